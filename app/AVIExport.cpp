@@ -1,0 +1,472 @@
+// The recorder: numbered file names, AVI output through the AVI library, FITS and BMP frame files,
+// and the per-frame recording step.
+//
+// Sections: 1 numbered file names - 2 AVI library and output - 3 FITS and BMP writers - 4 recorder.
+#include "AVIExport.h"
+
+#include "CMOSDLL.h"
+#include "Globals.h"
+#include "MemoryCapture.h"
+#include "SER.h"
+#include "VideoCapture.h"
+#include "kernel/Kernel.h"
+#include "vcl/ComCtrls.h"
+#include "vcl/SysUtils.h"
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+// ---------------------------------------------------------------------------------------------
+// 1. Numbered file names
+
+std::uint8_t IrisNumbering = 0;
+AnsiString LastFileKey;
+std::int32_t LastFileNumber = 0;
+
+namespace {
+
+AnsiString NumberedName(const AnsiString& base, std::int32_t n, const AnsiString& extension) {
+    AnsiString digits = std::to_string(n);
+    if (!IrisNumbering && digits.size() < 5) digits.insert(0, 5 - digits.size(), '0');
+    return base + "_" + digits + extension;
+}
+
+// Any entry of that name (file, folder, link) keeps the number in use.
+bool NameInUse(const AnsiString& name) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(name, ec));
+}
+
+} // namespace
+
+AnsiString NumberedFileName(const AnsiString& base, const AnsiString& extension) {
+    const AnsiString key = base + extension;
+    std::int32_t n = key == LastFileKey ? LastFileNumber : 0;
+    LastFileKey = key;
+    AnsiString name = NumberedName(base, n, extension);
+    while (NameInUse(name))
+        name = NumberedName(base, ++n, extension);
+    LastFileNumber = n;
+    return name;
+}
+
+// ---------------------------------------------------------------------------------------------
+// 2. AVI library and output
+
+TAviEntries AviEntries;
+std::int64_t AviBytes = 0;
+
+bool LoadAviDll() {
+    if (AviEntries.CreateAvi && AviEntries.AddAviFrame && AviEntries.CloseAvi) return true;
+    HMODULE library = LoadLibraryA("avi_utils.DLL");
+    if (!library) return false;
+    TAviEntries entries;
+    entries.CreateAvi = reinterpret_cast<TCreateAviEntry>(GetProcAddress(library, "CreateAvi"));
+    entries.AddAviFrame = reinterpret_cast<TAddAviFrameEntry>(GetProcAddress(library, "AddAviFrame"));
+    entries.CloseAvi = reinterpret_cast<TCloseAviEntry>(GetProcAddress(library, "CloseAvi"));
+    if (!entries.CreateAvi || !entries.AddAviFrame || !entries.CloseAvi) {
+        FreeLibrary(library);
+        return false;
+    }
+    // The library stays loaded for the program's lifetime.
+    AviEntries = entries;
+    return true;
+}
+
+std::intptr_t TAVIExport::OpenAviOutput(HBITMAP templateBitmap) {
+    AviBytes = 0;
+    const AnsiString name = NumberedFileName(BasePath, ".AVI");
+    if (!LoadAviDll()) return osIdle;
+    return AviEntries.CreateAvi(name.c_str(), templateBitmap);
+}
+
+bool TAVIExport::AddAviOutputFrame(HBITMAP bitmap, std::int64_t byteCount) {
+    if (AviBytes > AviSplitLimit) {
+        AviEntries.CloseAvi(OutputState);
+        const AnsiString name = NumberedFileName(BasePath, ".AVI");
+        OutputState = AviEntries.CreateAvi(name.c_str(), bitmap);
+        AviBytes = 0;
+        if (OutputState == osIdle) return false;
+    }
+    AviBytes += byteCount;
+    AviEntries.AddAviFrame(OutputState, bitmap);
+    return true;
+}
+
+void TAVIExport::CloseAviOutput() {
+    if (AviEntries.CloseAvi) AviEntries.CloseAvi(OutputState);
+    OutputState = osIdle;
+    AviBytes = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// 3. FITS and BMP writers
+
+namespace {
+
+constexpr std::size_t FitsCardBytes = 80;
+constexpr std::size_t FitsBlockBytes = 2880;
+
+// Rows are split into planes in bands of about this many bytes a plane, small enough for the cache.
+constexpr std::size_t FitsBandBytes = 128 * 1024;
+
+// The planes of the band being written.
+std::vector<BYTE>& FitsPlane() {
+    static std::vector<BYTE> band;
+    return band;
+}
+
+// Byte C of each of the eight pixels held in 24 bytes, packed into 8 bytes, first pixel lowest.
+template <int C, std::size_t... K>
+std::uint64_t Channel8(const std::uint64_t (&q)[3], std::index_sequence<K...>) {
+    return ((((q[(3 * K + C) / 8] >> (((3 * K + C) % 8) * 8)) & 0xFF) << (8 * K)) | ...);
+}
+template <int C> std::uint64_t Channel8(const std::uint64_t (&q)[3]) {
+    return Channel8<C>(q, std::make_index_sequence<8>{});
+}
+
+// Splits a row of 24-bit pixels (blue, green, red) into the red, green and blue planes, eight pixels
+// at a time through 64-bit words.
+void SplitRowColour(const BYTE* in, int width, BYTE* red, BYTE* green, BYTE* blue) {
+    static_assert(std::endian::native == std::endian::little,
+                  "the word-wise split reads bytes little-endian");
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        std::uint64_t q[3];
+        std::memcpy(q, in + 3 * x, sizeof q);
+        const std::uint64_t r = Channel8<2>(q), g = Channel8<1>(q), b = Channel8<0>(q);
+        std::memcpy(red + x, &r, 8);
+        std::memcpy(green + x, &g, 8);
+        std::memcpy(blue + x, &b, 8);
+    }
+    for (; x < width; ++x) {
+        red[x] = in[3 * x + 2];
+        green[x] = in[3 * x + 1];
+        blue[x] = in[3 * x];
+    }
+}
+
+// The blue bytes of a row of 24-bit pixels (a grey frame has the same value in all three).
+void SplitRowMono(const BYTE* in, int width, BYTE* out) {
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        std::uint64_t q[3];
+        std::memcpy(q, in + 3 * x, sizeof q);
+        const std::uint64_t b = Channel8<0>(q);
+        std::memcpy(out + x, &b, 8);
+    }
+    for (; x < width; ++x)
+        out[x] = in[3 * x];
+}
+
+// Writes all bytes at the offset; false on an error.
+bool WriteAt(int fd, const void* data, std::size_t bytes, std::size_t offset) {
+    const auto* p = static_cast<const char*>(data);
+    while (bytes > 0) {
+        const ssize_t n = pwrite(fd, p, bytes, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        bytes -= static_cast<std::size_t>(n);
+        offset += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+void WriteFitsCard(AnsiString& header, const AnsiString& key, const AnsiString& value) {
+    AnsiString v = value;
+    const auto comma = v.find(',');
+    if (comma != AnsiString::npos) v[comma] = '.';
+    AnsiString card = key.substr(0, 8);
+    card.resize(8, ' ');
+    card += "= ";
+    if (v.size() < 20) card.append(20 - v.size(), ' ');
+    card += v;
+    card.resize(FitsCardBytes, ' ');
+    header += card;
+}
+
+void WriteFitsEnd(AnsiString& header) {
+    AnsiString card = "END";
+    card.resize(FitsCardBytes, ' ');
+    header += card;
+}
+
+void WriteFitsBlanks(AnsiString& header, int count) {
+    if (count > 0) header.append(static_cast<std::size_t>(count) * FitsCardBytes, ' ');
+}
+
+bool WriteFitsImage(const AnsiString& fileName, const BYTE* bottomRow, std::ptrdiff_t rowStep, int width,
+                    int rows, bool colour) {
+    if (!bottomRow || width <= 0 || rows <= 0) return false;
+    AnsiString header;
+    WriteFitsCard(header, "SIMPLE", "T");
+    WriteFitsCard(header, "BITPIX", "8");
+    WriteFitsCard(header, "NAXIS", colour ? "3" : "2");
+    WriteFitsCard(header, "NAXIS1", std::to_string(width));
+    WriteFitsCard(header, "NAXIS2", std::to_string(rows));
+    if (colour) WriteFitsCard(header, "NAXIS3", "3");
+    WriteFitsCard(header, "BZERO", "0");
+    WriteFitsCard(header, "BSCALE", "1");
+    WriteFitsEnd(header);
+    WriteFitsBlanks(header, colour ? 27 : 28);
+
+    const int fd = open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    bool ok = WriteAt(fd, header.data(), header.size(), 0);
+
+    // One pass over the pixels: each band of rows is split into its planes while it is in the cache,
+    // and every plane's part goes to its place in the file.
+    const std::size_t rowBytes = static_cast<std::size_t>(width);
+    const std::size_t planeBytes = rowBytes * static_cast<std::size_t>(rows);
+    const int planes = colour ? 3 : 1;
+    const int bandRows = std::max(1, static_cast<int>(FitsBandBytes / rowBytes));
+    std::vector<BYTE>& band = FitsPlane();
+    band.resize(rowBytes * static_cast<std::size_t>(bandRows) * planes);
+    for (int y0 = 0; y0 < rows && ok; y0 += bandRows) {
+        const int n = std::min(bandRows, rows - y0);
+        const std::size_t partBytes = rowBytes * static_cast<std::size_t>(n);
+        BYTE* red = band.data();
+        BYTE* green = red + partBytes;
+        BYTE* blue = green + partBytes;
+        for (int y = 0; y < n; ++y) {
+            const BYTE* in = bottomRow + rowStep * (y0 + y);
+            const std::size_t at = rowBytes * static_cast<std::size_t>(y);
+            if (colour)
+                SplitRowColour(in, width, red + at, green + at, blue + at);
+            else
+                SplitRowMono(in, width, red + at);
+        }
+        const std::size_t offset = header.size() + rowBytes * static_cast<std::size_t>(y0);
+        for (int p = 0; p < planes && ok; ++p)
+            ok = WriteAt(fd, band.data() + partBytes * p, partBytes, offset + planeBytes * p);
+    }
+
+    const std::size_t data = planeBytes * static_cast<std::size_t>(planes);
+    const std::size_t pad = (FitsBlockBytes - data % FitsBlockBytes) % FitsBlockBytes;
+    if (ok && pad > 0) {
+        static const std::vector<BYTE> zeros(FitsBlockBytes, 0);
+        ok = WriteAt(fd, zeros.data(), pad, header.size() + data);
+    }
+    return close(fd) == 0 && ok;
+}
+
+void WriteFitsFrame(const AnsiString& basePath, TBitmap& bitmap, bool colour) {
+    const int rows = bitmap.GetHeight();
+    const AnsiString name = NumberedFileName(basePath, ".FIT");
+    if (rows <= 0) return;
+    WriteFitsImage(name, static_cast<const BYTE*>(bitmap.ScanLine(rows - 1)), bitmap.BytesPerRow(),
+                   bitmap.GetWidth(), rows, colour);
+}
+
+void WriteBmpFrame(const AnsiString& basePath, TBitmap& bitmap) {
+    bitmap.SaveToFile(NumberedFileName(basePath, ".BMP"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// 4. Recorder
+
+TBitmap* WorkBitmap = nullptr;
+
+TAVIExport::TAVIExport() : TThread(true) {}
+
+TAVIExport::~TAVIExport() {
+    CloseOutput();
+    delete TemplateBitmap;
+}
+
+void TAVIExport::Initialize() {
+    if (!WorkBitmap) {
+        WorkBitmap = new TBitmap();
+        WorkBitmap->SetPixelFormat(pf24bit);
+    }
+    OutputState = osIdle;
+    IrisNumbering = 0;
+    LastFileNumber = 0;
+}
+
+void TAVIExport::CloseOutput() {
+    if (OutputState == osSerOpen) {
+        CloseSer();
+        OutputState = osIdle;
+    }
+    if (OutputState != osIdle && OutputState != osFilePerFrame) CloseAviOutput();
+    OutputState = osIdle;
+}
+
+bool TAVIExport::StartCapture(int width, int height) {
+    // A start before the previous recording's last step has closed its output closes it here.
+    CloseOutput();
+    frameWidth_ = width;
+    frameHeight_ = height;
+    if (FileFormat == ffFits || FileFormat == ffBmp) {
+        OutputState = osFilePerFrame;
+        return false;
+    }
+    if (FileFormat == ffSer) {
+        OutputState = CreateSer(NumberedFileName(BasePath, ".SER"), width, height, 8);
+    } else {
+        delete TemplateBitmap;
+        const int rows = ColorMode ? height - 1 : height;
+        TemplateBitmap = new TBitmap();
+        TemplateBitmap->SetPixelFormat(pf24bit);
+        TemplateBitmap->SetSize(width, rows);
+        OutputState = OpenAviOutput(TemplateBitmap->GetHandle());
+        delete TemplateBitmap;
+        TemplateBitmap = nullptr;
+    }
+    const bool failed = OutputState == osIdle;
+    if (!failed && CaptureThread) CaptureThread->Recording = 0;
+    return failed;
+}
+
+void TAVIExport::SetStatus(const AnsiString& text) {
+    if (StatusPanel) StatusPanel->SetText(text);
+}
+
+void TAVIExport::ShowFreeMemory() {
+    if (!MemoryPanel) return;
+    const std::int64_t megabytes = Round64(static_cast<double>(FreePhysicalMemory()) / 1024.0 / 1024.0);
+    MemoryPanel->SetText(Format(MemoryLeftFormat, {megabytes}));
+}
+
+void TAVIExport::EndRecording() {
+    StopCapture();
+    if (CaptureThread) CaptureThread->Recording = 0;
+    FramesToGo = 0;
+}
+
+void TAVIExport::ProcessFrame() {
+    if (OutputState == osIdle) {
+        SetStatus("Idle");
+    } else {
+        const std::uint64_t now = GetTickCount64();
+        const bool go =
+            FramesToGo == UntilStopped || FramesToGo > 0 || (FramesToGo == UntilEndTick && EndTick > now);
+        if (!go) {
+            EndRecording();
+        } else {
+            switch (WriteFrame()) {
+            case wrQueueEmpty:
+            case wrSkipped:
+                // A stale step after a flush, or a frame not fit for the file: nothing counted.
+                break;
+            case wrFailed:
+                EndRecording();
+                break;
+            case wrWritten:
+                ++FramesWritten;
+                if (FramesToGo == UntilEndTick) {
+                    const auto left =
+                        static_cast<std::int64_t>(EndTick) - static_cast<std::int64_t>(GetTickCount64());
+                    SetStatus(Format(SecondsLeftFormat,
+                                     {Round64(static_cast<double>(left) / 1000.0), FramesWritten}));
+                } else if (FramesToGo == UntilStopped) {
+                    SetStatus(CapturingText);
+                } else {
+                    --FramesToGo;
+                    if (FramesToGo > 0) SetStatus(Format(FramesLeftFormat, {FramesToGo}));
+                }
+                break;
+            }
+        }
+    }
+    ShowFreeMemory();
+}
+
+void TAVIExport::ConvertFrame(const ImageLst& frame, int rows) {
+    const int width = frame.Width;
+    WorkBitmap->SetPixelFormat(pf24bit);
+    if (WorkBitmap->GetWidth() != width || WorkBitmap->GetHeight() != rows) WorkBitmap->SetSize(width, rows);
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+    auto row = [&](int fromBottom) {
+        return static_cast<BYTE*>(WorkBitmap->ScanLine(rows - 1 - fromBottom));
+    };
+
+    if (ColorMode) {
+        // The mosaic interpolation writes packed rows, bottom row first.
+        if (static_cast<std::size_t>(WorkBitmap->BytesPerRow()) == rowBytes) {
+            DebayerImageChecked(frame.Data, row(0), width, rows);
+        } else {
+            static std::vector<BYTE> packed;
+            packed.resize(rowBytes * static_cast<std::size_t>(rows));
+            DebayerImageChecked(frame.Data, packed.data(), width, rows);
+            for (int y = 0; y < rows; ++y)
+                std::memcpy(row(y), packed.data() + rowBytes * y, rowBytes);
+        }
+    } else {
+        for (int y = 0; y < rows; ++y) {
+            const BYTE* in = frame.Data + static_cast<std::size_t>(width) * y;
+            BYTE* out = row(y);
+            for (int x = 0; x < width; ++x) {
+                out[3 * x] = in[x];
+                out[3 * x + 1] = in[x];
+                out[3 * x + 2] = in[x];
+            }
+        }
+    }
+}
+
+TWriteResult TAVIExport::WriteFrame() {
+    ImageLst* frame = OldestFrame();
+    if (!frame) return wrQueueEmpty;
+
+    const int rows = ColorMode ? frame->Height - 1 : frame->Height;
+    // A file of fixed frame size takes no frame of another size (one exposed before the recording's
+    // settings took effect); such a frame, or an empty one, is dropped uncounted.
+    const bool fixedSize = FileFormat != ffFits && FileFormat != ffBmp;
+    if (rows <= 0 || frame->Width <= 0 ||
+        (fixedSize && (frame->Width != frameWidth_ || frame->Height != frameHeight_))) {
+        PopFrame();
+        return wrSkipped;
+    }
+
+    TWriteResult result = wrWritten;
+    if (FileFormat != ffSer) {
+        ConvertFrame(*frame, rows);
+        DrawOverlayText(WorkBitmap, frame->TimeStamp);
+        ShowFreeMemory();
+    }
+
+    switch (FileFormat) {
+    case ffSer:
+        AddSerFrame(frame->Data, frame->Width * frame->Height);
+        break;
+    case ffFits:
+        WriteFitsFrame(BasePath, *WorkBitmap, ColorMode != 0);
+        break;
+    case ffBmp:
+        try {
+            WriteBmpFrame(BasePath, *WorkBitmap);
+        } catch (const std::exception&) {
+            // The frame is dropped and the recording ends; the same frame is never tried again.
+            result = wrFailed;
+        }
+        break;
+    default:
+        if (!AddAviOutputFrame(WorkBitmap->GetHandle(), static_cast<std::int64_t>(frame->Width) * 3 * rows))
+            result = wrFailed;
+        break;
+    }
+    PopFrame();
+    return result;
+}
+
+void TAVIExport::StopCapture() {
+    CloseOutput();
+    if (CaptureButton.Release) CaptureButton.Release();
+    if (CaptureButton.ShowPictureDisabled) CaptureButton.ShowPictureDisabled();
+    if (CaptureThread) CaptureThread->Recording = 0;
+    SetStatus("");
+}

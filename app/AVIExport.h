@@ -1,0 +1,165 @@
+// The recorder TAVIExport, numbered output file names, the AVI output with its split, and the FITS
+// and BMP frame writers.
+//
+// Everything here runs on the user-interface thread: the recorder is a thread object that is never
+// started, and its per-frame step is called from the main window's WM_RECORDFRAME handler.
+#pragma once
+
+#include "kernel/WinTypes.h"
+#include "vcl/Graphics.h"
+#include "vcl/Thread.h"
+
+#include <cstdint>
+#include <functional>
+
+class TStatusPanel;
+class TVideoCapture;
+struct ImageLst;
+
+// ---------------------------------------------------------------------------------------------
+// Numbered file names
+
+// Numbers without zero padding (the IRIS menu item copies its check mark here).
+extern std::uint8_t IrisNumbering;
+// Base + extension of the last NumberedFileName call and the number it returned.
+extern AnsiString LastFileKey;
+extern std::int32_t LastFileNumber;
+
+// base + "_" + number + extension, with the first number not in use, starting from the number the
+// last call with the same base and extension returned (else 0). Five digits at least unless IRIS
+// numbering is on. base is the capture folder + "/" + base name.
+AnsiString NumberedFileName(const AnsiString& base, const AnsiString& extension);
+
+// ---------------------------------------------------------------------------------------------
+// AVI library, bound by name ("avi_utils.DLL") at the first AVI recording. Tests may put stand-ins
+// into AviEntries; LoadAviDll then keeps them.
+
+using TCreateAviEntry = std::intptr_t (*)(const char* fileName, HBITMAP templateBitmap);
+using TAddAviFrameEntry = void (*)(std::intptr_t avi, HBITMAP bitmap);
+using TCloseAviEntry = void (*)(std::intptr_t avi);
+struct TAviEntries {
+    TCreateAviEntry CreateAvi = nullptr;
+    TAddAviFrameEntry AddAviFrame = nullptr;
+    TCloseAviEntry CloseAvi = nullptr;
+};
+extern TAviEntries AviEntries;
+// Binds the three entries unless all are bound already; false when the library or an entry is missing.
+bool LoadAviDll();
+
+// Bytes of frame data in the current AVI file; a new file starts once it has passed the limit.
+extern std::int64_t AviBytes;
+inline constexpr std::int64_t AviSplitLimit = 2097152000;
+
+// ---------------------------------------------------------------------------------------------
+// FITS and BMP writers. A FITS header is built in memory, card by card, 80 bytes each.
+
+// Key left-justified in columns 1-8, "= " in 9-10, the value right-justified in 11-30 (its first ","
+// becomes "."), blanks to column 80.
+void WriteFitsCard(AnsiString& header, const AnsiString& key, const AnsiString& value);
+// "END" and 77 blanks.
+void WriteFitsEnd(AnsiString& header);
+// count × 80 blanks.
+void WriteFitsBlanks(AnsiString& header, int count);
+// Writes a FITS file of 8-bit pixels from 24-bit rows (blue, green, red): bottomRow is the start of the
+// image's bottom row, rowStep the bytes from one row to the next one up. Mono: one plane of the blue
+// bytes; colour: the red, green and blue planes. False when the file could not be written completely.
+bool WriteFitsImage(const AnsiString& fileName, const BYTE* bottomRow, std::ptrdiff_t rowStep, int width,
+                    int rows, bool colour);
+// One FITS file of the 24-bit bitmap under the next numbered ".FIT" name; errors are not reported.
+void WriteFitsFrame(const AnsiString& basePath, TBitmap& bitmap, bool colour);
+// Saves the bitmap as a 24-bit BMP file under the next numbered ".BMP" name; raises the class
+// library's error when the file cannot be created.
+void WriteBmpFrame(const AnsiString& basePath, TBitmap& bitmap);
+
+// The 24-bit bitmap every recorded frame is converted into (created by TAVIExport::Initialize).
+extern TBitmap* WorkBitmap;
+
+// ---------------------------------------------------------------------------------------------
+// The recorder
+
+// Output types.
+inline constexpr std::int32_t ffAvi = 1;
+inline constexpr std::int32_t ffFits = 2;
+inline constexpr std::int32_t ffSer = 3;
+inline constexpr std::int32_t ffBmp = 4;
+
+// FramesToGo modes besides a positive count.
+inline constexpr std::int32_t UntilStopped = -10;
+inline constexpr std::int32_t UntilEndTick = -11;
+
+// OutputState values besides an open AVI handle.
+inline constexpr std::intptr_t osIdle = -1;
+inline constexpr std::intptr_t osFilePerFrame = -2;
+inline constexpr std::intptr_t osSerOpen = -3;
+
+// What the recorder does to the main window's capture button when a recording ends.
+struct TCaptureButtonHooks {
+    std::function<void()> Release;             // Down := false
+    std::function<void()> ShowPictureDisabled; // Picture := PictureDisabled
+};
+
+// Outcome of writing one queued frame.
+// wrSkipped: a frame of another size than the recording's (or an empty one) was dropped uncounted.
+// wrFailed: the frame could not be written and the recording must end.
+enum TWriteResult { wrQueueEmpty, wrWritten, wrSkipped, wrFailed };
+
+// Writes a recording: opens the output, writes the oldest queued frame at each step, counts frames or
+// seconds, keeps the status bar up to date and closes the output at the end. Created by start-up and
+// owned by it; the thread is never started, so every member belongs to the user-interface thread.
+class TAVIExport : public TThread {
+public:
+    TAVIExport();
+    ~TAVIExport() override;
+
+    // Start-up: creates WorkBitmap, OutputState := idle, IRIS numbering off, LastFileNumber := 0.
+    void Initialize();
+    // Opens the output of FileFormat for frames of width × height (binned); true on failure.
+    bool StartCapture(int width, int height);
+    // One step per WM_RECORDFRAME: writes the oldest frame or ends the recording.
+    void ProcessFrame();
+    // Writes the oldest queued frame and removes it; nothing when the queue is empty.
+    TWriteResult WriteFrame();
+    // Ends the recording: closes the output, releases the button, clears the recording flag.
+    void StopCapture();
+    // Closes an open output without touching the window (the exit routine's last step).
+    void CloseOutput();
+
+    // AVI output of BasePath.
+    std::intptr_t OpenAviOutput(HBITMAP templateBitmap);
+    // Adds one frame of byteCount bytes, starting a new file past the limit; false when that new
+    // file could not be created (OutputState is then idle).
+    bool AddAviOutputFrame(HBITMAP bitmap, std::int64_t byteCount);
+    void CloseAviOutput();
+
+    std::int32_t FramesToGo = 0;
+    std::intptr_t OutputState = osIdle;
+    TCaptureButtonHooks CaptureButton;
+    AnsiString MemoryLeftFormat = "Free memory: %d MB";
+    AnsiString SaveFrameText = "Saving frame";
+    AnsiString FramesLeftFormat = "Frames left: %d";
+    AnsiString CapturingText = "Capturing";
+    AnsiString SecondsLeftFormat = "Seconds left: %d  Frames: %d";
+    TStatusPanel* StatusPanel = nullptr;
+    TStatusPanel* MemoryPanel = nullptr;
+    std::uint8_t Running = 1;
+    // GetTickCount64 value at which a timed recording ends.
+    std::uint64_t EndTick = 0;
+    TBitmap* TemplateBitmap = nullptr;
+    std::uint8_t ColorMode = 0;
+    TVideoCapture* CaptureThread = nullptr;
+    std::int32_t FramesWritten = 0;
+    std::int32_t FileFormat = ffAvi;
+    AnsiString BasePath;
+
+protected:
+    void Execute() override {}
+
+private:
+    void EndRecording();
+    void SetStatus(const AnsiString& text);
+    void ShowFreeMemory();
+    void ConvertFrame(const ImageLst& frame, int rows);
+    // The binned frame size the recording was started with.
+    int frameWidth_ = 0;
+    int frameHeight_ = 0;
+};

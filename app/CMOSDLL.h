@@ -1,0 +1,78 @@
+// Camera library binding: loads the camera library by name, keeps its 17 entry points and offers
+// guarded wrappers, so no caller calls an entry that is not bound. Holds no lock; any thread.
+#pragma once
+
+#include "kernel/WinTypes.h"
+
+#include <cstdint>
+#include <string>
+
+// Entry points bound by name, in lookup order.
+using TopenUSB = int (*)(int);
+using TDEBUG = int (*)(int);
+using TProgramCamera = int (*)(int exposure, int left, int startRow, int width, int height, int red, int green,
+                               int blue, int green2);
+using TcloseUSB = int (*)();
+using T_staticCall = void (*)();
+using TCancelExposure = void (*)();
+using TExposure = int (*)(unsigned char* buffer);
+using TThreadedExposure = void (*)(unsigned char* buffer);
+using TExposureSemaphore = void (*)(HANDLE semaphore);
+using TSETBUFFERMODE = int (*)(int);
+using TSetNoiseReduction = void (*)(int);
+using TGETBUFFER = int (*)(unsigned char* buffer);
+using TdebayerImage = void (*)(const unsigned char* source, unsigned char* destination, int width, int rows);
+using TdebayerBuffer = void (*)(const unsigned char* source, unsigned char* destination, int width, int rows);
+using TgetVIDPID = int (*)();
+using Tgetbufptr = unsigned char* (*)();
+using TbufferCopy = void (*)(unsigned char* destination);
+
+struct TCameraEntries {
+    TopenUSB openUSB = nullptr;
+    TDEBUG DEBUG = nullptr;
+    TProgramCamera ProgramCamera = nullptr;
+    TcloseUSB closeUSB = nullptr;
+    T_staticCall _staticCall = nullptr;
+    TCancelExposure CancelExposure = nullptr;
+    TExposure Exposure = nullptr;
+    TThreadedExposure ThreadedExposure = nullptr;
+    TExposureSemaphore ExposureSemaphore = nullptr;
+    TSETBUFFERMODE SETBUFFERMODE = nullptr;
+    TSetNoiseReduction SetNoiseReduction = nullptr;
+    TGETBUFFER GETBUFFER = nullptr;
+    TdebayerImage debayerImage = nullptr;
+    TdebayerBuffer debayerBuffer = nullptr;
+    TgetVIDPID getVIDPID = nullptr;
+    Tgetbufptr getbufptr = nullptr;
+    TbufferCopy bufferCopy = nullptr;
+};
+
+// The bound entry points (all empty until LoadCameraDll succeeds) and the library handle.
+extern TCameraEntries CameraEntries;
+extern HMODULE CameraLibrary;
+
+// Loads the library and binds all 17 names; False (nothing bound, library unloaded) when one is missing.
+bool LoadCameraDll(const std::string& name);
+// Unbinds and unloads (tests only; the program never closes the library).
+void UnloadCameraDll();
+
+int OpenUSBChecked();
+void StaticCallChecked();
+void CancelExposureChecked();
+int ProgramCameraChecked(int exposure, int left, int bottomRow, int width, int height, int red, int green, int blue,
+                         int green2);
+void ThreadedExposureChecked(unsigned char* buffer);
+void ExposureSemaphoreChecked(HANDLE semaphore);
+void SetNoiseReductionChecked(int value);
+void DebayerImageChecked(const unsigned char* source, unsigned char* destination, int width, int rows);
+
+// Gain percentage 0..100 to the sensor's 16-bit gain code.
+std::uint16_t GainToSensorCode(double percent);
+
+// The four entries the program imports directly (the library must be present at load).
+extern "C" {
+void SetBinning(int binning);
+void SetVBLANK(int vblank);
+void CopyRight();
+void GuideCommand(int direction, int duration);
+}

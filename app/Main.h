@@ -1,0 +1,100 @@
+// The main window TForm1: start-up of the running system, the exit routine and the window-system
+// commands. Its controls come from its form description. User-interface thread only.
+#pragma once
+
+#include "vcl/ComCtrls.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/Forms.h"
+#include "vcl/Menus.h"
+#include "vcl/StdCtrls.h"
+#include "vcl/Timer.h"
+
+#include <cstdint>
+
+class TVideoCapture;
+class TAVIExport;
+class TPREVIEW;
+
+// Ends the program from inside start-up: caught by the program entry, which then runs the exit
+// routines that are registered by then and leaves with the code.
+struct TProgramEnd {
+    int ExitCode;
+};
+
+class TForm1 : public TForm {
+    VCL_DECLARE_CLASS(TForm1, TForm)
+public:
+    explicit TForm1(TComponent* owner);
+
+    // Controls from the form description.
+    TScrollBox* ScrollBox1 = nullptr;
+    TImage* Image1 = nullptr;
+    TPanel* ControlPanel = nullptr;
+    TPanel* full = nullptr;
+    TShape* subframe = nullptr;
+    TStatusBar* StatusBar = nullptr;
+    TMainMenu* MainMenu1 = nullptr;
+    TMenuItem* File1 = nullptr;
+    TMenuItem* Exit1 = nullptr;
+    TMenuItem* ColorCamera1 = nullptr;
+    TMenuItem* N1001 = nullptr;
+    TMenuItem* Histogram1 = nullptr;
+    TMenuItem* Roddier = nullptr;
+    TTimer* FPSTimer = nullptr;
+
+    // Published handlers.
+    void FormCreate(TObject* Sender);
+    void Exit1Click(TObject* Sender);
+    void FPSTimerTimer(TObject* Sender);
+
+    // Sub-frame in sensor pixels and the capture target.
+    std::int32_t SubX = 0;
+    std::int32_t SubY = 0;
+    std::int32_t SubH = 1536;
+    std::int32_t SubW = 2048;
+    AnsiString BaseName;
+    bool MiniMapDragging = false;
+    bool LevelsPanelOpen = false;
+    bool BalancePanelOpen = false;
+
+private:
+    void WMSysCommand(TMessage& msg);
+    // Frame messages (MainFrames.cpp): a frame was queued, paint the preview, write the oldest frame.
+    void WMNewFrame(TMessage& msg);
+    void WMPaintFrame(TMessage& msg);
+    void WMRecordFrame(TMessage& msg);
+    // Screen-size dependent layout (the 800 × 600 screen gets a borderless maximised window).
+    void ApplyScreenLayout();
+    void ReadSettings();
+    void RefreshSettingStrings();
+};
+
+extern TForm1* Form1;
+extern TVideoCapture* CaptureThread;
+// The recorder; its thread is never started, its steps run on the user-interface thread.
+extern TAVIExport* ExportThread;
+// The preview painter; its thread is never started, its paints run on the user-interface thread.
+extern TPREVIEW* PreviewThread;
+extern AnsiString CaptureDir;
+
+// The exit routine: stops the capture thread, writes the settings, releases the frame semaphores.
+// Runs once at every orderly end after start-up registered it.
+void SaveSettingsOnExit();
+
+// The work of WMNewFrame, apart from the window (MainFrames.cpp): converts the newest frame unless a
+// paint is pending, then, recording, posts WM_RECORDFRAME and at most one WM_PAINTFRAME per 2000 ms
+// of now (GetTickCount64 milliseconds), or, not recording, frees the oldest frame and posts
+// WM_PAINTFRAME unless one is pending. Posts go to window.
+void NewFrameStep(HWND window, bool colour, bool recording, std::uint64_t now);
+// While recording, no paint is requested before this tick.
+extern std::uint64_t NextPaintTick;
+// "Frame Rate: %2.1f" from the average of the capture thread's five frame intervals.
+AnsiString FrameRateReadout();
+
+// English texts shown by start-up until the language files provide them.
+namespace StartupText {
+inline constexpr const char* LibraryError = "Error loading qhy5tdll.DLL... Program Ending";
+inline constexpr const char* NoCamera = "No camera found... Program Ending";
+inline constexpr const char* Connecting = "Connecting to the camera...";
+inline constexpr const char* Connected = "Camera connected";
+} // namespace StartupText

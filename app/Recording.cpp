@@ -1,0 +1,67 @@
+// The capture button's start and stop of a recording.
+#include "Recording.h"
+
+#include "AVIExport.h"
+#include "CMOSDLL.h"
+#include "Globals.h"
+#include "MemoryCapture.h"
+#include "VideoCapture.h"
+#include "kernel/Kernel.h"
+#include "vcl/Forms.h"
+
+#include <cstdint>
+
+TRecordingTexts RecordingTexts;
+
+namespace {
+
+void ShowText(const AnsiString& text) {
+    Application->MessageBox(text, Application->GetTitle(), MB_OK);
+}
+
+std::int32_t Magnitude(std::int32_t v) {
+    if (v == INT32_MIN) return INT32_MAX;
+    return v < 0 ? -v : v;
+}
+
+} // namespace
+
+TRecordingOutcome CaptureButtonClick(const TRecordingRequest& request, TAVIExport& recorder,
+                                     TVideoCapture& capture) {
+    CancelExposureChecked();
+
+    if (!request.Down) {
+        recorder.FramesToGo = 0;
+        capture.FrameDelay = 0;
+        if (recorder.CaptureButton.ShowPictureDisabled) recorder.CaptureButton.ShowPictureDisabled();
+        return roStopRequested;
+    }
+
+    if (request.CaptureDir.empty() || request.BaseName.empty()) {
+        ShowText(RecordingTexts.SetAviFile);
+        return roNoTarget;
+    }
+    FlushFrames();
+    if (recorder.FileFormat == 0) recorder.FileFormat = ffAvi;
+    capture.ExposureTime = Magnitude(request.Exposure);
+    capture.FrameDelay = Magnitude(request.Delay);
+    const std::int32_t n = Magnitude(request.Count);
+    const int shift = Binning - 1;
+    const int w = request.Width >> shift;
+    const int h = request.Height >> shift;
+    recorder.BasePath = request.CaptureDir + "/" + request.BaseName;
+    if (recorder.StartCapture(w, h)) {
+        ShowText(RecordingTexts.AviError);
+        return roOpenFailed;
+    }
+    if (request.DurationMode) {
+        recorder.FramesToGo = UntilEndTick;
+        recorder.EndTick = GetTickCount64() + static_cast<std::uint64_t>(n) * 1000;
+    } else {
+        recorder.FramesToGo = n > 0 ? n : UntilStopped;
+    }
+    capture.Recording = 1;
+    recorder.FramesWritten = 0;
+    if (request.ShowPictureDown) request.ShowPictureDown();
+    return roStarted;
+}

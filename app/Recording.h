@@ -1,0 +1,41 @@
+// Start and stop of a recording as the capture button's click does it: checks the target, flushes
+// the queue, opens the output and hands count, time and delay to the recorder and the capture thread.
+// User-interface thread only.
+#pragma once
+
+#include "vcl/Classes.h"
+
+#include <cstdint>
+#include <functional>
+
+class TAVIExport;
+class TVideoCapture;
+
+// Messages of a refused start; English until the language files provide them.
+struct TRecordingTexts {
+    AnsiString SetAviFile = "Please set the capture folder and file name first.";
+    AnsiString AviError = "The output file could not be opened.";
+};
+extern TRecordingTexts RecordingTexts;
+
+// What the click hands over: the button's state after the click and the values of the window's
+// recording controls.
+struct TRecordingRequest {
+    bool Down = false;         // the capture button is down: start; up: stop
+    AnsiString CaptureDir;     // capture folder
+    AnsiString BaseName;       // base file name
+    bool DurationMode = false; // the count is seconds, not frames
+    std::int32_t Exposure = 0; // exposure in ms
+    std::int32_t Delay = 0;    // delay between frames in ms
+    std::int32_t Count = 0;    // frames or seconds; 0 = until stopped
+    std::int32_t Width = 2048; // sub-frame in sensor pixels, before binning
+    std::int32_t Height = 1536;
+    std::function<void()> ShowPictureDown; // capture button Picture := PictureDown
+};
+
+enum TRecordingOutcome { roStarted, roStopRequested, roNoTarget, roOpenFailed };
+
+// The capture button's click. A start shows the SETAVIFILE or AVIERROR text when it is refused; a stop
+// sets the count to 0 so the recorder closes the output at its next step.
+TRecordingOutcome CaptureButtonClick(const TRecordingRequest& request, TAVIExport& recorder,
+                                     TVideoCapture& capture);

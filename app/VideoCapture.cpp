@@ -1,0 +1,250 @@
+// The capture thread: settings, camera connection, the stop mechanism, the exposure loop and dark
+// frames.
+#include "VideoCapture.h"
+
+#include "CMOSDLL.h"
+#include "ImgCalc.h"
+#include "MemoryCapture.h"
+#include "kernel/Kernel.h"
+#include "user/User.h"
+
+#include <algorithm>
+#include <limits>
+#include <new>
+
+namespace {
+
+// A pass whose frame could not be allocated waits this long before the next exposure.
+constexpr DWORD AllocRetryMs = 100;
+// Pause per frame while the focus aid shows.
+constexpr DWORD FocusAidPauseMs = 250;
+// How long a stopped exposure may take to let go of its buffer after the cancel.
+constexpr DWORD CancelConfirmMs = 2000;
+
+int BinShift(int binning) {
+    return std::clamp(binning, 1, 3) - 1;
+}
+
+// Creates the exposure semaphore; a stale count left on the named object by an earlier exposure
+// is drained, so the wait cannot pass before this exposure has filled its buffer.
+HANDLE CreateExposureSemaphore() {
+    HANDLE semaphore = CreateSemaphoreA(nullptr, 0, 1, "EXPOSURE");
+    if (semaphore)
+        while (WaitForSingleObject(semaphore, 0) == WAIT_OBJECT_0) {
+        }
+    return semaphore;
+}
+
+} // namespace
+
+std::string BuildOverlayText(const TOverlaySettings& settings, TDateTime now) {
+    std::string text;
+    if (!settings.DateFormat.empty())
+        text = FormatDateTime(settings.DateFormat, IncHour(now, std::clamp(settings.HourOffset, -12, 12)));
+    if (!Trim(settings.Prefix).empty()) text += " " + settings.Prefix;
+    return text;
+}
+
+void RecordFrameInterval(std::uint64_t now, std::uint64_t& lastTick) {
+    if (lastTick != 0) {
+        const std::uint64_t interval = now >= lastTick ? now - lastTick : 0;
+        const int index = std::clamp(FrameTimeIndex.load(), 0, 4);
+        FrameTimes[index] = static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(interval, std::numeric_limits<std::uint32_t>::max()));
+        FrameTimeIndex = (index + 1) % 5;
+    }
+    lastTick = now;
+}
+
+TVideoCapture::TVideoCapture() : TThread(true) {
+    stopEvent_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+}
+
+TVideoCapture::~TVideoCapture() {
+    StopAndWait(2000);
+    CloseHandle(stopEvent_);
+}
+
+void TVideoCapture::SetSubframe(int width, int height, int left, int startRow) {
+    std::lock_guard<std::mutex> lock(subframeLock_);
+    pendingSubframe_ = TSubframe{height, width, left, startRow};
+}
+
+TSubframe TVideoCapture::GetPendingSubframe() const {
+    std::lock_guard<std::mutex> lock(subframeLock_);
+    return pendingSubframe_;
+}
+
+bool TVideoCapture::ConnectCamera() {
+    CameraPresent = OpenUSBChecked() == 1 ? 1 : 0;
+    return CameraPresent != 0;
+}
+
+void TVideoCapture::RequestStop() {
+    Running = 0;
+    Terminate();
+    SetEvent(stopEvent_);
+    CancelExposureChecked();
+}
+
+bool TVideoCapture::StopAndWait(DWORD milliseconds) {
+    RequestStop();
+    if (Suspended()) return true;
+    return WaitFor(milliseconds);
+}
+
+bool TVideoCapture::StopRequested() const {
+    return WaitForSingleObject(stopEvent_, 0) == WAIT_OBJECT_0;
+}
+
+bool TVideoCapture::WaitOrStop(HANDLE handle) {
+    HANDLE handles[2] = {handle, stopEvent_};
+    return WaitForMultipleObjects(2, handles, FALSE, INFINITE) == WAIT_OBJECT_0;
+}
+
+bool TVideoCapture::WaitForExposure(HANDLE exposureSemaphore) {
+    return WaitForExposureEnd(exposureSemaphore) == eeDone;
+}
+
+TExposureEnd TVideoCapture::WaitForExposureEnd(HANDLE exposureSemaphore) {
+    // An exposure that a stop's cancel ended is cut short: it is not a frame.
+    if (WaitOrStop(exposureSemaphore)) return StopRequested() ? eeStopped : eeDone;
+    // Stopped mid-exposure: the library releases the semaphore once it no longer writes the
+    // buffer after a cancel, so the caller may free the buffer only after this wait.
+    CancelExposureChecked();
+    return WaitForSingleObject(exposureSemaphore, CancelConfirmMs) == WAIT_OBJECT_0 ? eeStopped : eeAbandoned;
+}
+
+bool TVideoCapture::PauseFor(DWORD milliseconds) {
+    return WaitForSingleObject(stopEvent_, milliseconds) == WAIT_TIMEOUT;
+}
+
+void TVideoCapture::Execute() {
+    DarkCount = 0;
+    darkKey_ = TDarkFrameKey{};
+    // A fresh prompt semaphore per run, so no answer given to an earlier run counts.
+    if (HANDLE old = DarkFrameSemaphore.exchange(CreateSemaphoreA(nullptr, 0, 1, nullptr))) CloseHandle(old);
+    Recording = 0;
+    // A stop requested before the thread got here wins.
+    Running = StopRequested() ? 0 : 1;
+    SetPriority(tpHighest);
+    for (auto& t : FrameTimes)
+        t = 0;
+    FrameTimeIndex = 0;
+    std::uint64_t lastTick = 0;
+
+    while (Running && !StopRequested()) {
+        try {
+            if (!CapturePass(lastTick)) break;
+        } catch (const std::bad_alloc&) {
+            // Out of memory in this pass: drop its exposure and try again shortly; it is no frame.
+            lastTick = 0;
+            if (!PauseFor(AllocRetryMs)) break;
+        }
+    }
+    Running = 0;
+}
+
+bool TVideoCapture::CapturePass(std::uint64_t& lastTick) {
+    RecordFrameInterval(GetTickCount64(), lastTick);
+
+    if (!Recording) Subframe = GetPendingSubframe();
+    const TSubframe sub = Subframe;
+    const int binning = std::clamp(Binning.load(), 1, 3);
+    const int exposure = ExposureTime;
+    const int red = RedGain, green = GreenGain, blue = BlueGain;
+    SetBinning(binning);
+    ProgramCameraChecked(exposure, sub.Left, sub.StartRow, sub.Width, sub.Height, red, green, blue, green);
+
+    const std::string overlay = BuildOverlayText(GetOverlaySettings(), Now());
+    SetOverlayText(overlay);
+
+    // The dark frame used by this pass is the one made for exactly these settings.
+    bool subtractDark = false;
+    const int darkCount = DarkCount;
+    if (Recording && darkCount > 0) {
+        const TDarkFrameKey key{exposure,   red,      blue,         green,   sub.Width,
+                                sub.Height, sub.Left, sub.StartRow, binning, std::min(darkCount, 255)};
+        if (!AcquireDarkFrame(key)) return false;
+        subtractDark = true;
+    }
+
+    const int w = std::max(sub.Width, 0) >> BinShift(binning);
+    const int h = std::max(sub.Height, 0) >> BinShift(binning);
+    ImageLst* frame = AllocFrame(w, h, overlay);
+    if (!frame) {
+        lastTick = 0;
+        return PauseFor(AllocRetryMs);
+    }
+
+    switch (Expose(frame->Data)) {
+    case eeDone:
+        break;
+    case eeStopped:
+        FreeFrame(frame);
+        return false;
+    case eeAbandoned:
+        // The library may still write into it: leave the buffer to it rather than free it.
+        return false;
+    }
+
+    const std::size_t pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    if (subtractDark) SubtractDark(frame->Data, DarkBuffer, std::min(pixels, sizeof DarkBuffer));
+    if (SolarMode) MarkSaturation(frame->Data, SaturationLimit, SaturationShade, pixels);
+    PushFrame(frame);
+    PostMessage(MainWindowHandle.load(), WM_NEWFRAME, 0, 0);
+
+    if (FocusWindowShown && !PauseFor(FocusAidPauseMs)) return false;
+    const int delay = FrameDelay;
+    if (delay > 0 && !PauseFor(static_cast<DWORD>(delay))) return false;
+    return true;
+}
+
+TExposureEnd TVideoCapture::Expose(unsigned char* buffer) {
+    HANDLE semaphore = CreateExposureSemaphore();
+    if (!semaphore) throw std::bad_alloc();
+    ExposureSem = semaphore;
+    ExposureSemaphoreChecked(semaphore);
+    ThreadedExposureChecked(buffer);
+    const TExposureEnd end = WaitForExposureEnd(semaphore);
+    ExposureSem = nullptr;
+    CloseHandle(semaphore);
+    return end;
+}
+
+bool TVideoCapture::PromptUser(TDarkPromptStep step) {
+    HANDLE answer = DarkFrameSemaphore.load();
+    if (!answer || StopRequested()) return false;
+    // An OK left over from an earlier prompt does not answer this one.
+    while (WaitForSingleObject(answer, 0) == WAIT_OBJECT_0) {
+    }
+    // The text is taken and handed to the prompt on the user-interface thread.
+    Synchronize([this, step] {
+        if (!StopRequested()) ShowDarkPrompt(step);
+    });
+    return WaitOrStop(answer);
+}
+
+bool TVideoCapture::AcquireDarkFrame(const TDarkFrameKey& key) {
+    if (key.Count <= 0) return false;
+    if (darkKey_.Matches(key)) return true;
+    // Until the acquisition completes no dark frame fits anything.
+    darkKey_ = TDarkFrameKey{};
+    const int shift = BinShift(key.Binning);
+    const std::size_t pixels =
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(key.Width, 0) >> shift) *
+                                  static_cast<std::size_t>(std::max(key.Height, 0) >> shift),
+                              sizeof DarkBuffer);
+
+    if (!PromptUser(dpCover)) return false;
+    const int count = std::clamp(key.Count, 1, 255);
+    for (int k = 1; k <= count; ++k) {
+        // DarkBuffer is static: even an exposure the library never confirmed cannot outlive it.
+        if (Expose(DarkBuffer) != eeDone) return false;
+        AccumulateFrame(DarkAccumulator, DarkBuffer, pixels, k == 1);
+    }
+    AverageFrames(DarkAccumulator, DarkBuffer, pixels, count);
+    if (!PromptUser(dpUncover)) return false;
+    darkKey_ = key;
+    return true;
+}

@@ -1,0 +1,103 @@
+// The capture thread: programs the camera, takes one exposure after another into frame records and
+// tells the main window. The user-interface thread writes only its settings fields; the stop request
+// wakes every wait of the thread so that the exit routine never hangs.
+#pragma once
+
+#include "DarkFrame.h"
+#include "Globals.h"
+#include "vcl/SysUtils.h"
+#include "vcl/Thread.h"
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+// How an exposure wait ended.
+enum TExposureEnd {
+    eeDone,     // the library filled the buffer
+    eeStopped,  // a stop cut it short; the library has let go of the buffer
+    eeAbandoned // a stop cut it short and the library never confirmed: the buffer must not be freed
+};
+
+// The overlay text of an exposure starting at now: the local time plus the hour offset in the date
+// format (nothing for an empty format), then a blank and the prefix unless the prefix is blank.
+std::string BuildOverlayText(const TOverlaySettings& settings, TDateTime now);
+// Frame-interval ring step: stores now - lastTick into FrameTimes (unless lastTick is 0, the first
+// pass) and moves FrameTimeIndex on; lastTick := now.
+void RecordFrameInterval(std::uint64_t now, std::uint64_t& lastTick);
+
+// A sub-frame in unbinned sensor pixels; the row is counted from the sensor's bottom.
+struct TSubframe {
+    std::int32_t Height = 1536;
+    std::int32_t Width = 2048;
+    std::int32_t Left = 0;
+    std::int32_t StartRow = 0;
+};
+
+// The capture thread. Created suspended by start-up and resumed once; its pass runs at the highest
+// priority the system allows. The user-interface thread writes only the settings fields (each read
+// once per pass) and calls SetSubframe and the stop methods; everything else belongs to the thread.
+class TVideoCapture : public TThread {
+public:
+    // Created suspended; the start-up code resumes it once the camera is open.
+    TVideoCapture();
+    ~TVideoCapture() override;
+
+    // Stores the sub-frame to use from the next exposure on (the four values as one unit).
+    void SetSubframe(int width, int height, int left, int startRow);
+    TSubframe GetPendingSubframe() const;
+
+    // Sets CameraPresent from the camera's answer to openUSB and returns it.
+    bool ConnectCamera();
+
+    // Stop: clears Running, wakes the thread's waits and sleeps and cuts a running exposure short.
+    void RequestStop();
+    // RequestStop, then waits at most the given time for the thread to leave its loop.
+    bool StopAndWait(DWORD milliseconds);
+
+    // Waits on an exposure semaphore or the stop request; true when the exposure finished.
+    bool WaitForExposure(HANDLE exposureSemaphore);
+    // The same, telling whether a buffer cut short by a stop may be freed.
+    TExposureEnd WaitForExposureEnd(HANDLE exposureSemaphore);
+    // Sleeps unless a stop is requested; false when woken by the stop.
+    bool PauseFor(DWORD milliseconds);
+    // Waits on any semaphore (a prompt's answer) or the stop request; true when signalled.
+    bool WaitOrStop(HANDLE handle);
+    bool StopRequested() const;
+
+    // Capture thread: makes sure DarkBuffer holds the dark frame for the settings of this pass,
+    // prompting the user and averaging key.Count exposures when the last one does not fit. True when
+    // DarkBuffer fits; false when a stop interrupted it (no dark frame is kept then).
+    bool AcquireDarkFrame(const TDarkFrameKey& key);
+
+    // Settings fields, written by the user-interface thread and read once per pass.
+    TSubframe Subframe;
+    std::atomic<std::uint8_t> ColorMode{0};
+    std::atomic<std::int32_t> RedGain{10};
+    std::atomic<std::int32_t> GreenGain{10};
+    std::atomic<std::int32_t> BlueGain{10};
+    std::atomic<std::uint8_t> Recording{0};
+    std::atomic<std::int32_t> DarkCount{0};
+    std::atomic<std::int32_t> ExposureTime{100};
+    std::atomic<std::int32_t> FrameDelay{0};
+    std::atomic<std::uint8_t> Running{0};
+    std::atomic<HANDLE> ExposureSem{nullptr};
+    std::atomic<std::uint8_t> CameraPresent{0};
+
+protected:
+    void Execute() override;
+
+private:
+    // One pass of the loop; false when a stop ended it.
+    bool CapturePass(std::uint64_t& lastTick);
+    // One exposure into buffer with the EXPOSURE semaphore.
+    TExposureEnd Expose(unsigned char* buffer);
+    // Shows the prompt of the step on the user-interface thread and waits for its OK or a stop.
+    bool PromptUser(TDarkPromptStep step);
+
+    TDarkFrameKey darkKey_;
+    mutable std::mutex subframeLock_;
+    TSubframe pendingSubframe_;
+    HANDLE stopEvent_ = nullptr;
+};

@@ -1,0 +1,70 @@
+# Build helpers shared by every target of ours: flags, sanitizers, embedded resources, tests.
+
+# One place for the compile flags of our own targets.
+function(skarvel_target target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(SKARVEL_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  if(SKARVEL_SANITIZE STREQUAL "address")
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  elseif(SKARVEL_SANITIZE STREQUAL "thread")
+    target_compile_options(${target} PRIVATE -fsanitize=thread)
+    target_link_options(${target} PRIVATE -fsanitize=thread)
+  endif()
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "EXECUTABLE")
+    # Libraries whose only job is to register classes and resources at load must stay linked.
+    target_link_options(${target} PRIVATE -Wl,--no-as-needed)
+  endif()
+endfunction()
+
+# Compiles files into the target as named resources found through FindResource-style lookups.
+# skarvel_add_resources(target NAME1 file1 NAME2 file2 ...)
+function(skarvel_add_resources target)
+  set(args ${ARGN})
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
+  set(deps)
+  set(pairs)
+  list(LENGTH args n)
+  math(EXPR last "${n} - 1")
+  foreach(i RANGE 0 ${last} 2)
+    math(EXPR j "${i} + 1")
+    list(GET args ${i} name)
+    list(GET args ${j} file)
+    get_filename_component(abs ${file} ABSOLUTE)
+    list(APPEND deps ${abs})
+    list(APPEND pairs "${name}=${abs}")
+  endforeach()
+  string(REPLACE ";" "|" pairs_arg "${pairs}")
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -DOUT=${out} -DTARGET=${target} "-DPAIRS=${pairs_arg}"
+            -P ${PROJECT_SOURCE_DIR}/cmake/EmbedResources.cmake
+    DEPENDS ${deps} ${PROJECT_SOURCE_DIR}/cmake/EmbedResources.cmake
+    COMMENT "Embedding resources of ${target}"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${out})
+endfunction()
+
+# One GoogleTest executable per library; labels are the library name plus the given kinds.
+# GUI tests get a main that starts the application object offscreen first.
+# skarvel_add_test(name [GUI] LABELS l1 l2 SOURCES a.cpp b.cpp LIBS x y)
+function(skarvel_add_test name)
+  cmake_parse_arguments(T "GUI" "" "LABELS;SOURCES;LIBS;ENV" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  skarvel_target(${name})
+  if(T_GUI)
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common/GuiTestMain.cpp)
+    target_link_libraries(${name} PRIVATE platform_vcl)
+  else()
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock Threads::Threads)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${SKARVEL_BIN_DIR}
+    PROPERTIES LABELS "${T_LABELS}"
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SKARVEL_SIM_SPEED=fast;QT_SCALE_FACTOR=1;${T_ENV}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()

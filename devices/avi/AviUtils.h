@@ -1,0 +1,32 @@
+// The AVI library's entry points: uncompressed 24-bit AVI files written from DIB sections.
+//
+// The program finds these by name in libavi_utils.so (LoadLibraryA("avi_utils.dll") and
+// GetProcAddress), or links the library. Calls on one file come from one thread at a time;
+// different files may be written from different threads.
+#pragma once
+
+#include "kernel/WinTypes.h"
+
+#include <cstdint>
+
+extern "C" {
+
+// Creates the file and writes its headers, taking the frame size from a 24-bit DIB section.
+// Returns a positive handle, or -1 when the file cannot be created or the bitmap is not a 24-bit
+// DIB section. Handles are never -1, -2 or -3.
+__attribute__((visibility("default"))) std::intptr_t CreateAvi(const char* fileName, HBITMAP templateBitmap);
+
+// Appends the bitmap as the next frame. Ignored: unknown handles, bitmaps that are not 24-bit
+// DIB sections of the template's size, frames after a write error, and frames that would take
+// the file past the 4 GiB the 32-bit RIFF sizes can describe.
+__attribute__((visibility("default"))) void AddAviFrame(std::intptr_t avi, HBITMAP bitmap);
+
+// Writes the index, the frame count and the frame rate measured from the frames' arrival
+// (25 frames per second for fewer than two frames), and closes the file. Unknown handles are ignored.
+__attribute__((visibility("default"))) void CloseAvi(std::intptr_t avi);
+
+// Entry-point types for GetProcAddress.
+using TCreateAvi = std::intptr_t (*)(const char*, HBITMAP);
+using TAddAviFrame = void (*)(std::intptr_t, HBITMAP);
+using TCloseAvi = void (*)(std::intptr_t);
+}

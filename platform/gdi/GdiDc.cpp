@@ -1,0 +1,1064 @@
+// GDI device contexts: creation, selection, attributes, clipping, lines and shapes.
+//
+// Sections: shape helpers (runs, regions, pens) - device contexts and the painter bridge -
+// attributes - clipping - lines and shapes.
+#include "gdi/GdiPrivate.h"
+#include "gdi/GdiQt.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <numbers>
+#include <unordered_set>
+
+namespace GdiImpl {
+namespace {
+std::mutex dcLock;
+std::unordered_set<TDc*>& Dcs() {
+    static auto* set = new std::unordered_set<TDc*>();
+    return *set;
+}
+
+void SetDefaults(TDc& d) {
+    d.S.Pen = LookupAs<TPen>(GetStockObject(BLACK_PEN), TKind::Pen);
+    d.S.Brush = LookupAs<TBrush>(GetStockObject(WHITE_BRUSH), TKind::Brush);
+    d.S.Font = LookupAs<TFont>(GetStockObject(SYSTEM_FONT), TKind::Font);
+}
+
+HDC AddDc(TDc* d) {
+    std::lock_guard lock(dcLock);
+    Dcs().insert(d);
+    return reinterpret_cast<HDC>(d);
+}
+
+bool RemoveDc(TDc* d) {
+    std::lock_guard lock(dcLock);
+    return Dcs().erase(d) == 1;
+}
+} // namespace
+
+TDc* DcOf(HDC dc) {
+    if (!dc) return nullptr;
+    std::lock_guard lock(dcLock);
+    auto* d = reinterpret_cast<TDc*>(dc);
+    return Dcs().count(d) ? d : nullptr;
+}
+
+QTransform TDc::DeviceTransform() const {
+    if (!Memory) return ExternalBase;
+    if (!S.Bitmap || S.Bitmap->TopDown) return QTransform();
+    return QTransform(1, 0, 0, -1, 0, S.Bitmap->Height);
+}
+
+QRegion TDc::Visible() const {
+    QRegion r(0, 0, SurfaceWidth(), SurfaceHeight());
+    return S.HasClip ? r.intersected(S.Clip) : r;
+}
+
+QPainter* TDc::Painter() {
+    QPainter* p = External;
+    if (Memory) {
+        if (!S.Bitmap) return nullptr;
+        if (!Own) {
+            View = S.Bitmap->View();
+            Own = std::make_unique<QPainter>(&View);
+        }
+        p = Own.get();
+    }
+    if (!p) return nullptr;
+    QTransform device = DeviceTransform();
+    p->setRenderHint(QPainter::Antialiasing, false);
+    p->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p->setOpacity(1.0);
+    p->setWorldTransform(device);
+    if (S.HasClip)
+        p->setClipRegion(S.Clip);
+    else
+        p->setClipping(false);
+    p->setWorldTransform(QTransform::fromTranslate(Dx(), Dy()) * device);
+    p->setPen(Qt::NoPen);
+    p->setBrush(Qt::NoBrush);
+    p->setBackgroundMode(Qt::TransparentMode);
+    p->setBrushOrigin(S.BrushOrg.x - Dx(), S.BrushOrg.y - Dy());
+    return p;
+}
+
+void TDc::EndPainter() {
+    Own.reset();
+    View = QImage();
+}
+
+namespace {
+// Sets the painter's mode for a ROP2 mix; false when nothing is to be drawn. May change colour.
+bool ApplyRop2(QPainter* p, int rop2, QColor& color) {
+    using M = QPainter::CompositionMode;
+    M mode = QPainter::CompositionMode_SourceOver;
+    switch (rop2) {
+    case R2_BLACK:
+        color = Qt::black;
+        break;
+    case R2_WHITE:
+        color = Qt::white;
+        break;
+    case R2_NOP:
+        return false;
+    case R2_NOTCOPYPEN:
+        color = QColor(255 - color.red(), 255 - color.green(), 255 - color.blue());
+        break;
+    case R2_NOT:
+        mode = QPainter::RasterOp_NotDestination;
+        break;
+    case R2_XORPEN:
+        mode = QPainter::RasterOp_SourceXorDestination;
+        break;
+    case R2_NOTXORPEN:
+        mode = QPainter::RasterOp_NotSourceXorDestination;
+        break;
+    case R2_MASKPEN:
+        mode = QPainter::RasterOp_SourceAndDestination;
+        break;
+    case R2_MERGEPEN:
+        mode = QPainter::RasterOp_SourceOrDestination;
+        break;
+    case R2_NOTMASKPEN:
+        mode = QPainter::RasterOp_NotSourceOrNotDestination;
+        break;
+    case R2_NOTMERGEPEN:
+        mode = QPainter::RasterOp_NotSourceAndNotDestination;
+        break;
+    case R2_MASKNOTPEN:
+        mode = QPainter::RasterOp_NotSourceAndDestination;
+        break;
+    case R2_MASKPENNOT:
+        mode = QPainter::RasterOp_SourceAndNotDestination;
+        break;
+    case R2_MERGENOTPEN:
+        mode = QPainter::RasterOp_NotSourceOrDestination;
+        break;
+    case R2_MERGEPENNOT:
+        mode = QPainter::RasterOp_SourceOrNotDestination;
+        break;
+    default:
+        break;
+    }
+    p->setCompositionMode(mode);
+    return true;
+}
+
+// One-pixel-high runs, sorted into Y-X bands and merged, as a region.
+QRegion RunsToRegion(std::vector<QRect> runs) {
+    if (runs.empty()) return QRegion();
+    std::sort(runs.begin(), runs.end(), [](const QRect& a, const QRect& b) {
+        return a.top() != b.top() ? a.top() < b.top() : a.left() < b.left();
+    });
+    std::vector<QRect> merged;
+    for (const QRect& r : runs) {
+        if (!merged.empty() && merged.back().top() == r.top() && r.left() <= merged.back().right() + 1) {
+            merged.back().setRight(std::max(merged.back().right(), r.right()));
+        } else {
+            merged.push_back(r);
+        }
+    }
+    QRegion out;
+    out.setRects(merged.data(), static_cast<int>(merged.size()));
+    return out;
+}
+
+struct TPenRuns {
+    std::vector<QRect> On;
+    std::vector<QRect> Off;
+    void Add(std::vector<QRect>& list, int x, int y) {
+        if (!list.empty() && list.back().top() == y && list.back().right() + 1 == x)
+            list.back().setRight(x);
+        else
+            list.emplace_back(x, y, 1, 1);
+    }
+};
+
+// Dash patterns of cosmetic pens, alternating on and off lengths.
+const std::vector<int>& DashPattern(int style) {
+    static const std::vector<int> solid, dash{18, 6}, dot{3, 3}, dashDot{9, 6, 3, 6},
+        dashDotDot{9, 3, 3, 3, 3, 3}, alternate{1, 1};
+    switch (style) {
+    case PS_DASH:
+        return dash;
+    case PS_DOT:
+        return dot;
+    case PS_DASHDOT:
+        return dashDot;
+    case PS_DASHDOTDOT:
+        return dashDotDot;
+    case PS_ALTERNATE:
+        return alternate;
+    default:
+        return solid;
+    }
+}
+
+bool OnAt(const std::vector<int>& pattern, int phase) {
+    if (pattern.empty()) return true;
+    int total = 0;
+    for (int v : pattern)
+        total += v;
+    int pos = phase % total;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pos < pattern[i]) return i % 2 == 0;
+        pos -= pattern[i];
+    }
+    return true;
+}
+
+// Pixels of the line from a to b without b (Bresenham), styled from phase on.
+void LinePixels(TPenRuns& runs, QPoint a, QPoint b, int style, int& phase) {
+    const auto& pattern = DashPattern(style);
+    int dx = std::abs(b.x() - a.x()), dy = std::abs(b.y() - a.y());
+    int sx = a.x() < b.x() ? 1 : -1, sy = a.y() < b.y() ? 1 : -1;
+    int n = std::max(dx, dy);
+    int x = a.x(), y = a.y();
+    int err = (dx > dy ? dx : -dy) / 2;
+    for (int i = 0; i < n; ++i) {
+        runs.Add(OnAt(pattern, phase) ? runs.On : runs.Off, x, y);
+        ++phase;
+        int e2 = err;
+        if (e2 > -dx) {
+            err -= dy;
+            x += sx;
+        }
+        if (e2 < dy) {
+            err += dx;
+            y += sy;
+        }
+    }
+}
+
+bool Thin(const TPen& pen) {
+    return pen.Width <= 1 && !(pen.Flags & PS_GEOMETRIC);
+}
+
+void FillRuns(QPainter* p, const std::vector<QRect>& runs, const QBrush& brush) {
+    for (const QRect& r : runs)
+        p->fillRect(r, brush);
+}
+
+void FillRegion(QPainter* p, const QRegion& region, const QBrush& brush) {
+    for (const QRect& r : region)
+        p->fillRect(r, brush);
+}
+
+// Strokes a path of points with a wide pen.
+void WideStroke(TDc& d, QPainter* p, const QPolygon& points, bool closed) {
+    const TPen& pen = *d.S.Pen;
+    QColor c = ToQColor(pen.Color);
+    if (!ApplyRop2(p, d.S.Rop2, c)) return;
+    QPainterPath path;
+    path.moveTo(QPointF(points[0]) + QPointF(0.5, 0.5));
+    for (int i = 1; i < points.size(); ++i)
+        path.lineTo(QPointF(points[i]) + QPointF(0.5, 0.5));
+    if (closed) path.closeSubpath();
+    QPainterPathStroker stroker;
+    stroker.setWidth(pen.Width);
+    DWORD cap = pen.Flags & 0xF00, join = pen.Flags & 0xF000;
+    stroker.setCapStyle(cap == PS_ENDCAP_FLAT     ? Qt::FlatCap
+                        : cap == PS_ENDCAP_SQUARE ? Qt::SquareCap
+                                                  : Qt::RoundCap);
+    stroker.setJoinStyle(join == PS_JOIN_BEVEL   ? Qt::BevelJoin
+                         : join == PS_JOIN_MITER ? Qt::MiterJoin
+                                                 : Qt::RoundJoin);
+    QPainterPath outline = stroker.createStroke(path);
+    outline.setFillRule(Qt::WindingFill);
+    FillRegion(p, RegionOfPathPixels(outline.simplified()), QBrush(c));
+}
+
+// Draws pen runs with the ROP2 mix; gaps of styled pens take the background colour when opaque.
+void DrawRuns(TDc& d, QPainter* p, const TPenRuns& runs) {
+    QColor c = ToQColor(d.S.Pen->Color);
+    if (!ApplyRop2(p, d.S.Rop2, c)) return;
+    FillRuns(p, runs.On, QBrush(c));
+    if (d.S.BkMode == OPAQUE && !runs.Off.empty()) {
+        QColor bk = ToQColor(d.S.BkColor);
+        ApplyRop2(p, d.S.Rop2, bk);
+        FillRuns(p, runs.Off, QBrush(bk));
+    }
+}
+
+// Draws a polyline with the current pen, ends excluded unless closed (the start is then reached
+// again and not drawn twice). Returns the pixels drawn (for thin pens).
+void DrawPolyline(TDc& d, QPainter* p, const QPolygon& pts, bool closed) {
+    if (IsNullPen(d.S.Pen.get()) || pts.size() < 2) return;
+    if (!Thin(*d.S.Pen)) {
+        WideStroke(d, p, pts, closed);
+        return;
+    }
+    TPenRuns runs;
+    int phase = 0;
+    for (int i = 1; i < pts.size(); ++i)
+        LinePixels(runs, pts[i - 1], pts[i], d.S.Pen->Style, phase);
+    if (closed) LinePixels(runs, pts.back(), pts.front(), d.S.Pen->Style, phase);
+    DrawRuns(d, p, runs);
+}
+
+QRegion Erode(const QRegion& r) {
+    return r.intersected(r.translated(1, 0))
+        .intersected(r.translated(-1, 0))
+        .intersected(r.translated(0, 1))
+        .intersected(r.translated(0, -1));
+}
+
+// Fills the interior with the brush and the ring of a shape region with the pen.
+void DrawShapeRegion(TDc& d, QPainter* p, const QRegion& shape, const QRegion* ringLimit = nullptr) {
+    QRegion inner = shape;
+    bool pen = !IsNullPen(d.S.Pen.get());
+    if (pen) {
+        int w = std::max(1, d.S.Pen->Width);
+        for (int i = 0; i < w && !inner.isEmpty(); ++i)
+            inner = Erode(inner);
+    }
+    if (!IsNullBrush(d.S.Brush.get())) {
+        QColor c = ToQColor(d.S.Brush->Color);
+        if (ApplyRop2(p, d.S.Rop2, c)) {
+            QBrush b = d.S.Brush->Style == BS_SOLID
+                           ? QBrush(c)
+                           : ToQBrush(d.S.Brush.get(), d.S.BkColor, d.S.BkMode == OPAQUE);
+            FillRegion(p, inner, b);
+        }
+    }
+    if (pen) {
+        QRegion ring = shape.subtracted(inner);
+        if (ringLimit) ring = ring.intersected(*ringLimit);
+        QColor c = ToQColor(d.S.Pen->Color);
+        if (ApplyRop2(p, d.S.Rop2, c)) FillRegion(p, ring, QBrush(c));
+    }
+}
+
+// Angle in degrees (0..360, counter-clockwise with y up) of a point seen from the centre.
+double AngleOf(double cx, double cy, double x, double y) {
+    double a = std::atan2(-(y - cy), x - cx) * 180.0 / std::numbers::pi;
+    return a < 0 ? a + 360.0 : a;
+}
+
+bool InSweep(double a, double start, double end) {
+    double sweep = end - start;
+    if (sweep <= 0) sweep += 360.0;
+    double rel = a - start;
+    if (rel < 0) rel += 360.0;
+    return rel <= sweep;
+}
+
+// Region of the pixels of a ring whose centre angle lies within start..end.
+QRegion SweepLimit(const QRegion& ring, double cx, double cy, double start, double end) {
+    std::vector<QRect> runs;
+    for (const QRect& r : ring)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (InSweep(AngleOf(cx, cy, x + 0.5, y + 0.5), start, end)) runs.emplace_back(x, y, 1, 1);
+    return RunsToRegion(std::move(runs));
+}
+
+QPainterPath ArcPath(int l, int t, int r, int b, int xs, int ys, int xe, int ye, int kind) {
+    QRectF box(l, t, r - l, b - t);
+    double cx = box.center().x(), cy = box.center().y();
+    double start = AngleOf(cx, cy, xs, ys), end = AngleOf(cx, cy, xe, ye);
+    double sweep = end - start;
+    if (sweep <= 0) sweep += 360.0;
+    QPainterPath path;
+    if (kind == 0) { // pie
+        path.moveTo(cx, cy);
+        path.arcTo(box, start, sweep);
+        path.closeSubpath();
+    } else { // chord
+        path.arcMoveTo(box, start);
+        path.arcTo(box, start, sweep);
+        path.closeSubpath();
+    }
+    return path;
+}
+} // namespace
+
+} // namespace GdiImpl
+
+using namespace GdiImpl;
+
+// ---------------------------------------------------------------------------------------------
+// Device contexts
+
+HDC CreateCompatibleDC(HDC) {
+    auto* d = new TDc();
+    d->Memory = true;
+    SetDefaults(*d);
+    return AddDc(d);
+}
+
+BOOL DeleteDC(HDC dc) {
+    TDc* d = DcOf(dc);
+    if (!d || !d->Memory) return FALSE;
+    RemoveDc(d);
+    d->EndPainter();
+    delete d;
+    return TRUE;
+}
+
+HDC CreateDCForPainter(QPainter* painter, int width, int height) {
+    if (!painter || !painter->isActive()) return nullptr;
+    auto* d = new TDc();
+    d->External = painter;
+    d->ExternalBase = painter->worldTransform();
+    d->Width = width;
+    d->Height = height;
+    painter->save();
+    SetDefaults(*d);
+    return AddDc(d);
+}
+
+void ReleasePainterDC(HDC dc) {
+    TDc* d = DcOf(dc);
+    if (!d || d->Memory) return;
+    RemoveDc(d);
+    d->External->restore();
+    delete d;
+}
+
+QPainter* LockPainter(HDC dc) {
+    TDc* d = DcOf(dc);
+    if (!d) return nullptr;
+    QPainter* p = d->Painter();
+    if (!p) return nullptr;
+    p->save();
+    d->Locked = true;
+    return p;
+}
+
+void UnlockPainter(HDC dc) {
+    TDc* d = DcOf(dc);
+    if (!d || !d->Locked) return;
+    d->Locked = false;
+    if (QPainter* p = d->Memory ? d->Own.get() : d->External) p->restore();
+}
+
+int SaveDC(HDC dc) {
+    TDc* d = DcOf(dc);
+    if (!d) return 0;
+    d->Saved.push_back(d->S);
+    return static_cast<int>(d->Saved.size());
+}
+
+BOOL RestoreDC(HDC dc, int savedDC) {
+    TDc* d = DcOf(dc);
+    if (!d) return FALSE;
+    int n = static_cast<int>(d->Saved.size());
+    int index = savedDC > 0 ? savedDC - 1 : n + savedDC;
+    if (index < 0 || index >= n || savedDC == 0) return FALSE;
+    auto oldBitmap = d->S.Bitmap;
+    d->S = d->Saved[static_cast<std::size_t>(index)];
+    d->Saved.resize(static_cast<std::size_t>(index));
+    if (oldBitmap != d->S.Bitmap) d->EndPainter();
+    return TRUE;
+}
+
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
+    TDc* d = DcOf(dc);
+    TObjectPtr o = Lookup(object);
+    if (!d || !o) return nullptr;
+    switch (o->Kind) {
+    case TKind::Pen: {
+        HGDIOBJ old = d->S.Pen->Handle();
+        d->S.Pen = std::static_pointer_cast<TPen>(o);
+        return old;
+    }
+    case TKind::Brush: {
+        HGDIOBJ old = d->S.Brush->Handle();
+        d->S.Brush = std::static_pointer_cast<TBrush>(o);
+        return old;
+    }
+    case TKind::Font: {
+        HGDIOBJ old = d->S.Font->Handle();
+        d->S.Font = std::static_pointer_cast<TFont>(o);
+        return old;
+    }
+    case TKind::Bitmap: {
+        if (!d->Memory) return nullptr;
+        // Each memory DC starts with a 1x1 stock bitmap, as GDI gives it.
+        static std::shared_ptr<TBitmap> oneByOne = [] {
+            auto b = NewBitmap(1, 1, 24, false);
+            b->Stock = true;
+            Register(b);
+            return b;
+        }();
+        HGDIOBJ old = d->S.Bitmap ? d->S.Bitmap->Handle() : oneByOne->Handle();
+        d->EndPainter();
+        d->S.Bitmap = o.get() == oneByOne.get() ? nullptr : std::static_pointer_cast<TBitmap>(o);
+        return old;
+    }
+    case TKind::Region:
+        return reinterpret_cast<HGDIOBJ>(static_cast<std::intptr_t>(SelectClipRgn(dc, object)));
+    }
+    return nullptr;
+}
+
+HGDIOBJ GetCurrentObject(HDC dc, UINT type) {
+    TDc* d = DcOf(dc);
+    if (!d) return nullptr;
+    switch (type) {
+    case OBJ_PEN:
+        return d->S.Pen->Handle();
+    case OBJ_BRUSH:
+        return d->S.Brush->Handle();
+    case OBJ_FONT:
+        return d->S.Font->Handle();
+    case OBJ_BITMAP:
+        return d->S.Bitmap ? d->S.Bitmap->Handle() : nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Attributes
+
+#define GDI_ATTRIBUTE(Type, Name, Field, Fail)                                                               \
+    Type Set##Name(HDC dc, Type value) {                                                                     \
+        TDc* d = DcOf(dc);                                                                                   \
+        if (!d) return Fail;                                                                                 \
+        Type old = d->S.Field;                                                                               \
+        d->S.Field = value;                                                                                  \
+        return old;                                                                                          \
+    }                                                                                                        \
+    Type Get##Name(HDC dc) {                                                                                 \
+        TDc* d = DcOf(dc);                                                                                   \
+        return d ? d->S.Field : Fail;                                                                        \
+    }
+
+GDI_ATTRIBUTE(COLORREF, TextColor, TextColor, CLR_INVALID)
+GDI_ATTRIBUTE(COLORREF, BkColor, BkColor, CLR_INVALID)
+GDI_ATTRIBUTE(UINT, TextAlign, TextAlign, 0xFFFFFFFFu)
+GDI_ATTRIBUTE(int, StretchBltMode, StretchMode, 0)
+#undef GDI_ATTRIBUTE
+
+int SetBkMode(HDC dc, int mode) {
+    TDc* d = DcOf(dc);
+    if (!d || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
+    int old = d->S.BkMode;
+    d->S.BkMode = mode;
+    return old;
+}
+int GetBkMode(HDC dc) {
+    TDc* d = DcOf(dc);
+    return d ? d->S.BkMode : 0;
+}
+int SetROP2(HDC dc, int mode) {
+    TDc* d = DcOf(dc);
+    if (!d || mode < R2_BLACK || mode > R2_WHITE) return 0;
+    int old = d->S.Rop2;
+    d->S.Rop2 = mode;
+    return old;
+}
+int GetROP2(HDC dc) {
+    TDc* d = DcOf(dc);
+    return d ? d->S.Rop2 : 0;
+}
+int SetPolyFillMode(HDC dc, int mode) {
+    TDc* d = DcOf(dc);
+    if (!d || (mode != ALTERNATE && mode != WINDING)) return 0;
+    int old = d->S.PolyFillMode;
+    d->S.PolyFillMode = mode;
+    return old;
+}
+int GetPolyFillMode(HDC dc) {
+    TDc* d = DcOf(dc);
+    return d ? d->S.PolyFillMode : 0;
+}
+
+BOOL SetBrushOrgEx(HDC dc, int x, int y, POINT* previous) {
+    TDc* d = DcOf(dc);
+    if (!d) return FALSE;
+    if (previous) *previous = d->S.BrushOrg;
+    d->S.BrushOrg = POINT{x, y};
+    return TRUE;
+}
+
+BOOL SetViewportOrgEx(HDC dc, int x, int y, POINT* previous) {
+    TDc* d = DcOf(dc);
+    if (!d) return FALSE;
+    if (previous) *previous = d->S.ViewportOrg;
+    d->S.ViewportOrg = POINT{x, y};
+    return TRUE;
+}
+
+BOOL OffsetViewportOrgEx(HDC dc, int dx, int dy, POINT* previous) {
+    TDc* d = DcOf(dc);
+    if (!d) return FALSE;
+    if (previous) *previous = d->S.ViewportOrg;
+    d->S.ViewportOrg.x += dx;
+    d->S.ViewportOrg.y += dy;
+    return TRUE;
+}
+
+BOOL GetViewportOrgEx(HDC dc, POINT* origin) {
+    TDc* d = DcOf(dc);
+    if (!d || !origin) return FALSE;
+    *origin = d->S.ViewportOrg;
+    return TRUE;
+}
+
+BOOL SetWindowOrgEx(HDC dc, int x, int y, POINT* previous) {
+    TDc* d = DcOf(dc);
+    if (!d) return FALSE;
+    if (previous) *previous = d->S.WindowOrg;
+    d->S.WindowOrg = POINT{x, y};
+    return TRUE;
+}
+
+BOOL GetWindowOrgEx(HDC dc, POINT* origin) {
+    TDc* d = DcOf(dc);
+    if (!d || !origin) return FALSE;
+    *origin = d->S.WindowOrg;
+    return TRUE;
+}
+
+int GetDeviceCaps(HDC dc, int index) {
+    TDc* d = DcOf(dc);
+    switch (index) {
+    case LOGPIXELSX:
+    case LOGPIXELSY:
+        return 96;
+    case ASPECTX:
+    case ASPECTY:
+        return 36;
+    case ASPECTXY:
+        return 51;
+    case TECHNOLOGY:
+        return DT_RASDISPLAY;
+    case PLANES:
+        return 1;
+    case HORZRES:
+        return d ? std::max(1, d->SurfaceWidth()) : 0;
+    case VERTRES:
+        return d ? std::max(1, d->SurfaceHeight()) : 0;
+    case HORZSIZE:
+        return d ? d->SurfaceWidth() * 254 / 960 : 0;
+    case VERTSIZE:
+        return d ? d->SurfaceHeight() * 254 / 960 : 0;
+    case BITSPIXEL:
+        if (!d) return 0;
+        if (d->Memory && d->S.Bitmap) return d->S.Bitmap->Mono ? 1 : d->S.Bitmap->Bpp;
+        return d->Memory ? 1 : 32;
+    case NUMCOLORS:
+        return -1;
+    case RASTERCAPS:
+        return 0x0001 | 0x0008 | 0x0800; // bitblt, bitmap64, stretchblt
+    default:
+        return 0;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Clipping
+
+namespace {
+int ClipType(const TDc& d) {
+    if (!d.S.HasClip) return SIMPLEREGION;
+    if (d.S.Clip.isEmpty()) return NULLREGION;
+    return d.S.Clip.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
+QRect NormalRect(int l, int t, int r, int b) {
+    if (r < l) std::swap(l, r);
+    if (b < t) std::swap(t, b);
+    return QRect(l, t, r - l, b - t);
+}
+} // namespace
+
+int SelectClipRgn(HDC dc, HRGN region) {
+    return ExtSelectClipRgn(dc, region, RGN_COPY);
+}
+
+int ExtSelectClipRgn(HDC dc, HRGN region, int mode) {
+    TDc* d = DcOf(dc);
+    if (!d) return ERROR;
+    auto r = LookupAs<TRegion>(region, TKind::Region);
+    if (!r) {
+        if (mode != RGN_COPY) return ERROR;
+        d->S.HasClip = false;
+        d->S.Clip = QRegion();
+        return SIMPLEREGION;
+    }
+    QRegion current = d->S.HasClip ? d->S.Clip : QRegion(0, 0, d->SurfaceWidth(), d->SurfaceHeight());
+    switch (mode) {
+    case RGN_COPY:
+        d->S.Clip = r->Region;
+        break;
+    case RGN_AND:
+        d->S.Clip = current.intersected(r->Region);
+        break;
+    case RGN_OR:
+        d->S.Clip = current.united(r->Region);
+        break;
+    case RGN_XOR:
+        d->S.Clip = current.xored(r->Region);
+        break;
+    case RGN_DIFF:
+        d->S.Clip = current.subtracted(r->Region);
+        break;
+    default:
+        return ERROR;
+    }
+    d->S.HasClip = true;
+    return ClipType(*d);
+}
+
+int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
+    TDc* d = DcOf(dc);
+    if (!d) return ERROR;
+    QRect r = NormalRect(left, top, right, bottom).translated(d->Dx(), d->Dy());
+    d->S.Clip = d->S.HasClip ? d->S.Clip.intersected(r) : QRegion(r);
+    d->S.HasClip = true;
+    return ClipType(*d);
+}
+
+int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom) {
+    TDc* d = DcOf(dc);
+    if (!d) return ERROR;
+    QRect r = NormalRect(left, top, right, bottom).translated(d->Dx(), d->Dy());
+    QRegion current = d->S.HasClip ? d->S.Clip : QRegion(0, 0, d->SurfaceWidth(), d->SurfaceHeight());
+    d->S.Clip = current.subtracted(r);
+    d->S.HasClip = true;
+    return ClipType(*d);
+}
+
+int OffsetClipRgn(HDC dc, int dx, int dy) {
+    TDc* d = DcOf(dc);
+    if (!d) return ERROR;
+    if (d->S.HasClip) d->S.Clip.translate(dx, dy);
+    return ClipType(*d);
+}
+
+int GetClipRgn(HDC dc, HRGN region) {
+    TDc* d = DcOf(dc);
+    auto r = LookupAs<TRegion>(region, TKind::Region);
+    if (!d || !r) return -1;
+    if (!d->S.HasClip) return 0;
+    r->Region = d->S.Clip;
+    return 1;
+}
+
+int GetClipBox(HDC dc, RECT* rect) {
+    TDc* d = DcOf(dc);
+    if (!d || !rect) return ERROR;
+    QRegion v = d->Visible();
+    if (v.isEmpty()) {
+        *rect = RECT{};
+        return NULLREGION;
+    }
+    QRect b = v.boundingRect().translated(-d->Dx(), -d->Dy());
+    *rect = RECT{b.left(), b.top(), b.right() + 1, b.bottom() + 1};
+    return v.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
+BOOL PtVisible(HDC dc, int x, int y) {
+    TDc* d = DcOf(dc);
+    return d && d->Visible().contains(QPoint(x + d->Dx(), y + d->Dy())) ? TRUE : FALSE;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lines and shapes
+
+BOOL MoveToEx(HDC dc, int x, int y, POINT* previous) {
+    TDc* d = DcOf(dc);
+    if (!d) return FALSE;
+    if (previous) *previous = d->S.Pos;
+    d->S.Pos = POINT{x, y};
+    return TRUE;
+}
+
+BOOL GetCurrentPositionEx(HDC dc, POINT* position) {
+    TDc* d = DcOf(dc);
+    if (!d || !position) return FALSE;
+    *position = d->S.Pos;
+    return TRUE;
+}
+
+BOOL LineTo(HDC dc, int x, int y) {
+    TDc* d = DcOf(dc);
+    if (!d) return FALSE;
+    QPolygon pts;
+    pts << QPoint(d->S.Pos.x, d->S.Pos.y) << QPoint(x, y);
+    d->S.Pos = POINT{x, y};
+    if (QPainter* p = d->Painter()) DrawPolyline(*d, p, pts, false);
+    return TRUE;
+}
+
+BOOL Polyline(HDC dc, const POINT* points, int count) {
+    TDc* d = DcOf(dc);
+    if (!d || !points || count < 2) return FALSE;
+    QPolygon pts;
+    for (int i = 0; i < count; ++i)
+        pts << QPoint(points[i].x, points[i].y);
+    if (QPainter* p = d->Painter()) DrawPolyline(*d, p, pts, false);
+    return TRUE;
+}
+
+BOOL PolylineTo(HDC dc, const POINT* points, DWORD count) {
+    TDc* d = DcOf(dc);
+    if (!d || !points || count == 0) return FALSE;
+    QPolygon pts;
+    pts << QPoint(d->S.Pos.x, d->S.Pos.y);
+    for (DWORD i = 0; i < count; ++i)
+        pts << QPoint(points[i].x, points[i].y);
+    d->S.Pos = points[count - 1];
+    if (QPainter* p = d->Painter()) DrawPolyline(*d, p, pts, false);
+    return TRUE;
+}
+
+BOOL Polygon(HDC dc, const POINT* points, int count) {
+    TDc* d = DcOf(dc);
+    if (!d || !points || count < 2) return FALSE;
+    QPainter* p = d->Painter();
+    if (!p) return TRUE;
+    QPolygon pts;
+    QPolygonF fpts;
+    for (int i = 0; i < count; ++i) {
+        pts << QPoint(points[i].x, points[i].y);
+        fpts << QPointF(points[i].x, points[i].y);
+    }
+    // The outline goes through the vertices; the interior is what the fill rule leaves inside it.
+    std::vector<QRect> outlineRuns;
+    if (!IsNullPen(d->S.Pen.get()) && Thin(*d->S.Pen)) {
+        TPenRuns runs;
+        int phase = 0;
+        for (int i = 1; i < pts.size(); ++i)
+            LinePixels(runs, pts[i - 1], pts[i], PS_SOLID, phase);
+        LinePixels(runs, pts.back(), pts.front(), PS_SOLID, phase);
+        outlineRuns = runs.On;
+    }
+    if (!IsNullBrush(d->S.Brush.get())) {
+        QPainterPath path;
+        path.addPolygon(fpts);
+        path.closeSubpath();
+        path.setFillRule(d->S.PolyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+        QRegion inner = RegionOfPathPixels(path).subtracted(RunsToRegion(outlineRuns));
+        QColor c = ToQColor(d->S.Brush->Color);
+        if (ApplyRop2(p, d->S.Rop2, c)) {
+            QBrush b = d->S.Brush->Style == BS_SOLID
+                           ? QBrush(c)
+                           : ToQBrush(d->S.Brush.get(), d->S.BkColor, d->S.BkMode == OPAQUE);
+            FillRegion(p, inner, b);
+        }
+    }
+    DrawPolyline(*d, p, pts, true);
+    return TRUE;
+}
+
+BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
+    TDc* d = DcOf(dc);
+    if (!d) return FALSE;
+    QPainter* p = d->Painter();
+    if (!p) return TRUE;
+    QRect r = NormalRect(left, top, right, bottom);
+    bool pen = !IsNullPen(d->S.Pen.get());
+    if (!pen) {
+        // GDI leaves the last column and row out when there is no outline.
+        QRect fill = r.adjusted(0, 0, -1, -1);
+        QRegion shape = fill.isEmpty() ? QRegion() : QRegion(fill);
+        DrawShapeRegion(*d, p, shape);
+        return TRUE;
+    }
+    const TPen& pn = *d->S.Pen;
+    if (Thin(pn) && pn.Style != PS_SOLID && pn.Style != PS_INSIDEFRAME) {
+        if (!IsNullBrush(d->S.Brush.get())) {
+            auto savedPen = d->S.Pen;
+            d->S.Pen = LookupAs<TPen>(GetStockObject(NULL_PEN), TKind::Pen);
+            QRect inner = r.adjusted(1, 1, -1, -1);
+            if (!inner.isEmpty()) DrawShapeRegion(*d, p, QRegion(inner));
+            d->S.Pen = savedPen;
+        }
+        QPolygon pts;
+        pts << QPoint(r.left(), r.top()) << QPoint(r.right(), r.top()) << QPoint(r.right(), r.bottom())
+            << QPoint(r.left(), r.bottom());
+        DrawPolyline(*d, p, pts, true);
+        return TRUE;
+    }
+    int w = std::max(1, pn.Width);
+    QRect outer = r;
+    if (pn.Style != PS_INSIDEFRAME && w > 1) outer = r.adjusted(-(w - 1) / 2, -(w - 1) / 2, w / 2, w / 2);
+    if (outer.isEmpty()) return TRUE;
+    QRect inner = outer.adjusted(w, w, -w, -w);
+    QRegion innerRegion = inner.isEmpty() ? QRegion() : QRegion(inner);
+    if (!IsNullBrush(d->S.Brush.get()) && !innerRegion.isEmpty()) {
+        QColor c = ToQColor(d->S.Brush->Color);
+        if (ApplyRop2(p, d->S.Rop2, c)) {
+            QBrush b = d->S.Brush->Style == BS_SOLID
+                           ? QBrush(c)
+                           : ToQBrush(d->S.Brush.get(), d->S.BkColor, d->S.BkMode == OPAQUE);
+            FillRegion(p, innerRegion, b);
+        }
+    }
+    QColor c = ToQColor(pn.Color);
+    if (ApplyRop2(p, d->S.Rop2, c)) FillRegion(p, QRegion(outer).subtracted(innerRegion), QBrush(c));
+    return TRUE;
+}
+
+BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
+    TDc* d = DcOf(dc);
+    if (!d) return FALSE;
+    if (QPainter* p = d->Painter()) {
+        QPainterPath path;
+        path.addEllipse(QRectF(NormalRect(left, top, right, bottom)));
+        DrawShapeRegion(*d, p, RegionOfPathPixels(path));
+    }
+    return TRUE;
+}
+
+BOOL RoundRect(HDC dc, int left, int top, int right, int bottom, int width, int height) {
+    TDc* d = DcOf(dc);
+    if (!d) return FALSE;
+    if (QPainter* p = d->Painter()) {
+        QPainterPath path;
+        QRectF box(NormalRect(left, top, right, bottom));
+        path.addRoundedRect(box, std::min(width / 2.0, box.width() / 2),
+                            std::min(height / 2.0, box.height() / 2));
+        DrawShapeRegion(*d, p, RegionOfPathPixels(path));
+    }
+    return TRUE;
+}
+
+namespace {
+BOOL ArcShape(HDC dc, int l, int t, int r, int b, int xs, int ys, int xe, int ye, int kind) {
+    TDc* d = DcOf(dc);
+    if (!d) return FALSE;
+    QPainter* p = d->Painter();
+    if (!p) return TRUE;
+    QRect box = NormalRect(l, t, r, b);
+    if (kind == 2) { // arc: pen only, the ring of the ellipse within the sweep
+        if (IsNullPen(d->S.Pen.get())) return TRUE;
+        QPainterPath path;
+        path.addEllipse(QRectF(box));
+        QRegion shape = RegionOfPathPixels(path);
+        QRegion inner = shape;
+        for (int i = 0; i < std::max(1, d->S.Pen->Width) && !inner.isEmpty(); ++i)
+            inner = Erode(inner);
+        QRectF fb(box);
+        double cx = fb.center().x(), cy = fb.center().y();
+        QRegion ring =
+            SweepLimit(shape.subtracted(inner), cx, cy, AngleOf(cx, cy, xs, ys), AngleOf(cx, cy, xe, ye));
+        QColor c = ToQColor(d->S.Pen->Color);
+        if (ApplyRop2(p, d->S.Rop2, c)) FillRegion(p, ring, QBrush(c));
+        return TRUE;
+    }
+    DrawShapeRegion(*d, p,
+                    RegionOfPathPixels(ArcPath(box.left(), box.top(), box.right() + 1, box.bottom() + 1, xs,
+                                               ys, xe, ye, kind)));
+    return TRUE;
+}
+} // namespace
+
+BOOL Arc(HDC dc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd) {
+    return ArcShape(dc, left, top, right, bottom, xStart, yStart, xEnd, yEnd, 2);
+}
+BOOL Pie(HDC dc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd) {
+    return ArcShape(dc, left, top, right, bottom, xStart, yStart, xEnd, yEnd, 0);
+}
+BOOL Chord(HDC dc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd) {
+    return ArcShape(dc, left, top, right, bottom, xStart, yStart, xEnd, yEnd, 1);
+}
+
+namespace {
+std::shared_ptr<TBrush> BrushArg(HBRUSH brush) {
+    if (auto b = LookupAs<TBrush>(brush, TKind::Brush)) return b;
+    auto v = reinterpret_cast<std::uintptr_t>(brush);
+    if (v >= 1 && v <= static_cast<std::uintptr_t>(COLOR_MENUBAR) + 1)
+        return LookupAs<TBrush>(GetSysColorBrush(static_cast<int>(v - 1)), TKind::Brush);
+    return nullptr;
+}
+} // namespace
+
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
+    TDc* d = DcOf(dc);
+    auto b = BrushArg(brush);
+    if (!d || !rect || !b) return FALSE;
+    QRect r = NormalRect(rect->left, rect->top, rect->right, rect->bottom);
+    if (QPainter* p = d->Painter(); p && !r.isEmpty())
+        p->fillRect(r, ToQBrush(b.get(), d->S.BkColor, d->S.BkMode == OPAQUE));
+    return TRUE;
+}
+
+int FrameRect(HDC dc, const RECT* rect, HBRUSH brush) {
+    TDc* d = DcOf(dc);
+    auto b = BrushArg(brush);
+    if (!d || !rect || !b) return FALSE;
+    QRect r = NormalRect(rect->left, rect->top, rect->right, rect->bottom);
+    if (QPainter* p = d->Painter(); p && !r.isEmpty()) {
+        QRect inner = r.adjusted(1, 1, -1, -1);
+        FillRegion(p, inner.isEmpty() ? QRegion(r) : QRegion(r).subtracted(inner),
+                   ToQBrush(b.get(), d->S.BkColor, d->S.BkMode == OPAQUE));
+    }
+    return TRUE;
+}
+
+BOOL InvertRect(HDC dc, const RECT* rect) {
+    TDc* d = DcOf(dc);
+    if (!d || !rect) return FALSE;
+    QRect r = NormalRect(rect->left, rect->top, rect->right, rect->bottom);
+    if (QPainter* p = d->Painter(); p && !r.isEmpty()) {
+        p->setCompositionMode(QPainter::RasterOp_NotDestination);
+        p->fillRect(r, Qt::black);
+    }
+    return TRUE;
+}
+
+BOOL DrawFocusRect(HDC dc, const RECT* rect) {
+    TDc* d = DcOf(dc);
+    if (!d || !rect) return FALSE;
+    QRect r = NormalRect(rect->left, rect->top, rect->right, rect->bottom);
+    QPainter* p = d->Painter();
+    if (!p || r.isEmpty()) return TRUE;
+    // Every other pixel of the frame, inverted, so a second call removes it.
+    std::vector<QRect> runs;
+    auto add = [&](int x, int y) {
+        if (((x + y) & 1) == 0) runs.emplace_back(x, y, 1, 1);
+    };
+    for (int x = r.left(); x <= r.right(); ++x) {
+        add(x, r.top());
+        if (r.bottom() != r.top()) add(x, r.bottom());
+    }
+    for (int y = r.top() + 1; y < r.bottom(); ++y) {
+        add(r.left(), y);
+        if (r.right() != r.left()) add(r.right(), y);
+    }
+    p->setCompositionMode(QPainter::RasterOp_NotDestination);
+    FillRegion(p, RunsToRegion(std::move(runs)), Qt::black);
+    return TRUE;
+}
+
+BOOL FillRgn(HDC dc, HRGN region, HBRUSH brush) {
+    TDc* d = DcOf(dc);
+    auto r = LookupAs<TRegion>(region, TKind::Region);
+    auto b = BrushArg(brush);
+    if (!d || !r || !b) return FALSE;
+    if (QPainter* p = d->Painter()) {
+        // Region coordinates are device pixels: undo the viewport origin.
+        FillRegion(p, r->Region.translated(-d->Dx(), -d->Dy()),
+                   ToQBrush(b.get(), d->S.BkColor, d->S.BkMode == OPAQUE));
+    }
+    return TRUE;
+}
+
+BOOL FrameRgn(HDC dc, HRGN region, HBRUSH brush, int width, int height) {
+    TDc* d = DcOf(dc);
+    auto r = LookupAs<TRegion>(region, TKind::Region);
+    auto b = BrushArg(brush);
+    if (!d || !r || !b) return FALSE;
+    if (QPainter* p = d->Painter()) {
+        QRegion inner = r->Region;
+        for (int i = 0; i < std::max(width, height); ++i) {
+            QRegion next = inner;
+            if (i < width)
+                next = next.intersected(inner.translated(1, 0)).intersected(inner.translated(-1, 0));
+            if (i < height)
+                next = next.intersected(inner.translated(0, 1)).intersected(inner.translated(0, -1));
+            inner = next;
+        }
+        FillRegion(p, r->Region.subtracted(inner).translated(-d->Dx(), -d->Dy()),
+                   ToQBrush(b.get(), d->S.BkColor, d->S.BkMode == OPAQUE));
+    }
+    return TRUE;
+}

@@ -1,0 +1,40 @@
+// Platform-internal bridge between GDI handles and Qt painting; never included outside platform/.
+//
+// - A window's paint: the user layer opens a QPainter on the widget, wraps it with
+//   CreateDCForPainter, hands the HDC to the control's paint code, then calls ReleasePainterDC
+//   (which restores the painter's state; the painter stays the caller's).
+// - A bitmap: BitmapView gives a QImage over the bitmap's own memory (row 0 = the bottom row of
+//   the picture, as the memory is bottom-up); BitmapToImage gives an upright copy;
+//   CreateBitmapFromImage makes a 32-bit bitmap from any image.
+// - GDI+ style drawing on a DC: LockPainter returns the DC's painter set up with the DC's
+//   coordinate system (logical pixels, y down, viewport origin, clip); the caller may change
+//   render hints, pens and brushes and must call UnlockPainter before any other GDI call on the DC.
+//   Null when the DC has no surface.
+#pragma once
+
+#include "gdi/Gdi.h"
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+
+// A DC drawing through an active painter of a surface of the given size (device pixels).
+HDC CreateDCForPainter(QPainter* painter, int width, int height);
+// Frees a DC made by CreateDCForPainter; objects selected into it are released.
+void ReleasePainterDC(HDC dc);
+
+QPainter* LockPainter(HDC dc);
+void UnlockPainter(HDC dc);
+
+// A view on the bitmap's memory: Format_BGR888 (24-bit) or Format_RGB32 (32-bit); null for an
+// unknown handle. Keep the view a single instance: a copy that is painted on detaches from the
+// bitmap's memory.
+QImage BitmapView(HBITMAP bitmap);
+// An upright copy (Format_RGB888 / Format_ARGB32 with the bitmap's alpha bytes).
+QImage BitmapToImage(HBITMAP bitmap);
+HBITMAP CreateBitmapFromImage(const QImage& image);
+// The pixel memory of a bitmap (lowest row first), or null.
+void* BitmapBits(HBITMAP bitmap);
+
+// The Qt font a GDI font handle stands for (pixel size, weight, style, substituted family).
+QFont QtFontOf(HFONT font);

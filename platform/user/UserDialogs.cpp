@@ -1,0 +1,255 @@
+// Message boxes, modal waits and the folder, font and colour choosers, all through one hook.
+#include "user/UserPrivate.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+std::mutex& HookMutex() {
+    static auto* m = new std::mutex;
+    return *m;
+}
+TDialogHook& Hook() {
+    static auto* h = new TDialogHook;
+    return *h;
+}
+
+QString Q(const AnsiString& s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+AnsiString A(const QString& s) {
+    QByteArray b = s.toUtf8();
+    return AnsiString(b.constData(), static_cast<std::size_t>(b.size()));
+}
+
+QWidget* ParentOf(HWND window) {
+    if (QWidget* w = WidgetFromHandle(window)) return w->window();
+    return QApplication::activeWindow();
+}
+
+int ShowMessageBox(const TDialogRequest& r) {
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (r.Flags & MB_ICONMASK) {
+    case MB_ICONERROR:
+        icon = QMessageBox::Critical;
+        break;
+    case MB_ICONQUESTION:
+        icon = QMessageBox::Question;
+        break;
+    case MB_ICONWARNING:
+        icon = QMessageBox::Warning;
+        break;
+    case MB_ICONINFORMATION:
+        icon = QMessageBox::Information;
+        break;
+    default:
+        break;
+    }
+    struct TButton {
+        QMessageBox::StandardButton Button;
+        int Id;
+    };
+    std::vector<TButton> buttons;
+    switch (r.Flags & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+        buttons = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
+        break;
+    case MB_ABORTRETRYIGNORE:
+        buttons = {
+            {QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
+        break;
+    case MB_YESNOCANCEL:
+        buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+        break;
+    case MB_YESNO:
+        buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
+        break;
+    case MB_RETRYCANCEL:
+        buttons = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}};
+        break;
+    default:
+        buttons = {{QMessageBox::Ok, IDOK}};
+        break;
+    }
+    QMessageBox box(icon, Q(r.Caption), Q(r.Text), QMessageBox::NoButton, ParentOf(r.Window));
+    for (const auto& b : buttons)
+        box.addButton(b.Button);
+    const std::size_t defaultIndex = (r.Flags & MB_DEFBUTTON3) ? 2 : (r.Flags & MB_DEFBUTTON2) ? 1 : 0;
+    if (defaultIndex < buttons.size()) box.setDefaultButton(buttons[defaultIndex].Button);
+    if (r.Flags & MB_TOPMOST) box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.exec();
+    const auto clicked = box.standardButton(box.clickedButton());
+    for (const auto& b : buttons) {
+        if (b.Button == clicked) return b.Id;
+    }
+    // Closed without a button: Cancel when offered, otherwise the only button (OK).
+    for (const auto& b : buttons) {
+        if (b.Id == IDCANCEL) return IDCANCEL;
+    }
+    return buttons.size() == 1 ? buttons[0].Id : IDCANCEL;
+}
+
+// Ends a modal wait when the window is hidden.
+class THideWatcher : public QObject {
+public:
+    explicit THideWatcher(QEventLoop* loop) : loop_(loop) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Hide) loop_->exit(0);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QEventLoop* loop_;
+};
+
+int RunModalWait(const TDialogRequest& r) {
+    QPointer<QWidget> widget = WidgetFromHandle(r.Window);
+    if (!widget) return IDCANCEL;
+    QEventLoop loop;
+    THideWatcher watcher(&loop);
+    widget->installEventFilter(&watcher);
+    auto destroyed = QObject::connect(widget, &QObject::destroyed, &loop, [&loop] { loop.exit(0); });
+    if (!widget->isVisible()) widget->show();
+    UserPrivate::PushQuitableLoop(&loop);
+    if (widget->isVisible() && !UserPrivate::QuitPending()) loop.exec();
+    UserPrivate::PopQuitableLoop(&loop);
+    QObject::disconnect(destroyed);
+    if (widget) widget->removeEventFilter(&watcher);
+    return IDOK;
+}
+
+int RunRealDialog(TDialogRequest& r) {
+    switch (r.Kind) {
+    case TDialogRequest::dkMessageBox:
+        return ShowMessageBox(r);
+    case TDialogRequest::dkModalWait:
+        return RunModalWait(r);
+    case TDialogRequest::dkSelectFolder: {
+        QString folder = QFileDialog::getExistingDirectory(
+            ParentOf(r.Window), Q(r.Caption.empty() ? r.Text : r.Caption), Q(r.Folder));
+        if (folder.isEmpty()) return IDCANCEL;
+        r.Folder = A(folder);
+        return IDOK;
+    }
+    case TDialogRequest::dkFont: {
+        QFont initial(Q(r.FontName));
+        if (r.FontSize > 0) initial.setPointSize(r.FontSize);
+        initial.setBold(r.FontStyle & 1);
+        initial.setItalic(r.FontStyle & 2);
+        initial.setUnderline(r.FontStyle & 4);
+        initial.setStrikeOut(r.FontStyle & 8);
+        bool ok = false;
+        QFont font = QFontDialog::getFont(&ok, initial, ParentOf(r.Window), Q(r.Caption));
+        if (!ok) return IDCANCEL;
+        r.FontName = A(font.family());
+        r.FontSize = font.pointSize();
+        r.FontStyle = (font.bold() ? 1 : 0) | (font.italic() ? 2 : 0) | (font.underline() ? 4 : 0) |
+                      (font.strikeOut() ? 8 : 0);
+        return IDOK;
+    }
+    case TDialogRequest::dkColor: {
+        QColor initial(GetRValue(r.Color), GetGValue(r.Color), GetBValue(r.Color));
+        QColor color = QColorDialog::getColor(initial, ParentOf(r.Window), Q(r.Caption));
+        if (!color.isValid()) return IDCANCEL;
+        r.Color = RGB(static_cast<BYTE>(color.red()), static_cast<BYTE>(color.green()),
+                      static_cast<BYTE>(color.blue()));
+        return IDOK;
+    }
+    }
+    return IDCANCEL;
+}
+
+const char* KindName(TDialogRequest::TKind kind) {
+    switch (kind) {
+    case TDialogRequest::dkMessageBox:
+        return "MessageBox";
+    case TDialogRequest::dkModalWait:
+        return "ModalWait";
+    case TDialogRequest::dkSelectFolder:
+        return "SelectFolder";
+    case TDialogRequest::dkFont:
+        return "Font";
+    case TDialogRequest::dkColor:
+        return "Color";
+    }
+    return "Dialog";
+}
+
+} // namespace
+
+TDialogHook SetDialogHook(TDialogHook hook) {
+    std::lock_guard lock(HookMutex());
+    std::swap(hook, Hook());
+    return hook;
+}
+
+AnsiString AutoAnswerText(const TDialogRequest& request) {
+    return AnsiString(KindName(request.Kind)) + ": " + request.Caption + ": " + request.Text;
+}
+
+int AutoAnswer(const TDialogRequest& request) {
+    switch (request.Kind) {
+    case TDialogRequest::dkMessageBox:
+        switch (request.Flags & MB_TYPEMASK) {
+        case MB_YESNO:
+        case MB_YESNOCANCEL:
+            return IDYES;
+        case MB_RETRYCANCEL:
+            return IDCANCEL;
+        case MB_ABORTRETRYIGNORE:
+            return IDABORT;
+        default:
+            return IDOK;
+        }
+    case TDialogRequest::dkModalWait:
+        return IDOK;
+    default:
+        return IDCANCEL;
+    }
+}
+
+int RunDialog(TDialogRequest& request) {
+    TDialogHook hook;
+    {
+        std::lock_guard lock(HookMutex());
+        hook = Hook();
+    }
+    if (hook) return hook(request);
+    const char* autoAnswer = std::getenv("SKARVEL_AUTO_ANSWER");
+    if (autoAnswer && *autoAnswer) {
+        std::fprintf(stderr, "%s\n", AutoAnswerText(request).c_str());
+        std::fflush(stderr);
+        return AutoAnswer(request);
+    }
+    int result = 0;
+    CallOnUserInterfaceThread([&] { result = RunRealDialog(request); }, true);
+    return result;
+}
+
+int MessageBoxA(HWND window, LPCSTR text, LPCSTR caption, UINT type) {
+    TDialogRequest request;
+    request.Kind = TDialogRequest::dkMessageBox;
+    request.Text = text ? text : "";
+    request.Caption = caption ? caption : "Error";
+    request.Flags = type;
+    request.Window = window;
+    return RunDialog(request);
+}
+
+void MessageBeep(UINT) {
+    QApplication::beep();
+}

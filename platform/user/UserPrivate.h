@@ -1,0 +1,23 @@
+// Helpers shared by the source files of the user library only.
+#pragma once
+
+#include "user/UserQt.h"
+
+class QEventLoop;
+
+namespace UserPrivate {
+// Installs the application-wide filter that tracks key and mouse-button states.
+void InstallInputTracking();
+// Registers a nested event loop that PostQuitMessage ends (modal waits); pass nullptr to pop.
+void PushQuitableLoop(QEventLoop* loop);
+void PopQuitableLoop(QEventLoop* loop);
+// True while a PostQuitMessage has not been consumed by RunMessageLoop.
+bool QuitPending();
+// True when the user-interface thread can no longer serve calls (loop ended, not serving).
+bool CallsStopped();
+// Reports an exception escaping user-interface code to the exception handler.
+void ReportException(std::exception_ptr error);
+// The screen rectangle (SKARVEL_SCREEN_SIZE applied) and the work area.
+RECT ScreenRect();
+RECT WorkAreaRect();
+} // namespace UserPrivate

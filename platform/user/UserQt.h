@@ -1,0 +1,66 @@
+// Platform-internal bridge between window handles and Qt widgets, for the class library only.
+//
+// What the class library's controls use:
+// - CreateWindowHandle(widget, wndProc) gives a control's widget its HWND; posted and sent messages
+//   reach wndProc on the user-interface thread. DestroyWindowHandle(hwnd) ends it: later posts are
+//   dropped and sends return 0. A handle also ends when its widget is destroyed. Handle values come
+//   from a counter and are never reused, so a stale HWND cannot reach a newer window.
+// - WidgetFromHandle / HandleFromWidget map between the two (nullptr when unknown).
+// - TranslateKeyEvent turns a Qt key event into a virtual key code and the character it types.
+// - GetCursorClip gives the ClipCursor rectangle; controls clamp mouse positions to it.
+// - CursorFromHandle / CreateCursorHandle convert between HCURSOR and QCursor.
+// - CallOnUserInterfaceThread runs a function on the user-interface thread (the engine under
+//   SendMessage and TThread::Synchronize); ServeCallsUntil lets the user-interface thread wait for
+//   a condition while still serving those calls (TThread::WaitFor); WakeUserInterfaceThread wakes it.
+// - SetExceptionHandler receives exceptions escaping window procedures and queued calls.
+// Everything here except CallOnUserInterfaceThread and WakeUserInterfaceThread runs on the
+// user-interface thread.
+#pragma once
+
+#include "user/User.h"
+
+#include <exception>
+#include <functional>
+
+class QWidget;
+class QKeyEvent;
+class QCursor;
+
+HWND CreateWindowHandle(QWidget* widget, TWndProc wndProc);
+void DestroyWindowHandle(HWND window);
+QWidget* WidgetFromHandle(HWND window);
+HWND HandleFromWidget(const QWidget* widget);
+// The handle of the widget or of its nearest ancestor that has one.
+HWND HandleOfWidgetOrParent(const QWidget* widget);
+
+struct TKeyTranslation {
+    WORD VirtualKey = 0; // 0 when the key has no virtual key code
+    char Char = 0;       // the character for WM_CHAR / KeyPress (control characters included), 0 if none
+};
+TKeyTranslation TranslateKeyEvent(const QKeyEvent* event);
+// The Qt key for a virtual key code (0 when none).
+int QtKeyFromVirtualKey(WORD virtualKey);
+
+// TRUE and the rectangle (screen coordinates) while ClipCursor confines the pointer.
+bool GetCursorClip(RECT* rect);
+
+// The shape of a cursor handle (an arrow for nullptr); handles are valid for the process lifetime.
+QCursor CursorFromHandle(HCURSOR cursor);
+HCURSOR CreateCursorHandle(const QCursor& cursor);
+
+// Runs fn on the user-interface thread. On that thread it runs at once. From another thread, with
+// wait it blocks until fn has run (an exception from fn is re-thrown to the caller); without it fn
+// is queued. Returns false (fn not run) when there is no user-interface thread, or the message loop
+// has ended and the user-interface thread is not inside ServeCallsUntil.
+bool CallOnUserInterfaceThread(std::function<void()> fn, bool wait);
+// On the user-interface thread: serves calls from other threads until done() is true or the time
+// is up (INFINITE: no limit). done is evaluated after every served call and after every wake-up.
+// Returns done().
+bool ServeCallsUntil(const std::function<bool()>& done, DWORD timeoutMs);
+// Makes ServeCallsUntil evaluate its condition again (call it after changing what done() reads).
+void WakeUserInterfaceThread();
+
+// Receives exceptions that escape window procedures, timers and queued calls on the user-interface
+// thread. The default writes the message to standard error. Returns the previous handler.
+using TExceptionHandler = std::function<void(std::exception_ptr)>;
+TExceptionHandler SetExceptionHandler(TExceptionHandler handler);

@@ -1,0 +1,1238 @@
+// Controls: the widget bridge, TControl, TWinControl (children, alignment, focus, handle),
+// TCustomControl (backing bitmap) and TGraphicControl.
+//
+// Sections: conversions - the widget - cursor names and size constraints - TControl
+// - TWinControl - TCustomControl - TGraphicControl.
+#include "vcl/Controls.h"
+
+#include "gdi/GdiQt.h"
+#include "user/UserQt.h"
+#include "vcl/ControlsQt.h"
+#include "vcl/Forms.h"
+#include "vcl/Menus.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QEnterEvent>
+#include <QFocusEvent>
+#include <QGuiApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+// ---------------------------------------------------------------------------------------------
+// Conversions
+
+QString Vcl::ToQString(const AnsiString& s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+AnsiString Vcl::FromQString(const QString& s) {
+    return s.toUtf8().toStdString();
+}
+
+QColor Vcl::ToQColor(TColor c) {
+    TColor rgb = ColorToRGB(c);
+    return QColor(GetRValue(static_cast<COLORREF>(rgb)), GetGValue(static_cast<COLORREF>(rgb)),
+                  GetBValue(static_cast<COLORREF>(rgb)));
+}
+
+QFont Vcl::ToQFont(const TFont* font) {
+    // The GDI layer knows the font substitutions; its handle gives the Qt font.
+    return QtFontOf(const_cast<TFont*>(font)->GetHandle());
+}
+
+AnsiString Vcl::StripAccelChars(const AnsiString& s) {
+    AnsiString out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '&') {
+            if (i + 1 < s.size() && s[i + 1] == '&') {
+                out += '&';
+                ++i;
+            }
+            continue;
+        }
+        out += s[i];
+    }
+    return out;
+}
+
+void Vcl::Draw3DFrame(QPainter& p, const QRect& r, bool raised, bool outer) {
+    QColor light = ToQColor(outer ? clBtnHighlight : cl3DLight);
+    QColor dark = ToQColor(outer ? cl3DDkShadow : clBtnShadow);
+    if (!outer) light = ToQColor(clBtnHighlight), dark = ToQColor(clBtnShadow);
+    QColor tl = raised ? light : dark;
+    QColor br = raised ? dark : light;
+    p.setPen(tl);
+    p.drawLine(r.left(), r.top(), r.right(), r.top());
+    p.drawLine(r.left(), r.top(), r.left(), r.bottom());
+    p.setPen(br);
+    p.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+    p.drawLine(r.right(), r.top(), r.right(), r.bottom());
+}
+
+void Vcl::RenderWidget(QWidget* w, QPainter& p, int x, int y) {
+    w->render(&p, QPoint(x, y), QRegion(), QWidget::DrawChildren);
+}
+
+TShiftState Vcl::ShiftFromMouseFlags(WPARAM flags) {
+    TShiftState s;
+    if (flags & MK_SHIFT) s << ssShift;
+    if (flags & MK_CONTROL) s << ssCtrl;
+    if (flags & MK_LBUTTON) s << ssLeft;
+    if (flags & MK_RBUTTON) s << ssRight;
+    if (flags & MK_MBUTTON) s << ssMiddle;
+    if (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier) s << ssAlt;
+    return s;
+}
+
+TShiftState Vcl::KeyboardShiftState() {
+    TShiftState s;
+    Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();
+    if (m & Qt::ShiftModifier) s << ssShift;
+    if (m & Qt::ControlModifier) s << ssCtrl;
+    if (m & Qt::AltModifier) s << ssAlt;
+    return s;
+}
+
+namespace {
+WPARAM MouseFlags(const QMouseEvent* e) {
+    WPARAM f = 0;
+    if (e->buttons() & Qt::LeftButton) f |= MK_LBUTTON;
+    if (e->buttons() & Qt::RightButton) f |= MK_RBUTTON;
+    if (e->buttons() & Qt::MiddleButton) f |= MK_MBUTTON;
+    if (e->modifiers() & Qt::ShiftModifier) f |= MK_SHIFT;
+    if (e->modifiers() & Qt::ControlModifier) f |= MK_CONTROL;
+    return f;
+}
+
+LPARAM PointParam(int x, int y) {
+    return static_cast<LPARAM>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(x)) |
+                               (static_cast<std::uint32_t>(static_cast<std::uint16_t>(y)) << 16));
+}
+
+int ParamX(LPARAM l) {
+    return static_cast<std::int16_t>(LOWORD(static_cast<std::uintptr_t>(l)));
+}
+int ParamY(LPARAM l) {
+    return static_cast<std::int16_t>(HIWORD(static_cast<std::uintptr_t>(l)));
+}
+
+UINT ButtonMessage(Qt::MouseButton b, UINT left, UINT right, UINT middle) {
+    if (b == Qt::LeftButton) return left;
+    if (b == Qt::RightButton) return right;
+    if (b == Qt::MiddleButton) return middle;
+    return 0;
+}
+
+Qt::CursorShape CursorShape(TCursor c) {
+    switch (c) {
+    case crNone:
+        return Qt::BlankCursor;
+    case crCross:
+        return Qt::CrossCursor;
+    case crIBeam:
+        return Qt::IBeamCursor;
+    case crSizeNESW:
+        return Qt::SizeBDiagCursor;
+    case crSizeNS:
+        return Qt::SizeVerCursor;
+    case crSizeNWSE:
+        return Qt::SizeFDiagCursor;
+    case crSizeWE:
+        return Qt::SizeHorCursor;
+    case crUpArrow:
+        return Qt::UpArrowCursor;
+    case crHourGlass:
+        return Qt::WaitCursor;
+    case crDrag:
+        return Qt::DragCopyCursor;
+    case crNoDrop:
+    case crNo:
+        return Qt::ForbiddenCursor;
+    case crHSplit:
+        return Qt::SplitHCursor;
+    case crVSplit:
+        return Qt::SplitVCursor;
+    case crMultiDrag:
+        return Qt::DragMoveCursor;
+    case crAppStart:
+        return Qt::BusyCursor;
+    case crHelp:
+        return Qt::WhatsThisCursor;
+    case crHandPoint:
+        return Qt::PointingHandCursor;
+    case crSizeAll:
+        return Qt::SizeAllCursor;
+    default:
+        return Qt::ArrowCursor;
+    }
+}
+} // namespace
+
+bool Vcl::SendKeyMessages(TControl* control, QKeyEvent* e, bool press) {
+    TKeyTranslation key = TranslateKeyEvent(e);
+    WORD vk = key.VirtualKey;
+    bool eaten = false;
+    if (press) {
+        if (vk != 0) {
+            TMessage m{WM_KEYDOWN, vk, 1, 0};
+            control->WndProc(m);
+            eaten = m.WParam == 0;
+        }
+        if (!eaten && key.Char != 0 && !(e->modifiers() & Qt::AltModifier)) {
+            TMessage m{WM_CHAR, static_cast<BYTE>(key.Char), 1, 0};
+            control->WndProc(m);
+            eaten = m.WParam == 0;
+        }
+    } else if (vk != 0) {
+        TMessage m{WM_KEYUP, vk, 1, 0};
+        control->WndProc(m);
+        eaten = m.WParam == 0;
+    }
+    return eaten;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The widget
+
+TControlWidget::TControlWidget(TControl* control, QWidget* parent) : QWidget(parent), control_(control) {
+    setMouseTracking(true);
+    hide();
+}
+
+void TControlWidget::paintEvent(QPaintEvent* e) {
+    if (!control_) return;
+    QPainter p(this);
+    QRect r = e->rect();
+    control_->WidgetPaint(p, TRect(r.left(), r.top(), r.right() + 1, r.bottom() + 1));
+}
+
+void TControlWidget::mousePressEvent(QMouseEvent* e) {
+    if (!control_) return;
+    QPointer<TControlWidget> self(this);
+    if (TCustomForm* form = control_->GetParentForm()) {
+        if (!form->Active()) {
+            LRESULT r = form->Perform(WM_MOUSEACTIVATE, 0, 0);
+            if (!self || !control_) return;
+            if (r == MA_NOACTIVATEANDEAT || r == MA_ACTIVATEANDEAT) return;
+        }
+    }
+    UINT msg = ButtonMessage(e->button(), WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN);
+    if (!msg) return;
+    QPoint p = e->position().toPoint();
+    TMessage m{msg, MouseFlags(e), PointParam(p.x(), p.y()), 0};
+    control_->WndProc(m);
+}
+
+void TControlWidget::mouseReleaseEvent(QMouseEvent* e) {
+    if (!control_) return;
+    UINT msg = ButtonMessage(e->button(), WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP);
+    if (!msg) return;
+    QPoint p = e->position().toPoint();
+    TMessage m{msg, MouseFlags(e), PointParam(p.x(), p.y()), 0};
+    control_->WndProc(m);
+}
+
+void TControlWidget::mouseDoubleClickEvent(QMouseEvent* e) {
+    if (!control_) return;
+    UINT msg = ButtonMessage(e->button(), WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDBLCLK);
+    if (!msg) return;
+    QPoint p = e->position().toPoint();
+    TMessage m{msg, MouseFlags(e), PointParam(p.x(), p.y()), 0};
+    control_->WndProc(m);
+}
+
+void TControlWidget::mouseMoveEvent(QMouseEvent* e) {
+    if (!control_) return;
+    QPoint p = e->position().toPoint();
+    TMessage m{WM_MOUSEMOVE, MouseFlags(e), PointParam(p.x(), p.y()), 0};
+    control_->WndProc(m);
+}
+
+void TControlWidget::keyPressEvent(QKeyEvent* e) {
+    if (!control_ || !Vcl::SendKeyMessages(control_, e, true)) QWidget::keyPressEvent(e);
+}
+
+void TControlWidget::keyReleaseEvent(QKeyEvent* e) {
+    if (!control_ || !Vcl::SendKeyMessages(control_, e, false)) QWidget::keyReleaseEvent(e);
+}
+
+void TControlWidget::focusInEvent(QFocusEvent* e) {
+    QWidget::focusInEvent(e);
+    if (control_) control_->Perform(WM_SETFOCUS);
+}
+
+void TControlWidget::focusOutEvent(QFocusEvent* e) {
+    QWidget::focusOutEvent(e);
+    if (control_) control_->Perform(WM_KILLFOCUS);
+}
+
+void TControlWidget::enterEvent(QEnterEvent* e) {
+    QWidget::enterEvent(e);
+    if (control_) control_->Perform(CM_MOUSEENTER);
+}
+
+void TControlWidget::leaveEvent(QEvent* e) {
+    QWidget::leaveEvent(e);
+    if (control_) control_->Perform(CM_MOUSELEAVE);
+}
+
+void TControlWidget::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    if (control_) control_->WidgetResized(e->size().width(), e->size().height());
+}
+
+void TControlWidget::wheelEvent(QWheelEvent* e) {
+    if (!control_) return;
+    // Windows sends the wheel to the focused window with screen coordinates; here the control
+    // under the pointer gets it, and an unhandled wheel goes on to the parent.
+    QPoint g = e->globalPosition().toPoint();
+    int delta = e->angleDelta().y();
+    WPARAM flags = (static_cast<WPARAM>(static_cast<std::uint16_t>(delta)) << 16);
+    if (e->modifiers() & Qt::ShiftModifier) flags |= MK_SHIFT;
+    if (e->modifiers() & Qt::ControlModifier) flags |= MK_CONTROL;
+    TMessage m{WM_MOUSEWHEEL, flags, PointParam(g.x(), g.y()), 0};
+    control_->WndProc(m);
+    if (m.Result == 0) e->ignore();
+}
+
+bool TControlWidget::event(QEvent* e) {
+    if (e->type() == QEvent::ContextMenu) return true; // popups come from WM_RBUTTONUP
+    return QWidget::event(e);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cursor names and size constraints
+
+const std::vector<std::pair<AnsiString, int>>& CursorNames() {
+    static const std::vector<std::pair<AnsiString, int>> names = {{"crDefault", crDefault},
+                                                                  {"crNone", crNone},
+                                                                  {"crArrow", crArrow},
+                                                                  {"crCross", crCross},
+                                                                  {"crIBeam", crIBeam},
+                                                                  {"crSizeNESW", crSizeNESW},
+                                                                  {"crSizeNS", crSizeNS},
+                                                                  {"crSizeNWSE", crSizeNWSE},
+                                                                  {"crSizeWE", crSizeWE},
+                                                                  {"crUpArrow", crUpArrow},
+                                                                  {"crHourGlass", crHourGlass},
+                                                                  {"crDrag", crDrag},
+                                                                  {"crNoDrop", crNoDrop},
+                                                                  {"crHSplit", crHSplit},
+                                                                  {"crVSplit", crVSplit},
+                                                                  {"crMultiDrag", crMultiDrag},
+                                                                  {"crNo", crNo},
+                                                                  {"crAppStart", crAppStart},
+                                                                  {"crHelp", crHelp},
+                                                                  {"crHandPoint", crHandPoint},
+                                                                  {"crSizeAll", crSizeAll},
+                                                                  {"crSize", crSizeAll}};
+    return names;
+}
+
+VCL_REGISTER_CLASS(TSizeConstraints) {
+    b.Int("MaxHeight", &TSizeConstraints::GetMaxHeight, &TSizeConstraints::SetMaxHeight, 0)
+        .Int("MaxWidth", &TSizeConstraints::GetMaxWidth, &TSizeConstraints::SetMaxWidth, 0)
+        .Int("MinHeight", &TSizeConstraints::GetMinHeight, &TSizeConstraints::SetMinHeight, 0)
+        .Int("MinWidth", &TSizeConstraints::GetMinWidth, &TSizeConstraints::SetMinWidth, 0);
+}
+
+void TSizeConstraints::SetMinWidth(int v) {
+    v = std::max(0, v);
+    if (v == minWidth_) return;
+    minWidth_ = v;
+    if (maxWidth_ && maxWidth_ < minWidth_) maxWidth_ = minWidth_;
+    Changed();
+}
+void TSizeConstraints::SetMinHeight(int v) {
+    v = std::max(0, v);
+    if (v == minHeight_) return;
+    minHeight_ = v;
+    if (maxHeight_ && maxHeight_ < minHeight_) maxHeight_ = minHeight_;
+    Changed();
+}
+void TSizeConstraints::SetMaxWidth(int v) {
+    v = std::max(0, v);
+    if (v == maxWidth_) return;
+    maxWidth_ = v;
+    if (maxWidth_ && minWidth_ > maxWidth_) minWidth_ = maxWidth_;
+    Changed();
+}
+void TSizeConstraints::SetMaxHeight(int v) {
+    v = std::max(0, v);
+    if (v == maxHeight_) return;
+    maxHeight_ = v;
+    if (maxHeight_ && minHeight_ > maxHeight_) minHeight_ = maxHeight_;
+    Changed();
+}
+void TSizeConstraints::Assign(const TPersistent* source) {
+    if (auto* s = dynamic_cast<const TSizeConstraints*>(source)) {
+        minWidth_ = s->minWidth_;
+        minHeight_ = s->minHeight_;
+        maxWidth_ = s->maxWidth_;
+        maxHeight_ = s->maxHeight_;
+        Changed();
+        return;
+    }
+    TPersistent::Assign(source);
+}
+int TSizeConstraints::ClampWidth(int w) const {
+    if (maxWidth_ > 0 && w > maxWidth_) w = maxWidth_;
+    if (w < minWidth_) w = minWidth_;
+    return w;
+}
+int TSizeConstraints::ClampHeight(int h) const {
+    if (maxHeight_ > 0 && h > maxHeight_) h = maxHeight_;
+    if (h < minHeight_) h = minHeight_;
+    return h;
+}
+void TSizeConstraints::Changed() {
+    if (OnChange) OnChange(this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TControl
+
+VCL_REGISTER_CLASS(TControl) {}
+
+TControl::TControl(TComponent* owner)
+    : TComponent(owner), font_(std::make_unique<TFont>()),
+      constraints_(std::make_unique<TSizeConstraints>()) {
+    widget_ = new TControlWidget(this);
+    font_->OnChange = [this](TObject*) {
+        if (!settingParentFont_) parentFont_ = false;
+        FontChanged();
+    };
+    constraints_->OnChange = [this](TObject*) { SetBounds(left_, top_, width_, height_); };
+}
+
+TControl::~TControl() {
+    if (auto* w = dynamic_cast<TControlWidget*>(widget_)) w->Detach();
+    if (parent_) parent_->RemoveControl(this);
+    if (popupMenu_) popupMenu_->RemoveFreeNotification(this);
+    delete widget_;
+    widget_ = nullptr;
+}
+
+void TControl::SetWidget(QWidget* w) {
+    widget_ = w;
+}
+
+void TControl::Notification(TComponent* component, bool removing) {
+    TComponent::Notification(component, removing);
+    if (removing && component == popupMenu_) popupMenu_ = nullptr;
+}
+
+void TControl::SetParent(TWinControl* parent) {
+    if (parent == parent_) return;
+    if (parent == this) throw Exception("A control cannot be its own parent");
+    if (parent_) parent_->RemoveControl(this);
+    if (parent) parent->InsertControl(this);
+}
+
+TCustomForm* TControl::GetParentForm() const {
+    const TControl* c = this;
+    while (c) {
+        if (auto* f = dynamic_cast<const TCustomForm*>(c)) return const_cast<TCustomForm*>(f);
+        c = c->parent_;
+    }
+    return nullptr;
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+    width = constraints_->ClampWidth(std::max(0, width));
+    height = constraints_->ClampHeight(std::max(0, height));
+    if (left == left_ && top == top_ && width == width_ && height == height_) return;
+    bool resized = width != width_ || height != height_;
+    bool moved = left != left_ || top != top_;
+    left_ = left;
+    top_ = top;
+    width_ = width;
+    height_ = height;
+    if (parent_) {
+        TRect pc = parent_->GetClientRect();
+        anchorRight_ = pc.Right - (left_ + width_);
+        anchorBottom_ = pc.Bottom - (top_ + height_);
+    }
+    UpdateWidgetGeometry();
+    if (parent_) parent_->ControlBoundsChanged(this);
+    if (parent_ && align_ != alNone && (resized || moved)) parent_->Realign();
+    if (resized) Resize();
+}
+
+void TControl::SetClientWidth(int v) {
+    SetWidth(v + (width_ - GetClientRect().Right));
+}
+void TControl::SetClientHeight(int v) {
+    SetHeight(v + (height_ - GetClientRect().Bottom));
+}
+
+TPoint TControl::ClientOrigin() const {
+    if (!widget_) return TPoint(0, 0);
+    QPoint p = widget_->mapToGlobal(QPoint(0, 0));
+    return TPoint(p.x(), p.y());
+}
+
+TPoint TControl::ClientToScreen(const TPoint& p) const {
+    TPoint o = ClientOrigin();
+    return TPoint(p.x + o.x, p.y + o.y);
+}
+
+TPoint TControl::ScreenToClient(const TPoint& p) const {
+    TPoint o = ClientOrigin();
+    return TPoint(p.x - o.x, p.y - o.y);
+}
+
+void TControl::UpdateWidgetGeometry() {
+    if (widget_) widget_->setGeometry(left_, top_, width_, height_);
+}
+
+void TControl::WidgetResized(int, int) {}
+
+void TControl::SetAlign(TAlign a) {
+    if (a == align_) return;
+    align_ = a;
+    if (parent_) parent_->Realign();
+}
+
+bool TControl::Showing() const {
+    return visible_ && parent_ && parent_->Showing();
+}
+
+void TControl::UpdateWidgetVisibility() {
+    if (!widget_) return;
+    bool show = visible_ && parent_ != nullptr;
+    if (widget_->isHidden() == show) widget_->setVisible(show);
+}
+
+void TControl::SetVisible(bool v) {
+    if (v == visible_) return;
+    visible_ = v;
+    UpdateWidgetVisibility();
+    if (parent_ && align_ != alNone) parent_->Realign();
+    Perform(CM_VISIBLECHANGED, v ? 1 : 0);
+}
+
+void TControl::SetEnabled(bool v) {
+    if (v == enabled_) return;
+    enabled_ = v;
+    EnabledChanged();
+    Perform(CM_ENABLEDCHANGED);
+}
+
+void TControl::EnabledChanged() {
+    if (widget_) widget_->setEnabled(enabled_);
+    Invalidate();
+}
+
+void TControl::SetColor(TColor c) {
+    if (c == color_) {
+        parentColor_ = false;
+        return;
+    }
+    color_ = c;
+    parentColor_ = false;
+    ColorChanged();
+    Perform(CM_COLORCHANGED);
+}
+
+void TControl::ColorChanged() {
+    Invalidate();
+}
+
+void TControl::SetParentColor(bool v) {
+    if (v == parentColor_) return;
+    parentColor_ = v;
+    if (v) ParentColorChanged();
+}
+
+void TControl::ParentColorChanged() {
+    if (!parentColor_ || !parent_) return;
+    if (color_ != parent_->GetColor()) {
+        color_ = parent_->GetColor();
+        ColorChanged();
+        Perform(CM_COLORCHANGED);
+    }
+}
+
+void TControl::SetParentFont(bool v) {
+    if (v == parentFont_) return;
+    parentFont_ = v;
+    if (v) ParentFontChanged();
+}
+
+void TControl::ParentFontChanged() {
+    if (!parentFont_ || !parent_) return;
+    settingParentFont_ = true;
+    font_->Assign(parent_->GetFont());
+    settingParentFont_ = false;
+}
+
+void TControl::FontChanged() {
+    Perform(CM_FONTCHANGED);
+    AdjustSize();
+    Invalidate();
+}
+
+void TControl::SetText(const AnsiString& s) {
+    if (s == text_) return;
+    text_ = s;
+    TextChanged();
+    Perform(CM_TEXTCHANGED);
+}
+
+void TControl::TextChanged() {
+    AdjustSize();
+    Invalidate();
+}
+
+void TControl::SetHint(const AnsiString& s) {
+    hint_ = s;
+    if (widget_) widget_->setToolTip(showHint_ ? Vcl::ToQString(s) : QString());
+}
+
+void TControl::SetShowHint(bool v) {
+    showHint_ = v;
+    parentShowHint_ = false;
+    SetHint(hint_);
+}
+
+void TControl::SetCursor(TCursor c) {
+    if (c == cursor_) return;
+    cursor_ = c;
+    ApplyCursor();
+    Perform(CM_CURSORCHANGED);
+}
+
+void TControl::ApplyCursor() {
+    if (!widget_) return;
+    if (cursor_ == crDefault) {
+        widget_->unsetCursor();
+        return;
+    }
+    if (cursor_ > 0 && Screen) {
+        HCURSOR h = Screen->GetCursors(cursor_);
+        if (h) {
+            widget_->setCursor(CursorFromHandle(h));
+            return;
+        }
+    }
+    widget_->setCursor(QCursor(CursorShape(cursor_)));
+}
+
+void TControl::SetPopupMenu(TPopupMenu* m) {
+    if (m == popupMenu_) return;
+    if (popupMenu_) popupMenu_->RemoveFreeNotification(this);
+    popupMenu_ = m;
+    if (popupMenu_) popupMenu_->FreeNotification(this);
+}
+
+void TControl::Invalidate() {
+    if (widget_) widget_->update();
+}
+
+void TControl::Repaint() {
+    Invalidate();
+    if (widget_ && widget_->isVisible()) widget_->repaint();
+}
+
+void TControl::Update() {
+    if (widget_ && widget_->isVisible()) widget_->repaint();
+}
+
+void TControl::BringToFront() {
+    if (widget_) widget_->raise();
+    if (parent_) {
+        auto& v = parent_->controls_;
+        v.erase(std::remove(v.begin(), v.end(), this), v.end());
+        v.push_back(this);
+    }
+}
+
+void TControl::SendToBack() {
+    if (widget_) widget_->lower();
+    if (parent_) {
+        auto& v = parent_->controls_;
+        v.erase(std::remove(v.begin(), v.end(), this), v.end());
+        v.insert(v.begin(), this);
+    }
+}
+
+bool TControl::GetMouseCapture() const {
+    return widget_ && QWidget::mouseGrabber() == widget_;
+}
+
+void TControl::SetMouseCapture(bool v) {
+    if (!widget_) return;
+    if (v)
+        widget_->grabMouse();
+    else if (QWidget::mouseGrabber() == widget_)
+        widget_->releaseMouse();
+}
+
+LRESULT TControl::Perform(UINT msg, WPARAM w, LPARAM l) {
+    TMessage m{msg, w, l, 0};
+    WndProc(m);
+    return m.Result;
+}
+
+void TControl::WndProc(TMessage& msg) {
+    Dispatch(msg);
+}
+
+void TControl::Dispatch(TMessage& msg) {
+    auto it = messageHandlers_.find(msg.Msg);
+    if (it != messageHandlers_.end()) {
+        auto handler = it->second; // the handler may replace itself
+        handler(msg);
+    } else {
+        DefaultHandler(msg);
+    }
+}
+
+void TControl::OnMessage(UINT msg, std::function<void(TMessage&)> handler) {
+    if (handler)
+        messageHandlers_[msg] = std::move(handler);
+    else
+        messageHandlers_.erase(msg);
+}
+
+void TControl::DefaultHandler(TMessage& msg) {
+    const int x = ParamX(msg.LParam), y = ParamY(msg.LParam);
+    TShiftState shift = Vcl::ShiftFromMouseFlags(msg.WParam);
+    switch (msg.Msg) {
+    case WM_LBUTTONDOWN:
+        clickPending_ = true;
+        MouseDown(mbLeft, shift, x, y);
+        break;
+    case WM_RBUTTONDOWN:
+        MouseDown(mbRight, shift, x, y);
+        break;
+    case WM_MBUTTONDOWN:
+        MouseDown(mbMiddle, shift, x, y);
+        break;
+    case WM_LBUTTONDBLCLK:
+        clickPending_ = false;
+        MouseDown(mbLeft, shift << ssDouble << ssLeft, x, y);
+        DblClick();
+        break;
+    case WM_RBUTTONDBLCLK:
+        MouseDown(mbRight, shift << ssDouble, x, y);
+        break;
+    case WM_MBUTTONDBLCLK:
+        MouseDown(mbMiddle, shift << ssDouble, x, y);
+        break;
+    case WM_MOUSEMOVE:
+        MouseMove(shift, x, y);
+        break;
+    case WM_LBUTTONUP: {
+        bool click = clickPending_ && x >= 0 && y >= 0 && x < width_ && y < height_;
+        clickPending_ = false;
+        MouseUp(mbLeft, shift, x, y);
+        if (click) Click();
+        break;
+    }
+    case WM_RBUTTONUP: {
+        MouseUp(mbRight, shift, x, y);
+        // The nearest popup menu up the parent chain opens at the click.
+        for (TControl* c = this; c; c = c->parent_) {
+            if (c->popupMenu_ && c->popupMenu_->GetAutoPopup()) {
+                TPoint sp = ClientToScreen(TPoint(x, y));
+                c->popupMenu_->SetPopupComponent(this);
+                c->popupMenu_->Popup(sp.x, sp.y);
+                break;
+            }
+        }
+        break;
+    }
+    case WM_MBUTTONUP:
+        MouseUp(mbMiddle, shift, x, y);
+        break;
+    case CM_MOUSEENTER:
+        MouseEnter();
+        break;
+    case CM_MOUSELEAVE:
+        MouseLeave();
+        break;
+    default:
+        break;
+    }
+}
+
+void TControl::Click() {
+    if (OnClick) OnClick(this);
+}
+
+void TControl::DblClick() {
+    if (OnDblClick) OnDblClick(this);
+}
+
+void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    if (OnMouseDown) OnMouseDown(this, button, shift, x, y);
+}
+
+void TControl::MouseMove(TShiftState shift, int x, int y) {
+    if (OnMouseMove) OnMouseMove(this, shift, x, y);
+}
+
+void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    if (OnMouseUp) OnMouseUp(this, button, shift, x, y);
+}
+
+void TControl::MouseEnter() {
+    if (OnMouseEnter) OnMouseEnter(this);
+}
+
+void TControl::MouseLeave() {
+    if (OnMouseLeave) OnMouseLeave(this);
+}
+
+void TControl::Resize() {
+    if (OnResize) OnResize(this);
+}
+
+void TControl::WidgetPaint(QPainter&, const TRect&) {}
+
+void TControl::Loaded() {
+    TComponent::Loaded();
+    AdjustSize();
+}
+
+void TControl::PaintTo(TCanvas* canvas, int x, int y) {
+    std::unique_ptr<TBitmap> image(GrabImage());
+    canvas->Draw(x, y, image.get());
+}
+
+TBitmap* TControl::GrabImage() {
+    auto* bmp = new TBitmap();
+    bmp->SetPixelFormat(pf24bit);
+    // The widget's own size: for a form that is its client area.
+    int w = widget_ ? widget_->width() : 0, h = widget_ ? widget_->height() : 0;
+    bmp->SetSize(w, h);
+    if (w <= 0 || h <= 0) return bmp;
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(Vcl::ToQColor(color_));
+    {
+        QPainter p(&img);
+        Vcl::RenderWidget(widget_, p, 0, 0);
+    }
+    for (int row = 0; row < h; ++row) {
+        auto* dst = static_cast<BYTE*>(bmp->ScanLine(row));
+        const auto* src = reinterpret_cast<const QRgb*>(img.constScanLine(row));
+        for (int col = 0; col < w; ++col) {
+            dst[col * 3 + 0] = static_cast<BYTE>(qBlue(src[col]));
+            dst[col * 3 + 1] = static_cast<BYTE>(qGreen(src[col]));
+            dst[col * 3 + 2] = static_cast<BYTE>(qRed(src[col]));
+        }
+    }
+    return bmp;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TWinControl
+
+VCL_REGISTER_CLASS(TWinControl) {}
+
+TWinControl::TWinControl(TComponent* owner) : TControl(owner) {
+    AllocateHandle();
+    widget_->setFocusPolicy(Qt::NoFocus);
+}
+
+TWinControl::~TWinControl() {
+    // Children that belong to other owners stay alive but lose their parent.
+    while (!controls_.empty())
+        controls_.back()->SetParent(nullptr);
+    if (handle_) DestroyWindowHandle(handle_);
+    handle_ = nullptr;
+}
+
+void TWinControl::AllocateHandle() {
+    handle_ = CreateWindowHandle(widget_, [this](UINT msg, WPARAM w, LPARAM l) -> LRESULT {
+        TMessage m{msg, w, l, 0};
+        WndProc(m);
+        return m.Result;
+    });
+}
+
+void TWinControl::InsertControl(TControl* c) {
+    if (ContainsControl(c)) return;
+    controls_.push_back(c);
+    c->parent_ = this;
+    if (c->widget_) {
+        c->widget_->setParent(ClientWidget());
+        c->UpdateWidgetGeometry();
+        c->UpdateWidgetVisibility();
+    }
+    TRect pc = GetClientRect();
+    c->anchorRight_ = pc.Right - (c->left_ + c->width_);
+    c->anchorBottom_ = pc.Bottom - (c->top_ + c->height_);
+    c->ParentColorChanged();
+    c->ParentFontChanged();
+    c->ApplyCursor();
+    if (c->align_ != alNone) Realign();
+}
+
+void TWinControl::RemoveControl(TControl* c) {
+    auto it = std::find(controls_.begin(), controls_.end(), c);
+    if (it == controls_.end()) return;
+    controls_.erase(it);
+    c->parent_ = nullptr;
+    if (c->widget_) {
+        c->widget_->hide();
+        c->widget_->setParent(nullptr);
+    }
+    if (c->align_ != alNone) Realign();
+}
+
+bool TWinControl::ContainsControl(const TControl* c) const {
+    return std::find(controls_.begin(), controls_.end(), c) != controls_.end();
+}
+
+void TWinControl::SetTabStop(bool v) {
+    tabStop_ = v;
+    widget_->setFocusPolicy(v ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+int TWinControl::GetTabOrder() const {
+    if (!parent_) return -1;
+    int i = 0;
+    for (TControl* c : parent_->controls_) {
+        if (c == this) return i;
+        if (dynamic_cast<TWinControl*>(c)) ++i;
+    }
+    return -1;
+}
+
+void TWinControl::SetTabOrder(int) {}
+
+bool TWinControl::CanFocus() const {
+    for (const TControl* c = this; c; c = c->parent_)
+        if (!c->visible_ || !c->enabled_) return false;
+    return GetParentForm() != nullptr;
+}
+
+void TWinControl::SetFocus() {
+    if (TCustomForm* f = GetParentForm()) f->SetActiveControl(this);
+    widget_->setFocus(Qt::OtherFocusReason);
+}
+
+bool TWinControl::Focused() const {
+    return widget_->hasFocus();
+}
+
+void TWinControl::SetBorderWidth(int v) {
+    if (v == borderWidth_) return;
+    borderWidth_ = v;
+    Realign();
+    Invalidate();
+}
+
+TRect TWinControl::AlignRect() const {
+    TRect r = GetClientRect();
+    return TRect(r.Left + borderWidth_, r.Top + borderWidth_, r.Right - borderWidth_,
+                 r.Bottom - borderWidth_);
+}
+
+void TWinControl::EnableAlign() {
+    if (alignDisabled_ > 0 && --alignDisabled_ == 0) Realign();
+}
+
+void TWinControl::Realign() {
+    if (alignDisabled_ > 0 || aligning_ || IsLoading()) return;
+    aligning_ = true;
+    TRect r = AlignRect();
+    AlignControls(r);
+    aligning_ = false;
+}
+
+void TWinControl::AlignControls(TRect& rect) {
+    auto pick = [this](TAlign a) {
+        std::vector<TControl*> v;
+        for (TControl* c : controls_)
+            if (c->align_ == a && c->visible_) v.push_back(c);
+        std::stable_sort(v.begin(), v.end(), [a](TControl* x, TControl* y) {
+            switch (a) {
+            case alTop:
+                return x->top_ < y->top_;
+            case alBottom:
+                return x->top_ + x->height_ > y->top_ + y->height_;
+            case alLeft:
+                return x->left_ < y->left_;
+            case alRight:
+                return x->left_ + x->width_ > y->left_ + y->width_;
+            default:
+                return false;
+            }
+        });
+        return v;
+    };
+    for (TControl* c : pick(alTop)) {
+        c->SetBounds(rect.Left, rect.Top, rect.Width(), c->height_);
+        rect.Top += c->height_;
+    }
+    for (TControl* c : pick(alBottom)) {
+        c->SetBounds(rect.Left, rect.Bottom - c->height_, rect.Width(), c->height_);
+        rect.Bottom -= c->height_;
+    }
+    for (TControl* c : pick(alLeft)) {
+        c->SetBounds(rect.Left, rect.Top, c->width_, std::max(0, rect.Height()));
+        rect.Left += c->width_;
+    }
+    for (TControl* c : pick(alRight)) {
+        c->SetBounds(rect.Right - c->width_, rect.Top, c->width_, std::max(0, rect.Height()));
+        rect.Right -= c->width_;
+    }
+    for (TControl* c : pick(alClient))
+        c->SetBounds(rect.Left, rect.Top, std::max(0, rect.Width()), std::max(0, rect.Height()));
+}
+
+void TWinControl::Resize() {
+    // Anchored children follow the right and bottom edges.
+    TRect pc = GetClientRect();
+    for (TControl* c : controls_) {
+        if (c->align_ != alNone) continue;
+        bool l = c->anchors_ & (1u << akLeft), r = c->anchors_ & (1u << akRight);
+        bool t = c->anchors_ & (1u << akTop), b = c->anchors_ & (1u << akBottom);
+        int left = c->left_, top = c->top_, w = c->width_, h = c->height_;
+        int keepRight = c->anchorRight_, keepBottom = c->anchorBottom_;
+        if (r) {
+            if (l)
+                w = pc.Right - keepRight - left;
+            else
+                left = pc.Right - keepRight - w;
+        }
+        if (b) {
+            if (t)
+                h = pc.Bottom - keepBottom - top;
+            else
+                top = pc.Bottom - keepBottom - h;
+        }
+        if (r || b)
+            c->SetBounds(left, top, w, h);
+        else {
+            c->anchorRight_ = pc.Right - (left + w);
+            c->anchorBottom_ = pc.Bottom - (top + h);
+        }
+    }
+    Realign();
+    TControl::Resize();
+}
+
+void TWinControl::UpdateChildren() {
+    for (TControl* c : controls_) {
+        c->UpdateWidgetGeometry();
+        c->UpdateWidgetVisibility();
+    }
+}
+
+void TWinControl::ColorChanged() {
+    TControl::ColorChanged();
+    for (TControl* c : controls_)
+        c->ParentColorChanged();
+}
+
+void TWinControl::FontChanged() {
+    TControl::FontChanged();
+    for (TControl* c : controls_)
+        c->ParentFontChanged();
+}
+
+void TWinControl::EnabledChanged() {
+    TControl::EnabledChanged();
+}
+
+void TWinControl::Loaded() {
+    TControl::Loaded();
+    Realign();
+}
+
+void TWinControl::WidgetPaint(QPainter& painter, const TRect& dirty) {
+    painter.fillRect(QRect(dirty.Left, dirty.Top, dirty.Width(), dirty.Height()), Vcl::ToQColor(color_));
+}
+
+void TWinControl::DefaultHandler(TMessage& msg) {
+    switch (msg.Msg) {
+    case WM_KEYDOWN:
+    case WM_KEYUP: {
+        WORD key = static_cast<WORD>(msg.WParam);
+        TShiftState shift = Vcl::KeyboardShiftState();
+        TCustomForm* form = GetParentForm();
+        if (form && form != this && form->GetKeyPreview()) {
+            if (msg.Msg == WM_KEYDOWN)
+                form->KeyDown(key, shift);
+            else
+                form->KeyUp(key, shift);
+        }
+        if (key != 0) {
+            if (msg.Msg == WM_KEYDOWN)
+                KeyDown(key, shift);
+            else
+                KeyUp(key, shift);
+        }
+        msg.WParam = key;
+        return;
+    }
+    case WM_CHAR: {
+        char ch = static_cast<char>(msg.WParam);
+        TCustomForm* form = GetParentForm();
+        if (form && form != this && form->GetKeyPreview()) form->KeyPress(ch);
+        if (ch != 0) KeyPress(ch);
+        msg.WParam = static_cast<BYTE>(ch);
+        return;
+    }
+    case WM_SETFOCUS:
+        DoEnter();
+        return;
+    case WM_KILLFOCUS:
+        DoExit();
+        return;
+    default:
+        TControl::DefaultHandler(msg);
+    }
+}
+
+void TWinControl::KeyDown(WORD& key, TShiftState shift) {
+    if (OnKeyDown) OnKeyDown(this, key, shift);
+}
+
+void TWinControl::KeyPress(char& key) {
+    if (OnKeyPress) OnKeyPress(this, key);
+}
+
+void TWinControl::KeyUp(WORD& key, TShiftState shift) {
+    if (OnKeyUp) OnKeyUp(this, key, shift);
+}
+
+void TWinControl::DoEnter() {
+    if (OnEnter) OnEnter(this);
+}
+
+void TWinControl::DoExit() {
+    if (OnExit) OnExit(this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TCustomControl
+
+VCL_REGISTER_CLASS(TCustomControl) {}
+
+TCustomControl::TCustomControl(TComponent* owner) : TWinControl(owner) {
+    widget_->setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+TCustomControl::~TCustomControl() = default;
+
+void TCustomControl::PrepareBacking() {
+    int w = std::max(1, GetClientWidth()), h = std::max(1, GetClientHeight());
+    if (!backing_) {
+        backing_ = std::make_unique<TBitmap>();
+        backing_->SetPixelFormat(pf24bit);
+        backing_->GetCanvas()->OnChange = [this](TObject*) {
+            if (!inPaint_ && widget_) widget_->update();
+        };
+    }
+    if (backing_->GetWidth() != w || backing_->GetHeight() != h) {
+        backing_->SetSize(w, h);
+        dirty_ = true;
+    }
+}
+
+TCanvas* TCustomControl::GetCanvas() {
+    PrepareBacking();
+    if (!inPaint_ && widget_) widget_->update();
+    return backing_->GetCanvas();
+}
+
+void TCustomControl::Invalidate() {
+    dirty_ = true;
+    TWinControl::Invalidate();
+}
+
+void TCustomControl::Repaint() {
+    dirty_ = true;
+    PaintBacking();
+    TWinControl::Invalidate();
+    if (widget_ && widget_->isVisible()) widget_->repaint();
+}
+
+void TCustomControl::PaintBacking() {
+    PrepareBacking();
+    if (!dirty_) return;
+    dirty_ = false;
+    inPaint_ = true;
+    TCanvas* c = backing_->GetCanvas();
+    c->GetFont()->Assign(font_.get());
+    c->GetBrush()->SetColor(color_);
+    c->GetBrush()->SetStyle(bsSolid);
+    c->GetPen()->SetColor(clBlack);
+    c->GetPen()->SetWidth(1);
+    c->GetPen()->SetStyle(psSolid);
+    c->FillRect(TRect(0, 0, backing_->GetWidth(), backing_->GetHeight()));
+    try {
+        Paint();
+    } catch (...) {
+        inPaint_ = false;
+        throw;
+    }
+    inPaint_ = false;
+}
+
+void TCustomControl::WidgetPaint(QPainter& painter, const TRect&) {
+    PaintBacking();
+    int w = backing_->GetWidth(), h = backing_->GetHeight();
+    // The bitmap's rows run bottom-up: view the memory as an image and flip it while drawing.
+    const auto* bottom = static_cast<const uchar*>(backing_->ScanLine(h - 1));
+    QImage img(bottom, w, h, backing_->BytesPerRow(), QImage::Format_BGR888);
+    painter.save();
+    painter.translate(0, h);
+    painter.scale(1, -1);
+    painter.drawImage(0, 0, img);
+    painter.restore();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TGraphicControl
+
+VCL_REGISTER_CLASS(TGraphicControl) {}
+
+TGraphicControl::TGraphicControl(TComponent* owner) : TControl(owner), canvas_(std::make_unique<TCanvas>()) {}
+
+TGraphicControl::~TGraphicControl() = default;
+
+TCanvas* TGraphicControl::GetCanvas() {
+    if (inPaint_) return canvas_.get();
+    // Outside a paint: a scratch surface (measuring text, for instance); it never reaches the screen.
+    if (!scratch_) {
+        scratch_ = std::make_unique<TBitmap>();
+        scratch_->SetSize(std::max(1, width_), std::max(1, height_));
+    }
+    scratch_->GetCanvas()->GetFont()->Assign(font_.get());
+    return scratch_->GetCanvas();
+}
+
+void TGraphicControl::WidgetPaint(QPainter& painter, const TRect&) {
+    HDC dc = CreateDCForPainter(&painter, width_, height_);
+    canvas_->SetHandle(dc);
+    canvas_->GetFont()->Assign(font_.get());
+    canvas_->GetBrush()->SetColor(color_);
+    canvas_->GetPen()->SetColor(clBlack);
+    inPaint_ = true;
+    try {
+        Paint();
+    } catch (...) {
+        inPaint_ = false;
+        canvas_->SetHandle(nullptr);
+        ReleasePainterDC(dc);
+        throw;
+    }
+    inPaint_ = false;
+    canvas_->SetHandle(nullptr);
+    ReleasePainterDC(dc);
+}

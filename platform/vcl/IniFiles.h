@@ -1,0 +1,61 @@
+// INI files: sections of name=value lines in a text file.
+#pragma once
+
+#include "vcl/Classes.h"
+
+#include <vector>
+
+// Writing the file failed; the message names it.
+class EIniFileException : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// An INI file. The file is read once when the object is made (a missing or unreadable file counts
+// as empty); TIniFile writes every change to disk at once (atomically: temporary file + rename),
+// TMemIniFile only on UpdateFile. Section and key names compare case-insensitively; values are
+// trimmed; comments (";" or "#") and blank lines survive rewriting. One thread at a time.
+class TCustomIniFile : public TObject {
+public:
+    explicit TCustomIniFile(const AnsiString& fileName, bool writeThrough);
+    const AnsiString& FileName() const { return fileName_; }
+
+    AnsiString ReadString(const AnsiString& section, const AnsiString& ident, const AnsiString& def) const;
+    int ReadInteger(const AnsiString& section, const AnsiString& ident, int def) const;
+    bool ReadBool(const AnsiString& section, const AnsiString& ident, bool def) const;
+    double ReadFloat(const AnsiString& section, const AnsiString& ident, double def) const;
+    void WriteString(const AnsiString& section, const AnsiString& ident, const AnsiString& value);
+    void WriteInteger(const AnsiString& section, const AnsiString& ident, int value);
+    void WriteBool(const AnsiString& section, const AnsiString& ident, bool value);
+    void WriteFloat(const AnsiString& section, const AnsiString& ident, double value);
+
+    // Key names of a section / every section name / name=value lines of a section.
+    void ReadSection(const AnsiString& section, TStrings* strings) const;
+    void ReadSections(TStrings* strings) const;
+    void ReadSectionValues(const AnsiString& section, TStrings* strings) const;
+    void EraseSection(const AnsiString& section);
+    void DeleteKey(const AnsiString& section, const AnsiString& ident);
+    bool SectionExists(const AnsiString& section) const;
+    bool ValueExists(const AnsiString& section, const AnsiString& ident) const;
+    // Writes the file now; throws EIniFileException when it cannot.
+    void UpdateFile();
+
+private:
+    int FindSection(const AnsiString& section) const;
+    int SectionEnd(int header) const;
+    int FindKey(const AnsiString& section, const AnsiString& ident) const;
+    void Changed();
+    AnsiString fileName_;
+    bool writeThrough_;
+    std::vector<AnsiString> lines_;
+};
+
+class TIniFile : public TCustomIniFile {
+public:
+    explicit TIniFile(const AnsiString& fileName) : TCustomIniFile(fileName, true) {}
+};
+
+class TMemIniFile : public TCustomIniFile {
+public:
+    explicit TMemIniFile(const AnsiString& fileName) : TCustomIniFile(fileName, false) {}
+};

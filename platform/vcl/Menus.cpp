@@ -1,0 +1,347 @@
+// Menus: menu items over Qt actions, the main menu's menu bar and popup menus.
+#include "vcl/Menus.h"
+
+#include "user/User.h"
+#include "user/UserQt.h"
+#include "vcl/ControlsQt.h"
+
+#include <QAction>
+#include <QFont>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+
+#include <algorithm>
+
+TShortCut ShortCut(WORD key, TShiftState shift) {
+    TShortCut s = static_cast<TShortCut>(key & 0xFF);
+    if (shift.Contains(ssShift)) s |= scShift;
+    if (shift.Contains(ssCtrl)) s |= scCtrl;
+    if (shift.Contains(ssAlt)) s |= scAlt;
+    return s;
+}
+
+static QKeySequence ToKeySequence(TShortCut s) {
+    int key = QtKeyFromVirtualKey(static_cast<WORD>(s & 0xFF));
+    if (!key) return QKeySequence();
+    int mods = 0;
+    if (s & scShift) mods |= Qt::SHIFT;
+    if (s & scCtrl) mods |= Qt::CTRL;
+    if (s & scAlt) mods |= Qt::ALT;
+    return QKeySequence(key | mods);
+}
+
+AnsiString ShortCutToText(TShortCut shortCut) {
+    return Vcl::FromQString(ToKeySequence(shortCut).toString(QKeySequence::PortableText));
+}
+
+// ---------------------------------------------------------------------------------------------
+// TMenuItem
+
+VCL_REGISTER_CLASS(TMenuItem) {
+    b.Bool("AutoCheck", &TMenuItem::GetAutoCheck, &TMenuItem::SetAutoCheck, false)
+        .String("Caption", &TMenuItem::GetCaption, &TMenuItem::SetCaption, AnsiString())
+        .Bool("Checked", &TMenuItem::GetChecked, &TMenuItem::SetChecked, false)
+        .Bool("Default", &TMenuItem::GetDefault, &TMenuItem::SetDefault, false)
+        .Bool("Enabled", &TMenuItem::GetEnabled, &TMenuItem::SetEnabled, true)
+        .Int("GroupIndex", &TMenuItem::GetGroupIndex, &TMenuItem::SetGroupIndex, 0)
+        .String("Hint", &TMenuItem::GetHint, &TMenuItem::SetHint, AnsiString())
+        .Int("ImageIndex", &TMenuItem::GetImageIndex, &TMenuItem::SetImageIndex, -1)
+        .Bool("RadioItem", &TMenuItem::GetRadioItem, &TMenuItem::SetRadioItem, false)
+        .Int("ShortCut", &TMenuItem::GetShortCut, &TMenuItem::SetShortCut, 0)
+        .Bool("Visible", &TMenuItem::GetVisible, &TMenuItem::SetVisible, true)
+        .Int("Tag", &TMenuItem::GetTag, &TMenuItem::SetTag, 0)
+        .Event("OnClick", &TMenuItem::OnClick);
+}
+
+TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner) {
+    action_ = new QAction();
+    QObject::connect(action_, &QAction::triggered, [this] {
+        Click();
+        ApplyToAction();
+    });
+}
+
+TMenuItem::~TMenuItem() {
+    while (!items_.empty())
+        delete items_.back();
+    if (parent_) parent_->Remove(this);
+    delete submenu_;
+    delete action_;
+}
+
+TMenu* TMenuItem::GetMenu() const {
+    const TMenuItem* i = this;
+    while (i->parent_)
+        i = i->parent_;
+    return i->menu_;
+}
+
+void TMenuItem::ApplyToAction() {
+    QAction* a = submenu_ ? submenu_->menuAction() : action_;
+    a->setText(Vcl::ToQString(caption_));
+    a->setSeparator(IsLine());
+    a->setEnabled(enabled_);
+    a->setVisible(visible_);
+    a->setStatusTip(Vcl::ToQString(hint_));
+    a->setCheckable(checked_);
+    a->setChecked(checked_);
+    QFont f = a->font();
+    f.setBold(default_);
+    a->setFont(f);
+    if (!submenu_) a->setShortcut(ToKeySequence(shortCut_));
+}
+
+QAction* TMenuItem::QtAction() {
+    return submenu_ ? submenu_->menuAction() : action_;
+}
+
+void TMenuItem::RebuildQt() {
+    if (!items_.empty() && !submenu_) submenu_ = new QMenu();
+    if (submenu_) {
+        submenu_->clear();
+        for (TMenuItem* child : items_) {
+            child->RebuildQt();
+            submenu_->addAction(child->QtAction());
+        }
+        if (items_.empty()) {
+            delete submenu_;
+            submenu_ = nullptr;
+        }
+    }
+    ApplyToAction();
+}
+
+void TMenuItem::StructureChanged() {
+    if (TMenu* m = GetMenu()) m->Rebuild();
+}
+
+void TMenuItem::SetCaption(const AnsiString& s) {
+    if (s == caption_) return;
+    caption_ = s;
+    ApplyToAction();
+}
+
+void TMenuItem::SetChecked(bool v) {
+    if (v == checked_) return;
+    checked_ = v;
+    if (v && radioItem_ && parent_) {
+        for (TMenuItem* sibling : parent_->items_) {
+            if (sibling != this && sibling->radioItem_ && sibling->groupIndex_ == groupIndex_ &&
+                sibling->checked_) {
+                sibling->checked_ = false;
+                sibling->ApplyToAction();
+            }
+        }
+    }
+    ApplyToAction();
+}
+
+void TMenuItem::SetRadioItem(bool v) {
+    if (v == radioItem_) return;
+    radioItem_ = v;
+    if (v && checked_) {
+        checked_ = false;
+        SetChecked(true);
+    }
+}
+
+void TMenuItem::SetEnabled(bool v) {
+    if (v == enabled_) return;
+    enabled_ = v;
+    ApplyToAction();
+}
+
+void TMenuItem::SetVisible(bool v) {
+    if (v == visible_) return;
+    visible_ = v;
+    ApplyToAction();
+}
+
+void TMenuItem::SetShortCut(TShortCut v) {
+    if (v == shortCut_) return;
+    shortCut_ = v;
+    ApplyToAction();
+}
+
+void TMenuItem::SetDefault(bool v) {
+    if (v == default_) return;
+    default_ = v;
+    ApplyToAction();
+}
+
+void TMenuItem::SetHint(const AnsiString& s) {
+    hint_ = s;
+    ApplyToAction();
+}
+
+void TMenuItem::Add(TMenuItem* item) {
+    Insert(Count(), item);
+}
+
+void TMenuItem::Insert(int index, TMenuItem* item) {
+    if (!item) return;
+    if (item->parent_) throw EListError("Menu item " + item->GetName() + " is already inserted");
+    for (const TMenuItem* p = this; p; p = p->parent_)
+        if (p == item) throw EListError("A menu item cannot hold itself");
+    index = std::clamp(index, 0, Count());
+    items_.insert(items_.begin() + index, item);
+    item->parent_ = this;
+    if (item->checked_ && item->radioItem_) {
+        item->checked_ = false;
+        item->SetChecked(true);
+    }
+    StructureChanged();
+}
+
+void TMenuItem::Delete(int index) {
+    if (index < 0 || index >= Count()) throw EListError("Menu index out of bounds");
+    delete items_[static_cast<std::size_t>(index)];
+}
+
+void TMenuItem::Remove(TMenuItem* item) {
+    auto it = std::find(items_.begin(), items_.end(), item);
+    if (it == items_.end()) return;
+    items_.erase(it);
+    item->parent_ = nullptr;
+    StructureChanged();
+}
+
+void TMenuItem::Clear() {
+    while (!items_.empty())
+        delete items_.back();
+}
+
+int TMenuItem::IndexOf(const TMenuItem* item) const {
+    auto it = std::find(items_.begin(), items_.end(), item);
+    return it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
+}
+
+int TMenuItem::GetMenuIndex() const {
+    return parent_ ? parent_->IndexOf(this) : -1;
+}
+
+void TMenuItem::Click() {
+    if (!enabled_) return;
+    if (autoCheck_) SetChecked(radioItem_ ? true : !checked_);
+    if (OnClick) OnClick(this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TMenu
+
+VCL_REGISTER_CLASS(TMenu) {}
+
+TMenu::TMenu(TComponent* owner) : TComponent(owner), items_(new TMenuItem(nullptr)) {
+    items_->menu_ = this;
+}
+
+TMenu::~TMenu() {
+    items_->menu_ = nullptr;
+    delete items_;
+}
+
+static TMenuItem* FindShortCut(TMenuItem* item, TShortCut s) {
+    for (int i = 0; i < item->Count(); ++i) {
+        TMenuItem* c = item->GetItem(i);
+        if (c->GetShortCut() == s) return c;
+        if (TMenuItem* found = FindShortCut(c, s)) return found;
+    }
+    return nullptr;
+}
+
+TMenuItem* TMenu::FindItemByShortCut(TShortCut shortCut) const {
+    return shortCut ? FindShortCut(items_, shortCut) : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TMainMenu
+
+struct TMainMenu::TImpl {
+    QPointer<QMenuBar> bar;
+};
+
+VCL_REGISTER_CLASS(TMainMenu) {
+    b.Bool("AutoMerge", &TMainMenu::GetAutoMerge, &TMainMenu::SetAutoMerge, false);
+}
+
+TMainMenu::TMainMenu(TComponent* owner) : TMenu(owner), impl_(std::make_unique<TImpl>()) {
+    impl_->bar = new QMenuBar();
+    impl_->bar->setNativeMenuBar(false);
+    impl_->bar->hide();
+}
+
+TMainMenu::~TMainMenu() {
+    // Items go first: their actions leave the bar before it is freed.
+    items_->Clear();
+    delete impl_->bar.data();
+}
+
+QMenuBar* TMainMenu::MenuBarWidget() const {
+    return impl_->bar.data();
+}
+
+void TMainMenu::Rebuild() {
+    if (!impl_ || !impl_->bar) return;
+    impl_->bar->clear();
+    for (int i = 0; i < items_->Count(); ++i) {
+        TMenuItem* item = items_->GetItem(i);
+        item->RebuildQt();
+        impl_->bar->addAction(item->QtAction());
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TPopupMenu
+
+struct TPopupMenu::TImpl {
+    QPointer<QMenu> menu;
+};
+
+VCL_REGISTER_CLASS(TPopupMenu) {
+    b.Enum("Alignment", &TPopupMenu::GetAlignment, &TPopupMenu::SetAlignment,
+           {"paLeft", "paRight", "paCenter"}, paLeft)
+        .Bool("AutoPopup", &TPopupMenu::GetAutoPopup, &TPopupMenu::SetAutoPopup, true)
+        .Event("OnPopup", &TPopupMenu::OnPopup);
+}
+
+TPopupMenu::TPopupMenu(TComponent* owner) : TMenu(owner), impl_(std::make_unique<TImpl>()) {
+    impl_->menu = new QMenu();
+}
+
+TPopupMenu::~TPopupMenu() {
+    items_->Clear();
+    delete impl_->menu.data();
+}
+
+void TPopupMenu::Rebuild() {
+    if (!impl_ || !impl_->menu) return;
+    impl_->menu->clear();
+    for (int i = 0; i < items_->Count(); ++i) {
+        TMenuItem* item = items_->GetItem(i);
+        item->RebuildQt();
+        impl_->menu->addAction(item->QtAction());
+    }
+}
+
+void TPopupMenu::Popup(int x, int y) {
+    if (OnPopup) OnPopup(this);
+    QMenu* m = impl_->menu.data();
+    if (!m || items_->Count() == 0) return;
+    QSize size = m->sizeHint();
+    int left = x;
+    if (alignment_ == paRight)
+        left = x - size.width();
+    else if (alignment_ == paCenter)
+        left = x - size.width() / 2;
+    m->popup(QPoint(left, y));
+}
+
+void TPopupMenu::CloseMenu() {
+    if (impl_->menu) impl_->menu->hide();
+}
+
+bool TPopupMenu::IsOpen() const {
+    return impl_->menu && impl_->menu->isVisible();
+}

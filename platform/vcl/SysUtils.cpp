@@ -1,0 +1,1088 @@
+// Runtime helpers: Format, FormatDateTime, conversions, string and file-name helpers, rounding.
+//
+// Sections: 1 Format - 2 number formats - 3 dates and times - 4 conversions - 5 strings - 6 file
+// names - 7 rounding.
+#include "vcl/SysUtils.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <limits>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+AnsiString Printf(const char* fmt, int precision, double v) {
+    char buf[512];
+    int n = std::snprintf(buf, sizeof buf, fmt, precision, v);
+    if (n < 0) return AnsiString();
+    if (static_cast<std::size_t>(n) < sizeof buf) return AnsiString(buf, static_cast<std::size_t>(n));
+    AnsiString big(static_cast<std::size_t>(n) + 1, '\0');
+    std::snprintf(big.data(), big.size(), fmt, precision, v);
+    big.resize(static_cast<std::size_t>(n));
+    return big;
+}
+
+// Rewrites the exponent of a printf result: "E+05" -> "E+005" (at least digits digits, sign kept)
+// or, with digits 0, "E+05" -> "E5" and "E-05" -> "E-5".
+AnsiString FixExponent(const AnsiString& s, int digits) {
+    std::size_t e = s.find_first_of("eE");
+    if (e == AnsiString::npos) return s;
+    AnsiString mantissa = s.substr(0, e);
+    char sign = s[e + 1];
+    AnsiString exp = s.substr(e + 2);
+    while (exp.size() > 1 && exp[0] == '0')
+        exp.erase(0, 1);
+    if (digits == 0) return mantissa + "E" + (sign == '-' ? "-" : "") + exp;
+    while (static_cast<int>(exp.size()) < digits)
+        exp.insert(0, "0");
+    return mantissa + "E" + sign + exp;
+}
+
+// Non-finite values print as the class library does.
+bool NonFinite(double v, AnsiString& out) {
+    if (std::isnan(v))
+        out = "NAN";
+    else if (std::isinf(v))
+        out = v > 0 ? "INF" : "-INF";
+    else
+        return false;
+    return true;
+}
+
+AnsiString GeneralFloat(double v, int precision) {
+    AnsiString s;
+    if (NonFinite(v, s)) return s;
+    if (precision <= 0 || precision > 18) precision = 15;
+    s = FixExponent(Printf("%.*G", precision, v), 0);
+    if (s == "-0") s = "0";
+    return s;
+}
+
+// Fixed notation with decimals places, a tie rounded away from zero as the class library does
+// (printf would take the even neighbour of an exact binary tie).
+AnsiString Fixed(double v, int decimals) {
+    const AnsiString s = Printf("%.*f", decimals + 20, v);
+    const bool negative = s[0] == '-';
+    const std::size_t point = s.find('.');
+    const std::size_t first = negative ? 1 : 0;
+    AnsiString digits =
+        s.substr(first, point - first) + s.substr(point + 1, static_cast<std::size_t>(decimals));
+    if (s[point + 1 + static_cast<std::size_t>(decimals)] >= '5') {
+        std::size_t i = digits.size();
+        bool carry = true;
+        while (carry && i > 0) {
+            --i;
+            if (digits[i] == '9') {
+                digits[i] = '0';
+            } else {
+                ++digits[i];
+                carry = false;
+            }
+        }
+        if (carry) digits.insert(0, "1");
+    }
+    const std::size_t intDigits = digits.size() - static_cast<std::size_t>(decimals);
+    AnsiString out = digits.substr(0, intDigits);
+    if (decimals > 0) out += "." + digits.substr(intDigits);
+    if (negative && digits.find_first_not_of('0') != AnsiString::npos) out.insert(0, "-"); // no "-0.0"
+    return out;
+}
+
+AnsiString GroupThousands(const AnsiString& fixed) {
+    std::size_t start = (!fixed.empty() && fixed[0] == '-') ? 1 : 0;
+    std::size_t end = fixed.find('.');
+    if (end == AnsiString::npos) end = fixed.size();
+    AnsiString out = fixed.substr(0, start);
+    AnsiString digits = fixed.substr(start, end - start);
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out + fixed.substr(end);
+}
+
+AnsiString UnsignedText(std::uint64_t v, int base, bool upper) {
+    if (v == 0) return "0";
+    const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    AnsiString s;
+    while (v) {
+        s.insert(s.begin(), digits[v % static_cast<unsigned>(base)]);
+        v /= static_cast<unsigned>(base);
+    }
+    return s;
+}
+
+// Pads digits (after any sign) with zeros to at least n digits.
+AnsiString ZeroPad(const AnsiString& s, int n) {
+    std::size_t sign = (!s.empty() && s[0] == '-') ? 1 : 0;
+    int have = static_cast<int>(s.size() - sign);
+    if (have >= n) return s;
+    return s.substr(0, sign) + AnsiString(static_cast<std::size_t>(n - have), '0') + s.substr(sign);
+}
+
+struct TFormatter {
+    const AnsiString& Fmt;
+    const TVarRec* Args;
+    std::size_t ArgCount;
+    std::size_t Next = 0;
+
+    const TVarRec* Take() { return Next < ArgCount ? &Args[Next++] : nullptr; }
+
+    // Reads digits or "*" at i; -1 when there are none.
+    bool Number(std::size_t& i, int& value, bool& ok) {
+        value = -1;
+        if (i < Fmt.size() && Fmt[i] == '*') {
+            ++i;
+            const TVarRec* a = Take();
+            if (!a || a->Kind != TVarRec::vtInteger) return ok = false;
+            value = static_cast<int>(std::max<std::int64_t>(a->Int, 0));
+            return true;
+        }
+        if (i < Fmt.size() && std::isdigit(static_cast<unsigned char>(Fmt[i]))) {
+            long long v = 0;
+            while (i < Fmt.size() && std::isdigit(static_cast<unsigned char>(Fmt[i]))) {
+                v = std::min<long long>(v * 10 + (Fmt[i] - '0'), 1 << 20);
+                ++i;
+            }
+            value = static_cast<int>(v);
+        }
+        return true;
+    }
+
+    // One specifier starting after "%"; false when it is bad.
+    bool Spec(std::size_t& i, AnsiString& out) {
+        bool ok = true;
+        bool left = false;
+        bool zeroWidth = false;
+        int width = -1;
+        int precision = -1;
+        // [index:]
+        std::size_t j = i;
+        while (j < Fmt.size() && std::isdigit(static_cast<unsigned char>(Fmt[j])))
+            ++j;
+        if (j > i && j < Fmt.size() && Fmt[j] == ':') {
+            Next = static_cast<std::size_t>(std::strtoul(Fmt.substr(i, j - i).c_str(), nullptr, 10));
+            i = j + 1;
+        } else if (i < Fmt.size() && Fmt[i] == '*' && i + 1 < Fmt.size() && Fmt[i + 1] == ':') {
+            const TVarRec* a = Take();
+            if (!a || a->Kind != TVarRec::vtInteger || a->Int < 0) return false;
+            Next = static_cast<std::size_t>(a->Int);
+            i += 2;
+        }
+        if (i < Fmt.size() && Fmt[i] == '-') {
+            left = true;
+            ++i;
+        }
+        if (i < Fmt.size() && Fmt[i] == '0') zeroWidth = true;
+        if (!Number(i, width, ok) || !ok) return false;
+        if (i < Fmt.size() && Fmt[i] == '.') {
+            ++i;
+            if (!Number(i, precision, ok) || !ok) return false;
+            if (precision < 0) precision = 0;
+        }
+        if (i >= Fmt.size()) return false;
+        const char type = static_cast<char>(std::toupper(static_cast<unsigned char>(Fmt[i])));
+        ++i;
+        const TVarRec* a = Take();
+        if (!a) return false;
+        const bool isInt =
+            a->Kind == TVarRec::vtInteger || a->Kind == TVarRec::vtInt64 || a->Kind == TVarRec::vtUInt64;
+        AnsiString text;
+        bool numeric = true;
+        switch (type) {
+        case 'D':
+        case 'U': {
+            if (!isInt) return false;
+            if (a->Kind == TVarRec::vtUInt64)
+                text = UnsignedText(a->UInt, 10, true);
+            else if (type == 'U' && a->Int < 0)
+                text = UnsignedText(a->Kind == TVarRec::vtInteger ? static_cast<std::uint32_t>(a->Int)
+                                                                  : static_cast<std::uint64_t>(a->Int),
+                                    10, true);
+            else
+                text = std::to_string(a->Int);
+            if (precision >= 0) text = ZeroPad(text, precision);
+            break;
+        }
+        case 'X': {
+            if (!isInt) return false;
+            std::uint64_t v = a->Kind == TVarRec::vtUInt64    ? a->UInt
+                              : a->Kind == TVarRec::vtInteger ? static_cast<std::uint32_t>(a->Int)
+                                                              : static_cast<std::uint64_t>(a->Int);
+            text = UnsignedText(v, 16, true);
+            if (precision >= 0) text = ZeroPad(text, precision);
+            break;
+        }
+        case 'F':
+        case 'N':
+        case 'M':
+        case 'E':
+        case 'G': {
+            double v;
+            if (a->Kind == TVarRec::vtExtended)
+                v = a->Float;
+            else if (a->Kind == TVarRec::vtUInt64)
+                v = static_cast<double>(a->UInt);
+            else if (isInt)
+                v = static_cast<double>(a->Int);
+            else
+                return false;
+            if (NonFinite(v, text)) break;
+            if (type == 'F' || type == 'N' || type == 'M') {
+                int p = precision < 0 ? 2 : std::min(precision, 18);
+                text = Fixed(v, p);
+                if (type != 'F') text = GroupThousands(text);
+                if (type == 'M') text = (text[0] == '-') ? "-$" + text.substr(1) : "$" + text;
+            } else if (type == 'E') {
+                int p = precision < 0 ? 15 : std::clamp(precision, 1, 18);
+                text = FixExponent(Printf("%.*E", p - 1, v), 3);
+            } else {
+                text = GeneralFloat(v, precision < 0 ? 15 : std::max(precision, 1));
+            }
+            break;
+        }
+        case 'S': {
+            numeric = false;
+            if (a->Kind == TVarRec::vtString || a->Kind == TVarRec::vtChar)
+                text = a->Str;
+            else
+                return false;
+            if (precision >= 0 && static_cast<std::size_t>(precision) < text.size())
+                text.resize(static_cast<std::size_t>(precision));
+            break;
+        }
+        case 'P': {
+            if (a->Kind != TVarRec::vtPointer) return false;
+            text =
+                ZeroPad(UnsignedText(reinterpret_cast<std::uintptr_t>(a->Ptr), 16, true), 2 * sizeof(void*));
+            break;
+        }
+        default:
+            return false;
+        }
+        if (width > 0 && static_cast<int>(text.size()) < width) {
+            const std::size_t pad = static_cast<std::size_t>(width) - text.size();
+            if (left)
+                text += AnsiString(pad, ' ');
+            else if (zeroWidth && numeric && text.find_first_of("NI") == AnsiString::npos)
+                text = ZeroPad(text, width - ((!text.empty() && text[0] == '-') ? 1 : 0));
+            else
+                text.insert(0, pad, ' ');
+        }
+        out += text;
+        return true;
+    }
+
+    AnsiString Run() {
+        AnsiString out;
+        std::size_t i = 0;
+        while (i < Fmt.size()) {
+            const char c = Fmt[i];
+            if (c != '%') {
+                out += c;
+                ++i;
+                continue;
+            }
+            if (i + 1 < Fmt.size() && Fmt[i + 1] == '%') {
+                out += '%';
+                i += 2;
+                continue;
+            }
+            const std::size_t start = i;
+            ++i;
+            AnsiString piece;
+            if (!Spec(i, piece)) return out + Fmt.substr(start);
+            out += piece;
+        }
+        return out;
+    }
+};
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// 1. Format
+
+AnsiString Format(const AnsiString& format, std::initializer_list<TVarRec> args) {
+    TFormatter f{format, args.begin(), args.size()};
+    return f.Run();
+}
+
+AnsiString Format(const AnsiString& format, const std::vector<TVarRec>& args) {
+    TFormatter f{format, args.data(), args.size()};
+    return f.Run();
+}
+
+// ---------------------------------------------------------------------------------------------
+// 2. Number formats
+
+AnsiString FloatToStr(double value) {
+    return GeneralFloat(value, 15);
+}
+
+namespace {
+struct TFloatSection {
+    AnsiString Prefix;
+    AnsiString Suffix;
+    int IntZeros = 0;  // '0' before the point
+    int FracZeros = 0; // '0' after the point
+    int FracMax = 0;   // '0' and '#' after the point
+    bool Thousands = false;
+    bool Point = false;
+    bool Exponent = false;
+    bool ExpPlus = false;
+    int ExpDigits = 0;
+    bool HasDigits = false;
+};
+
+TFloatSection ParseSection(const AnsiString& f) {
+    TFloatSection s;
+    bool afterPoint = false;
+    bool seenDigit = false;
+    std::size_t i = 0;
+    while (i < f.size()) {
+        const char c = f[i];
+        if (c == '"' || c == '\'') {
+            std::size_t end = f.find(c, i + 1);
+            AnsiString lit = f.substr(i + 1, end == AnsiString::npos ? AnsiString::npos : end - i - 1);
+            (seenDigit ? s.Suffix : s.Prefix) += lit;
+            i = end == AnsiString::npos ? f.size() : end + 1;
+            continue;
+        }
+        if (c == '0' || c == '#') {
+            if (!s.Suffix.empty()) s.Suffix.clear(); // a literal between digits is dropped
+            seenDigit = s.HasDigits = true;
+            if (afterPoint) {
+                ++s.FracMax;
+                if (c == '0') s.FracZeros = s.FracMax;
+            } else if (c == '0') {
+                ++s.IntZeros;
+            }
+        } else if (c == '.') {
+            if (!afterPoint) s.Point = afterPoint = true;
+            seenDigit = true;
+        } else if (c == ',') {
+            s.Thousands = true;
+        } else if ((c == 'E' || c == 'e') && i + 1 < f.size() && (f[i + 1] == '+' || f[i + 1] == '-')) {
+            s.Exponent = true;
+            s.ExpPlus = f[i + 1] == '+';
+            i += 2;
+            while (i < f.size() && f[i] == '0') {
+                ++s.ExpDigits;
+                ++i;
+            }
+            continue;
+        } else {
+            (seenDigit ? s.Suffix : s.Prefix) += c;
+        }
+        ++i;
+    }
+    return s;
+}
+
+std::vector<AnsiString> SplitSections(const AnsiString& f) {
+    std::vector<AnsiString> out(1);
+    char quote = 0;
+    for (char c : f) {
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == ';') {
+            out.emplace_back();
+            continue;
+        }
+        out.back() += c;
+    }
+    return out;
+}
+} // namespace
+
+AnsiString FormatFloat(const AnsiString& format, double value) {
+    AnsiString special;
+    if (NonFinite(value, special)) return special;
+    std::vector<AnsiString> sections = SplitSections(format);
+    AnsiString f = sections[0];
+    bool negativeSection = false;
+    if (value < 0 && sections.size() > 1 && !sections[1].empty()) {
+        f = sections[1];
+        negativeSection = true;
+    }
+    TFloatSection s = ParseSection(f);
+    if (!s.HasDigits && f.empty()) return GeneralFloat(value, 15);
+    double v = negativeSection ? -value : value;
+    AnsiString digits;
+    int exponent = 0;
+    if (s.Exponent) {
+        const int intDigits = std::max(s.IntZeros, 1);
+        if (v != 0) {
+            exponent = static_cast<int>(std::floor(std::log10(std::fabs(v)))) - (intDigits - 1);
+            v /= std::pow(10.0, exponent);
+            // Rounding may carry into one more digit.
+            if (std::fabs(std::stod(Fixed(v, s.FracMax))) >= std::pow(10.0, intDigits)) {
+                v /= 10;
+                ++exponent;
+            }
+        }
+    }
+    digits = Fixed(v, s.FracMax);
+    bool negative = !digits.empty() && digits[0] == '-';
+    if (negative) digits.erase(0, 1);
+    std::size_t point = digits.find('.');
+    AnsiString intPart = digits.substr(0, point);
+    AnsiString frac = point == AnsiString::npos ? AnsiString() : digits.substr(point + 1);
+    while (static_cast<int>(frac.size()) > s.FracZeros && !frac.empty() && frac.back() == '0')
+        frac.pop_back();
+    if (intPart == "0" && s.IntZeros == 0) intPart.clear();
+    while (static_cast<int>(intPart.size()) < s.IntZeros)
+        intPart.insert(0, "0");
+    if (negative && std::all_of(intPart.begin(), intPart.end(), [](char c) { return c == '0'; }) &&
+        std::all_of(frac.begin(), frac.end(), [](char c) { return c == '0'; }))
+        negative = false; // -0.00 shows as 0.00
+    if (!negative && value == 0 && sections.size() > 2 && !sections[2].empty())
+        return FormatFloat(sections[2], 0);
+    if (s.Thousands) intPart = GroupThousands(intPart);
+    AnsiString out = intPart;
+    if (!frac.empty()) out += "." + frac;
+    if (s.Exponent) {
+        AnsiString e = std::to_string(std::abs(exponent));
+        while (static_cast<int>(e.size()) < s.ExpDigits)
+            e.insert(0, "0");
+        out += "E" + AnsiString(exponent < 0 ? "-" : (s.ExpPlus ? "+" : "")) + e;
+    }
+    return (negative ? "-" : "") + s.Prefix + out + s.Suffix;
+}
+
+// ---------------------------------------------------------------------------------------------
+// 3. Dates and times
+
+namespace {
+// Days from 1970-01-01 for a civil date (proleptic Gregorian).
+std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+void CivilFromDays(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d) {
+    z += 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    y = static_cast<std::int64_t>(yoe) + era * 400;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = doy - (153 * mp + 2) / 5 + 1;
+    m = mp + (mp < 10 ? 3 : -9);
+    y += m <= 2;
+}
+
+const std::int64_t kEpochOffset = 25569; // 1970-01-01 as a TDateTime
+
+bool IsLeap(unsigned y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
+
+unsigned DaysInMonth(unsigned y, unsigned m) {
+    static const unsigned days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return m == 2 && IsLeap(y) ? 29 : days[m - 1];
+}
+
+// Splits a date-time into whole days and milliseconds of the day, the time of day always counted
+// forward (as the class library does for dates before 1899-12-30).
+void Split(TDateTime dt, std::int64_t& days, std::int64_t& msec) {
+    if (!std::isfinite(dt)) dt = 0;
+    days = static_cast<std::int64_t>(std::trunc(dt));
+    msec = static_cast<std::int64_t>(std::llround(std::fabs(dt - static_cast<double>(days)) * MSecsPerDay));
+    if (msec >= 86400000) {
+        msec -= 86400000;
+        days += dt < 0 ? -1 : 1;
+    }
+}
+
+const char* const kShortMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char* const kLongMonths[] = {"January", "February", "March",     "April",   "May",      "June",
+                                   "July",    "August",   "September", "October", "November", "December"};
+const char* const kShortDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+const char* const kLongDays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                 "Thursday", "Friday", "Saturday"};
+
+bool StartsNoCase(const AnsiString& s, std::size_t i, const char* word) {
+    for (std::size_t k = 0; word[k]; ++k)
+        if (i + k >= s.size() || std::tolower(static_cast<unsigned char>(s[i + k])) != word[k]) return false;
+    return true;
+}
+
+AnsiString Two(unsigned v) {
+    return v < 10 ? "0" + std::to_string(v) : std::to_string(v);
+}
+} // namespace
+
+TDateTime Now() {
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const std::time_t t = system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&t, &local);
+    const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+    TDateTime d = 0;
+    TDateTime tm = 0;
+    TryEncodeDate(static_cast<WORD>(local.tm_year + 1900), static_cast<WORD>(local.tm_mon + 1),
+                  static_cast<WORD>(local.tm_mday), d);
+    TryEncodeTime(static_cast<WORD>(local.tm_hour), static_cast<WORD>(local.tm_min),
+                  static_cast<WORD>(std::min(local.tm_sec, 59)), static_cast<WORD>(ms), tm);
+    return d + tm;
+}
+
+TDateTime Date() {
+    return std::floor(Now());
+}
+
+TDateTime Time() {
+    const TDateTime n = Now();
+    return n - std::floor(n);
+}
+
+bool TryEncodeDate(WORD year, WORD month, WORD day, TDateTime& result) {
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month))
+        return false;
+    result = static_cast<double>(DaysFromCivil(year, month, day) + kEpochOffset);
+    return true;
+}
+
+bool TryEncodeTime(WORD hour, WORD min, WORD sec, WORD msec, TDateTime& result) {
+    if (hour > 23 || min > 59 || sec > 59 || msec > 999) return false;
+    result = ((hour * 3600000.0) + min * 60000.0 + sec * 1000.0 + msec) / MSecsPerDay;
+    return true;
+}
+
+TDateTime EncodeDate(WORD year, WORD month, WORD day) {
+    TDateTime r;
+    if (!TryEncodeDate(year, month, day, r)) throw EConvertError("Invalid argument to date encode");
+    return r;
+}
+
+TDateTime EncodeTime(WORD hour, WORD min, WORD sec, WORD msec) {
+    TDateTime r;
+    if (!TryEncodeTime(hour, min, sec, msec, r)) throw EConvertError("Invalid argument to time encode");
+    return r;
+}
+
+void DecodeDate(TDateTime dt, WORD& year, WORD& month, WORD& day) {
+    std::int64_t days, msec;
+    Split(dt, days, msec);
+    std::int64_t y;
+    unsigned m, d;
+    CivilFromDays(days - kEpochOffset, y, m, d);
+    year = static_cast<WORD>(std::clamp<std::int64_t>(y, 0, 65535));
+    month = static_cast<WORD>(m);
+    day = static_cast<WORD>(d);
+}
+
+void DecodeTime(TDateTime dt, WORD& hour, WORD& min, WORD& sec, WORD& msec) {
+    std::int64_t days, ms;
+    Split(dt, days, ms);
+    hour = static_cast<WORD>(ms / 3600000);
+    min = static_cast<WORD>(ms / 60000 % 60);
+    sec = static_cast<WORD>(ms / 1000 % 60);
+    msec = static_cast<WORD>(ms % 1000);
+}
+
+int DayOfWeek(TDateTime dt) {
+    std::int64_t days, ms;
+    Split(dt, days, ms);
+    // 1899-12-30 was a Saturday (7).
+    return static_cast<int>(((days - 1) % 7 + 7) % 7) + 1;
+}
+
+TDateTime IncHour(TDateTime dt, std::int64_t hours) {
+    return dt + static_cast<double>(hours) / 24.0;
+}
+
+TDateTime IncMinute(TDateTime dt, std::int64_t minutes) {
+    return dt + static_cast<double>(minutes) / 1440.0;
+}
+
+TDateTime IncSecond(TDateTime dt, std::int64_t seconds) {
+    return dt + static_cast<double>(seconds) / 86400.0;
+}
+
+AnsiString FormatDateTime(const AnsiString& format, TDateTime dt) {
+    WORD year, month, day, hour, min, sec, msec;
+    DecodeDate(dt, year, month, day);
+    DecodeTime(dt, hour, min, sec, msec);
+    // 12-hour clock when the pattern has an am/pm marker anywhere.
+    bool twelve = false;
+    {
+        char quote = 0;
+        for (std::size_t i = 0; i < format.size(); ++i) {
+            if (quote) {
+                if (format[i] == quote) quote = 0;
+            } else if (format[i] == '"' || format[i] == '\'') {
+                quote = format[i];
+            } else if (StartsNoCase(format, i, "am/pm") || StartsNoCase(format, i, "a/p") ||
+                       StartsNoCase(format, i, "ampm")) {
+                twelve = true;
+            }
+        }
+    }
+    const unsigned hour12 = hour % 12 == 0 ? 12 : hour % 12;
+    const unsigned shownHour = twelve ? hour12 : hour;
+    AnsiString out;
+    bool afterHour = false;
+    std::size_t i = 0;
+    auto run = [&](char c) {
+        std::size_t n = 0;
+        while (i + n < format.size() && std::tolower(static_cast<unsigned char>(format[i + n])) == c)
+            ++n;
+        return n;
+    };
+    while (i < format.size()) {
+        const char c = format[i];
+        const char lc = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (c == '"' || c == '\'') {
+            std::size_t end = format.find(c, i + 1);
+            out += format.substr(i + 1, end == AnsiString::npos ? AnsiString::npos : end - i - 1);
+            i = end == AnsiString::npos ? format.size() : end + 1;
+            continue;
+        }
+        if (StartsNoCase(format, i, "am/pm")) {
+            out += hour < 12 ? "am" : "pm";
+            if (std::isupper(static_cast<unsigned char>(c)))
+                out = out.substr(0, out.size() - 2) + (hour < 12 ? "AM" : "PM");
+            i += 5;
+            continue;
+        }
+        if (StartsNoCase(format, i, "a/p")) {
+            const bool up = std::isupper(static_cast<unsigned char>(c));
+            out += hour < 12 ? (up ? "A" : "a") : (up ? "P" : "p");
+            i += 3;
+            continue;
+        }
+        if (StartsNoCase(format, i, "ampm")) {
+            out += hour < 12 ? "AM" : "PM";
+            i += 4;
+            continue;
+        }
+        std::size_t n = 0;
+        switch (lc) {
+        case 'y':
+            n = run('y');
+            out += n <= 2 ? Two(year % 100) : std::to_string(year);
+            afterHour = false;
+            break;
+        case 'm':
+            n = run('m');
+            if (afterHour && n <= 2) {
+                out += n == 2 ? Two(min) : std::to_string(min);
+            } else if (n >= 4) {
+                out += kLongMonths[month - 1];
+            } else if (n == 3) {
+                out += kShortMonths[month - 1];
+            } else {
+                out += n == 2 ? Two(month) : std::to_string(month);
+            }
+            afterHour = false;
+            break;
+        case 'd':
+            n = run('d');
+            if (n >= 4)
+                out += kLongDays[DayOfWeek(dt) - 1];
+            else if (n == 3)
+                out += kShortDays[DayOfWeek(dt) - 1];
+            else
+                out += n == 2 ? Two(day) : std::to_string(day);
+            afterHour = false;
+            break;
+        case 'h':
+            n = run('h');
+            out += n >= 2 ? Two(shownHour) : std::to_string(shownHour);
+            afterHour = true;
+            break;
+        case 'n':
+            n = run('n');
+            out += n >= 2 ? Two(min) : std::to_string(min);
+            afterHour = false;
+            break;
+        case 's':
+            n = run('s');
+            out += n >= 2 ? Two(sec) : std::to_string(sec);
+            afterHour = false;
+            break;
+        case 'z': {
+            n = run('z');
+            AnsiString z = std::to_string(msec);
+            if (n >= 3) z = AnsiString(3 - z.size(), '0') + z;
+            out += z;
+            afterHour = false;
+            break;
+        }
+        case '/':
+            out += '/';
+            n = 1;
+            break;
+        case ':':
+            out += ':';
+            n = 1;
+            break;
+        default:
+            out += c;
+            n = 1;
+            break;
+        }
+        i += n;
+    }
+    return out;
+}
+
+AnsiString DateToStr(TDateTime dt) {
+    return FormatDateTime("dd/mm/yyyy", dt);
+}
+
+AnsiString TimeToStr(TDateTime dt) {
+    return FormatDateTime("hh:nn:ss", dt);
+}
+
+AnsiString DateTimeToStr(TDateTime dt) {
+    return FormatDateTime("dd/mm/yyyy hh:nn:ss", dt);
+}
+
+// ---------------------------------------------------------------------------------------------
+// 4. Conversions
+
+AnsiString IntToStr(int value) {
+    return std::to_string(value);
+}
+
+AnsiString IntToStr(std::int64_t value) {
+    return std::to_string(value);
+}
+
+AnsiString IntToHex(std::int64_t value, int digits) {
+    return ZeroPad(UnsignedText(static_cast<std::uint64_t>(value), 16, true), std::clamp(digits, 0, 32));
+}
+
+bool TryStrToInt64(const AnsiString& s, std::int64_t& value) {
+    std::size_t i = 0;
+    const std::size_t n = s.size();
+    while (i < n && static_cast<unsigned char>(s[i]) <= ' ')
+        ++i;
+    std::size_t end = n;
+    while (end > i && static_cast<unsigned char>(s[end - 1]) <= ' ')
+        --end;
+    bool negative = false;
+    if (i < end && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    int base = 10;
+    if (i < end && s[i] == '$') {
+        base = 16;
+        ++i;
+    } else if (i + 1 < end && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+        base = 16;
+        i += 2;
+    }
+    if (i >= end) return false;
+    std::uint64_t v = 0;
+    const std::uint64_t limit = negative ? 9223372036854775808ull : 9223372036854775807ull;
+    for (; i < end; ++i) {
+        const int c = std::tolower(static_cast<unsigned char>(s[i]));
+        int d;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else
+            return false;
+        if (v > (limit - static_cast<std::uint64_t>(d)) / static_cast<std::uint64_t>(base)) {
+            // Hex may spell the full 64-bit pattern of a negative number.
+            if (base != 16 || negative || v > (~0ull - static_cast<std::uint64_t>(d)) / 16) return false;
+        }
+        v = v * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(d);
+    }
+    value = negative ? static_cast<std::int64_t>(0 - v) : static_cast<std::int64_t>(v);
+    return true;
+}
+
+bool TryStrToInt(const AnsiString& s, int& value) {
+    std::int64_t v;
+    if (!TryStrToInt64(s, v)) return false;
+    const bool hex = s.find_first_of("$xX") != AnsiString::npos;
+    if (hex && v >= 0 && v <= 0xFFFFFFFFll) v = static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+    if (v < INT_MIN || v > INT_MAX) return false;
+    value = static_cast<int>(v);
+    return true;
+}
+
+int StrToInt(const AnsiString& s) {
+    int v;
+    if (!TryStrToInt(s, v)) throw EConvertError("'" + s + "' is not a valid integer value");
+    return v;
+}
+
+std::int64_t StrToInt64(const AnsiString& s) {
+    std::int64_t v;
+    if (!TryStrToInt64(s, v)) throw EConvertError("'" + s + "' is not a valid integer value");
+    return v;
+}
+
+int StrToIntDef(const AnsiString& s, int def) {
+    int v;
+    return TryStrToInt(s, v) ? v : def;
+}
+
+std::int64_t StrToInt64Def(const AnsiString& s, std::int64_t def) {
+    std::int64_t v;
+    return TryStrToInt64(s, v) ? v : def;
+}
+
+bool TryStrToFloat(const AnsiString& s, double& value) {
+    const AnsiString t = Trim(s);
+    if (t.empty()) return false;
+    // Only plain decimal forms: digits, one point, an optional exponent.
+    std::size_t i = 0;
+    if (t[i] == '+' || t[i] == '-') ++i;
+    bool digits = false;
+    while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])))
+        digits = ++i;
+    if (i < t.size() && t[i] == '.') {
+        ++i;
+        while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])))
+            digits = ++i;
+    }
+    if (!digits) return false;
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+        bool expDigits = false;
+        while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])))
+            expDigits = ++i;
+        if (!expDigits) return false;
+    }
+    if (i != t.size()) return false;
+    errno = 0;
+    const double v = std::strtod(t.c_str(), nullptr);
+    if (errno == ERANGE && std::isinf(v)) return false;
+    value = v;
+    return true;
+}
+
+double StrToFloat(const AnsiString& s) {
+    double v;
+    if (!TryStrToFloat(s, v)) throw EConvertError("'" + s + "' is not a valid floating point value");
+    return v;
+}
+
+double StrToFloatDef(const AnsiString& s, double def) {
+    double v;
+    return TryStrToFloat(s, v) ? v : def;
+}
+
+// ---------------------------------------------------------------------------------------------
+// 5. Strings
+
+AnsiString TrimLeft(const AnsiString& s) {
+    std::size_t i = 0;
+    while (i < s.size() && static_cast<unsigned char>(s[i]) <= ' ')
+        ++i;
+    return s.substr(i);
+}
+
+AnsiString TrimRight(const AnsiString& s) {
+    std::size_t end = s.size();
+    while (end > 0 && static_cast<unsigned char>(s[end - 1]) <= ' ')
+        --end;
+    return s.substr(0, end);
+}
+
+AnsiString Trim(const AnsiString& s) {
+    return TrimLeft(TrimRight(s));
+}
+
+AnsiString UpperCase(const AnsiString& s) {
+    AnsiString r = s;
+    for (char& c : r)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return r;
+}
+
+AnsiString LowerCase(const AnsiString& s) {
+    AnsiString r = s;
+    for (char& c : r)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return r;
+}
+
+AnsiString AnsiUpperCase(const AnsiString& s) {
+    return UpperCase(s);
+}
+
+AnsiString AnsiLowerCase(const AnsiString& s) {
+    return LowerCase(s);
+}
+
+int CompareStr(const AnsiString& a, const AnsiString& b) {
+    const int c = a.compare(b);
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+int CompareText(const AnsiString& a, const AnsiString& b) {
+    return CompareStr(UpperCase(a), UpperCase(b));
+}
+
+bool SameText(const AnsiString& a, const AnsiString& b) {
+    return a.size() == b.size() && CompareText(a, b) == 0;
+}
+
+bool AnsiSameText(const AnsiString& a, const AnsiString& b) {
+    return SameText(a, b);
+}
+
+int Pos(const AnsiString& sub, const AnsiString& s) {
+    if (sub.empty()) return 0;
+    const std::size_t p = s.find(sub);
+    return p == AnsiString::npos ? 0 : static_cast<int>(p) + 1;
+}
+
+AnsiString Copy(const AnsiString& s, int index, int count) {
+    if (index < 1) index = 1;
+    if (count <= 0 || static_cast<std::size_t>(index) > s.size()) return AnsiString();
+    return s.substr(static_cast<std::size_t>(index - 1), static_cast<std::size_t>(count));
+}
+
+AnsiString StringReplace(const AnsiString& s, const AnsiString& from, const AnsiString& to, unsigned flags) {
+    if (from.empty()) return s;
+    const AnsiString hay = (flags & rfIgnoreCase) ? UpperCase(s) : s;
+    const AnsiString needle = (flags & rfIgnoreCase) ? UpperCase(from) : from;
+    AnsiString out;
+    std::size_t i = 0;
+    while (true) {
+        const std::size_t p = hay.find(needle, i);
+        if (p == AnsiString::npos) break;
+        out += s.substr(i, p - i) + to;
+        i = p + from.size();
+        if (!(flags & rfReplaceAll)) break;
+    }
+    return out + s.substr(i);
+}
+
+AnsiString QuotedStr(const AnsiString& s) {
+    return "'" + StringReplace(s, "'", "''", rfReplaceAll) + "'";
+}
+
+// ---------------------------------------------------------------------------------------------
+// 6. File names
+
+AnsiString ExtractFilePath(const AnsiString& fileName) {
+    const std::size_t p = fileName.rfind('/');
+    return p == AnsiString::npos ? AnsiString() : fileName.substr(0, p + 1);
+}
+
+AnsiString ExtractFileDir(const AnsiString& fileName) {
+    const std::size_t p = fileName.rfind('/');
+    if (p == AnsiString::npos) return AnsiString();
+    return p == 0 ? AnsiString("/") : fileName.substr(0, p);
+}
+
+AnsiString ExtractFileName(const AnsiString& fileName) {
+    const std::size_t p = fileName.rfind('/');
+    return p == AnsiString::npos ? fileName : fileName.substr(p + 1);
+}
+
+AnsiString ExtractFileExt(const AnsiString& fileName) {
+    const std::size_t slash = fileName.rfind('/');
+    const std::size_t dot = fileName.rfind('.');
+    if (dot == AnsiString::npos || (slash != AnsiString::npos && dot < slash)) return AnsiString();
+    return fileName.substr(dot);
+}
+
+AnsiString ChangeFileExt(const AnsiString& fileName, const AnsiString& extension) {
+    const AnsiString ext = ExtractFileExt(fileName);
+    return fileName.substr(0, fileName.size() - ext.size()) + extension;
+}
+
+AnsiString IncludeTrailingPathDelimiter(const AnsiString& path) {
+    return (!path.empty() && path.back() == '/') ? path : path + "/";
+}
+
+AnsiString ExcludeTrailingPathDelimiter(const AnsiString& path) {
+    return (path.size() > 1 && path.back() == '/') ? path.substr(0, path.size() - 1) : path;
+}
+
+bool FileExists(const AnsiString& fileName) {
+    struct stat st {};
+    return !fileName.empty() && ::stat(fileName.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool DirectoryExists(const AnsiString& path) {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool ForceDirectories(const AnsiString& path) {
+    if (path.empty()) return false;
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
+    return DirectoryExists(path);
+}
+
+bool DeleteFile(const AnsiString& fileName) {
+    return !fileName.empty() && ::unlink(fileName.c_str()) == 0;
+}
+
+bool RenameFile(const AnsiString& oldName, const AnsiString& newName) {
+    return std::rename(oldName.c_str(), newName.c_str()) == 0;
+}
+
+AnsiString GetCurrentDir() {
+    std::error_code ec;
+    return std::filesystem::current_path(ec).string();
+}
+
+// ---------------------------------------------------------------------------------------------
+// 7. Rounding
+
+std::int64_t Round64(double value) {
+    if (std::isnan(value)) return 0;
+    // Ties to even whatever the floating-point rounding mode is.
+    const double f = std::floor(value);
+    const double diff = value - f;
+    double r = diff < 0.5 ? f : diff > 0.5 ? f + 1 : (std::fmod(f, 2.0) == 0 ? f : f + 1);
+    if (r >= 9.2233720368547758e18) return std::numeric_limits<std::int64_t>::max();
+    if (r <= -9.2233720368547758e18) return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(r);
+}
+
+int Round(double value) {
+    return static_cast<int>(std::clamp<std::int64_t>(Round64(value), INT_MIN, INT_MAX));
+}
+
+std::int64_t Trunc64(double value) {
+    if (std::isnan(value)) return 0;
+    const double t = std::trunc(value);
+    if (t >= 9.2233720368547758e18) return std::numeric_limits<std::int64_t>::max();
+    if (t <= -9.2233720368547758e18) return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(t);
+}
+
+int Trunc(double value) {
+    return static_cast<int>(std::clamp<std::int64_t>(Trunc64(value), INT_MIN, INT_MAX));
+}
+
+double Frac(double value) {
+    return value - std::trunc(value);
+}
+
+double Int(double value) {
+    return std::trunc(value);
+}

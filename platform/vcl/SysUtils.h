@@ -1,0 +1,155 @@
+// Runtime helpers of the class library: Format, date and time, conversions, strings, file names,
+// rounding and the common exception classes.
+#pragma once
+
+#include "vcl/Classes.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+class EConvertError : public Exception {
+public:
+    using Exception::Exception;
+};
+class EInOutError : public Exception {
+public:
+    using Exception::Exception;
+};
+class EOutOfMemory : public Exception {
+public:
+    using Exception::Exception;
+};
+class EAbort : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// One argument of Format: an integer, an unsigned or 64-bit integer, a floating value, a string,
+// a character or a pointer.
+struct TVarRec {
+    enum TKind { vtInteger, vtInt64, vtUInt64, vtExtended, vtString, vtChar, vtPointer, vtBoolean };
+    TKind Kind;
+    std::int64_t Int = 0;
+    std::uint64_t UInt = 0;
+    double Float = 0;
+    AnsiString Str;
+    const void* Ptr = nullptr;
+
+    TVarRec(int v) : Kind(vtInteger), Int(v) {}
+    TVarRec(long v) : Kind(vtInt64), Int(v) {}
+    TVarRec(long long v) : Kind(vtInt64), Int(v) {}
+    TVarRec(unsigned v) : Kind(vtInt64), Int(v) {}
+    TVarRec(unsigned long v) : Kind(vtUInt64), UInt(v) {}
+    TVarRec(unsigned long long v) : Kind(vtUInt64), UInt(v) {}
+    TVarRec(double v) : Kind(vtExtended), Float(v) {}
+    TVarRec(float v) : Kind(vtExtended), Float(v) {}
+    TVarRec(long double v) : Kind(vtExtended), Float(static_cast<double>(v)) {}
+    TVarRec(char v) : Kind(vtChar), Str(1, v) {}
+    TVarRec(bool v) : Kind(vtBoolean), Int(v) {}
+    TVarRec(const char* v) : Kind(vtString), Str(v ? v : "") {}
+    TVarRec(const AnsiString& v) : Kind(vtString), Str(v) {}
+    TVarRec(const void* v) : Kind(vtPointer), Ptr(v) {}
+};
+
+// Formats arguments the class library's way: %[index:][-][width][.precision]type with types
+// d u s f e g n m p x (x and X both give upper-case hex) and %%. A width or precision may be *.
+// d, u, x: precision is the least number of digits (zeros after the sign); a width written with a
+// leading zero (%03d) also pads with zeros. f, n, m: precision is the decimals (default 2);
+// e, g: precision is the significant digits (default 15). s: precision cuts the string.
+// Integers are accepted for floating types. Format never throws: at a bad specifier, a missing
+// or mismatched argument it returns the text made so far followed by the rest of the format as is.
+AnsiString Format(const AnsiString& format, std::initializer_list<TVarRec> args);
+AnsiString Format(const AnsiString& format, const std::vector<TVarRec>& args);
+
+// Dates and times: days since 30 December 1899, the fraction being the time of day.
+using TDateTime = double;
+inline constexpr double MSecsPerDay = 86400000.0;
+TDateTime Now();
+TDateTime Date();
+TDateTime Time();
+// Throw EConvertError for out-of-range parts.
+TDateTime EncodeDate(WORD year, WORD month, WORD day);
+TDateTime EncodeTime(WORD hour, WORD min, WORD sec, WORD msec);
+bool TryEncodeDate(WORD year, WORD month, WORD day, TDateTime& result);
+bool TryEncodeTime(WORD hour, WORD min, WORD sec, WORD msec, TDateTime& result);
+void DecodeDate(TDateTime dt, WORD& year, WORD& month, WORD& day);
+void DecodeTime(TDateTime dt, WORD& hour, WORD& min, WORD& sec, WORD& msec);
+int DayOfWeek(TDateTime dt); // 1 = Sunday
+TDateTime IncHour(TDateTime dt, std::int64_t hours);
+TDateTime IncMinute(TDateTime dt, std::int64_t minutes);
+TDateTime IncSecond(TDateTime dt, std::int64_t seconds);
+// Pattern letters: yyyy yy mmmm mmm mm m dddd ddd dd d hh h nn n ss s zzz z am/pm a/p, "/" (date
+// separator "/") and ":" (time separator ":"); m or mm right after an hour means minutes; text
+// in double or single quotes is copied; other characters are copied as they are.
+AnsiString FormatDateTime(const AnsiString& format, TDateTime dt);
+AnsiString DateToStr(TDateTime dt);     // dd/mm/yyyy
+AnsiString TimeToStr(TDateTime dt);     // hh:nn:ss
+AnsiString DateTimeToStr(TDateTime dt); // both
+
+// Conversions. StrToInt accepts blanks around, a sign, and $ or 0x hex; it throws
+// EConvertError("'x' is not a valid integer value").
+AnsiString IntToStr(int value);
+AnsiString IntToStr(std::int64_t value);
+AnsiString IntToHex(std::int64_t value, int digits);
+int StrToInt(const AnsiString& s);
+std::int64_t StrToInt64(const AnsiString& s);
+int StrToIntDef(const AnsiString& s, int def);
+std::int64_t StrToInt64Def(const AnsiString& s, std::int64_t def);
+bool TryStrToInt(const AnsiString& s, int& value);
+bool TryStrToInt64(const AnsiString& s, std::int64_t& value);
+// Floating values use "." as decimal separator; throws EConvertError("'x' is not a valid
+// floating point value").
+double StrToFloat(const AnsiString& s);
+double StrToFloatDef(const AnsiString& s, double def);
+bool TryStrToFloat(const AnsiString& s, double& value);
+// 15 significant digits, no trailing zeros: 1.5, 100, 1E20, 1E-7.
+AnsiString FloatToStr(double value);
+// Pattern of 0 (digit), # (optional digit), . (decimal point), , (thousands), E+00 / E-00
+// (exponent), quoted literals and up to three sections positive;negative;zero.
+AnsiString FormatFloat(const AnsiString& format, double value);
+
+// Strings (ASCII case rules; other bytes of UTF-8 stay as they are).
+AnsiString Trim(const AnsiString& s);
+AnsiString TrimLeft(const AnsiString& s);
+AnsiString TrimRight(const AnsiString& s);
+AnsiString UpperCase(const AnsiString& s);
+AnsiString LowerCase(const AnsiString& s);
+AnsiString AnsiUpperCase(const AnsiString& s);
+AnsiString AnsiLowerCase(const AnsiString& s);
+int CompareStr(const AnsiString& a, const AnsiString& b);
+int CompareText(const AnsiString& a, const AnsiString& b);
+bool SameText(const AnsiString& a, const AnsiString& b);
+bool AnsiSameText(const AnsiString& a, const AnsiString& b);
+// 1-based position of sub in s, 0 when absent.
+int Pos(const AnsiString& sub, const AnsiString& s);
+// count characters from the 1-based index (clamped to the string).
+AnsiString Copy(const AnsiString& s, int index, int count);
+enum TReplaceFlag : unsigned { rfReplaceAll = 1, rfIgnoreCase = 2 };
+AnsiString StringReplace(const AnsiString& s, const AnsiString& from, const AnsiString& to, unsigned flags);
+AnsiString QuotedStr(const AnsiString& s);
+
+// File names, with "/" as the path delimiter.
+inline constexpr char PathDelim = '/';
+AnsiString ExtractFilePath(const AnsiString& fileName); // up to and including the last "/"
+AnsiString ExtractFileDir(const AnsiString& fileName);  // without the trailing "/"
+AnsiString ExtractFileName(const AnsiString& fileName);
+AnsiString ExtractFileExt(const AnsiString& fileName); // with the dot, empty when none
+AnsiString ChangeFileExt(const AnsiString& fileName, const AnsiString& extension);
+AnsiString IncludeTrailingPathDelimiter(const AnsiString& path);
+AnsiString ExcludeTrailingPathDelimiter(const AnsiString& path);
+bool FileExists(const AnsiString& fileName); // a file that is not a directory
+bool DirectoryExists(const AnsiString& path);
+bool ForceDirectories(const AnsiString& path);
+bool DeleteFile(const AnsiString& fileName);
+bool RenameFile(const AnsiString& oldName, const AnsiString& newName);
+AnsiString GetCurrentDir();
+
+// Nearest integer with ties to the even one (0.5 -> 0, 1.5 -> 2, -2.5 -> -2); values beyond the
+// type's range are clamped and NaN gives 0. Trunc drops the fraction.
+int Round(double value);
+std::int64_t Round64(double value);
+int Trunc(double value);
+std::int64_t Trunc64(double value);
+double Frac(double value);
+double Int(double value);

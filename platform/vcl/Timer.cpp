@@ -1,0 +1,69 @@
+// TTimer on a privately owned QTimer.
+#include "vcl/Timer.h"
+
+#include <QTimer>
+
+class TTimer::TImpl {
+public:
+    QTimer* Timer = new QTimer;
+    // Cleared when the component is freed, possibly from inside its own OnTimer.
+    std::shared_ptr<bool> Alive = std::make_shared<bool>(true);
+    bool InTick = false;
+};
+
+VCL_REGISTER_CLASS(TTimer) {
+    b.Bool("Enabled", &TTimer::GetEnabled, &TTimer::SetEnabled, true);
+    b.Int("Interval", &TTimer::GetInterval, &TTimer::SetInterval, 1000);
+    b.Event("OnTimer", &TTimer::OnTimer);
+}
+
+TTimer::TTimer(TComponent* owner) : TComponent(owner), impl_(std::make_unique<TImpl>()) {
+    std::shared_ptr<bool> alive = impl_->Alive;
+    QObject::connect(impl_->Timer, &QTimer::timeout, [this, alive] {
+        if (!*alive || IsLoading()) return;
+        impl_->InTick = true;
+        Timer();
+        if (*alive) impl_->InTick = false;
+    });
+    UpdateTimer();
+}
+
+TTimer::~TTimer() {
+    *impl_->Alive = false;
+    impl_->Timer->stop();
+    QObject::disconnect(impl_->Timer, nullptr, nullptr, nullptr);
+    // Inside its own timeout the QTimer is still emitting: let the event loop free it.
+    if (impl_->InTick)
+        impl_->Timer->deleteLater();
+    else
+        delete impl_->Timer;
+}
+
+void TTimer::SetEnabled(bool value) {
+    if (value == enabled_) return;
+    enabled_ = value;
+    UpdateTimer();
+}
+
+void TTimer::SetInterval(unsigned value) {
+    if (value == interval_) return;
+    interval_ = value;
+    UpdateTimer();
+}
+
+void TTimer::Loaded() {
+    inherited::Loaded();
+    UpdateTimer();
+}
+
+void TTimer::Timer() {
+    // A copy, so the handler survives when it frees this timer.
+    if (TNotifyEvent handler = OnTimer) handler(this);
+}
+
+void TTimer::UpdateTimer() {
+    if (enabled_ && interval_ > 0 && !IsLoading())
+        impl_->Timer->start(static_cast<int>(interval_));
+    else
+        impl_->Timer->stop();
+}

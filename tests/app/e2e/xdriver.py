@@ -1,0 +1,81 @@
+#!/usr/bin/python3
+"""Starts the program on an X display, waits for windows by title, sends the close command, and
+reports how the program ended. Used by the end-to-end checks under Xvfb."""
+import argparse, os, subprocess, sys, time
+from Xlib import X, display, protocol
+
+
+def windows(d):
+    out, stack = [], [d.screen().root]
+    while stack:
+        w = stack.pop()
+        try:
+            name = w.get_wm_name()
+            attrs = w.get_attributes()
+            if name:
+                out.append((w, name if isinstance(name, str) else name.decode("utf-8", "replace"),
+                            attrs.map_state == X.IsViewable))
+            stack.extend(w.query_tree().children)
+        except Exception:
+            pass
+    return out
+
+
+def wait_for(d, title, timeout, proc):
+    end = time.time() + timeout
+    while time.time() < end:
+        if proc.poll() is not None:
+            return None
+        for w, name, viewable in windows(d):
+            if name == title and viewable:
+                return w
+        time.sleep(0.1)
+    return None
+
+
+def close(d, w):
+    protocols = d.intern_atom("WM_PROTOCOLS")
+    delete = d.intern_atom("WM_DELETE_WINDOW")
+    ev = protocol.event.ClientMessage(window=w, client_type=protocols, data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+    w.send_event(ev, event_mask=X.NoEventMask)
+    d.flush()
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--program", required=True)
+    ap.add_argument("--window", help="title of the window to wait for")
+    ap.add_argument("--close", action="store_true", help="send the close command to that window")
+    ap.add_argument("--screenshot", help="save a PNG of the screen once the window is up")
+    ap.add_argument("--settle", type=float, default=0.5, help="seconds to wait before the screenshot/close")
+    ap.add_argument("--timeout", type=float, default=30)
+    args = ap.parse_args()
+
+    d = display.Display()
+    proc = subprocess.Popen([args.program], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    status = "exited"
+    if args.window:
+        w = wait_for(d, args.window, args.timeout, proc)
+        if w is None and proc.poll() is None:
+            status = "window-missing"
+        elif w is not None:
+            status = "window-shown"
+            time.sleep(args.settle)
+            if args.screenshot:
+                subprocess.run(["import", "-window", "root", args.screenshot], check=False)
+            if args.close:
+                close(d, w)
+    try:
+        out, err = proc.communicate(timeout=args.timeout)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        out, err = proc.communicate()
+        status = "hung"
+    sys.stdout.write(out)
+    sys.stderr.write(err)
+    print(f"STATUS {status} EXIT {proc.returncode}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,621 @@
+// The recorder and the capture button's start and stop: counts, durations, status texts, overlay,
+// AVI split, failures, closing at exit, and a recording from the simulated camera.
+#include "AVIExport.h"
+#include "CMOSDLL.h"
+#include "Globals.h"
+#include "MemoryCapture.h"
+#include "Recording.h"
+#include "SER.h"
+#include "VideoCapture.h"
+#include "kernel/Kernel.h"
+#include "user/User.h"
+#include "vcl/ComCtrls.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<unsigned char> ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::uint32_t Le32(const std::vector<unsigned char>& b, std::size_t at) {
+    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
+}
+
+std::string RunCommand(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, p))
+            out += buf;
+        pclose(p);
+    }
+    return out;
+}
+
+bool HaveFfprobe() {
+    return !RunCommand("command -v ffprobe").empty();
+}
+
+std::string FfprobeFrames(const std::string& path) {
+    return RunCommand("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                      "stream=width,height,nb_read_frames -of default=noprint_wrappers=1 '" +
+                      path + "'");
+}
+
+// Waits for a condition, polling, at most the time-out; the condition's last value.
+template <class F> bool WaitFor(F condition, std::chrono::milliseconds timeout) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > until) return condition();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// The pixel bytes of each output type, as the file stores them (BMP and AVI rows bottom-up, B G R).
+std::vector<unsigned char> BmpPixels(const std::vector<unsigned char>& b) {
+    if (b.size() < 54) return {};
+    return {b.begin() + Le32(b, 10), b.end()};
+}
+std::vector<unsigned char> FitsPixels(const std::vector<unsigned char>& b, std::size_t count) {
+    if (b.size() < 2880 + count) return {};
+    return {b.begin() + 2880, b.begin() + 2880 + static_cast<std::ptrdiff_t>(count)};
+}
+// The first '00db' chunk after the 'movi' list.
+std::vector<unsigned char> AviFirstFrame(const std::vector<unsigned char>& b) {
+    const std::string s(b.begin(), b.end());
+    const auto movi = s.find("movi");
+    if (movi == std::string::npos) return {};
+    const auto chunk = s.find("00db", movi);
+    if (chunk == std::string::npos || chunk + 8 > b.size()) return {};
+    const std::size_t size = Le32(b, chunk + 4);
+    if (chunk + 8 + size > b.size()) return {};
+    return {b.begin() + static_cast<std::ptrdiff_t>(chunk + 8),
+            b.begin() + static_cast<std::ptrdiff_t>(chunk + 8 + size)};
+}
+
+class RecorderTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = testing::TempDir() + "skarvel-rec-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+        FlushFrames();
+        Binning = 1;
+        OverlayVisible = 0;
+        LastFileKey.clear();
+        LastFileNumber = 0;
+        recorder_.Initialize();
+        recorder_.CaptureThread = &capture_;
+        recorder_.CaptureButton.Release = [this] { ++released_; };
+        recorder_.CaptureButton.ShowPictureDisabled = [this] { ++pictureDisabled_; };
+        for (int i = 0; i < 3; ++i)
+            bar_.GetPanels()->Add();
+        recorder_.StatusPanel = bar_.GetPanels()->GetItem(0);
+        recorder_.MemoryPanel = bar_.GetPanels()->GetItem(2);
+        oldHook_ = SetDialogHook([this](TDialogRequest& r) {
+            messages_.push_back(r.Text);
+            return IDOK;
+        });
+    }
+    void TearDown() override {
+        SetDialogHook(oldHook_);
+        recorder_.CloseOutput();
+        FlushFrames();
+        OverlayVisible = 0;
+        std::error_code ec;
+        fs::remove_all(folder_, ec);
+    }
+
+    // Starts through the capture button's routine.
+    TRecordingOutcome Start(std::int32_t format, int count, bool duration = false, int width = 640,
+                            int height = 480, const std::string& dir = "") {
+        recorder_.FileFormat = format;
+        TRecordingRequest r;
+        r.Down = true;
+        r.CaptureDir = dir.empty() ? folder_ : dir;
+        r.BaseName = "CAPTURE";
+        r.DurationMode = duration;
+        r.Exposure = -250;
+        r.Delay = -20;
+        r.Count = count;
+        r.Width = width;
+        r.Height = height;
+        r.ShowPictureDown = [this] { ++pictureDown_; };
+        return CaptureButtonClick(r, recorder_, capture_);
+    }
+    TRecordingOutcome Stop() {
+        TRecordingRequest r;
+        r.Down = false;
+        return CaptureButtonClick(r, recorder_, capture_);
+    }
+    // Queues a frame whose pixel (x, y) is value + x + 3 y, or value everywhere when flat.
+    static void Queue(int width, int height, int value, bool flat = false,
+                      const std::string& stamp = "12:34:56") {
+        ImageLst* f = AllocFrame(width, height, stamp);
+        ASSERT_NE(f, nullptr);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                f->Data[static_cast<std::size_t>(y) * width + x] =
+                    static_cast<unsigned char>(flat ? value : value + x + 3 * y);
+        PushFrame(f);
+    }
+    static std::vector<unsigned char> Expected(int width, int height, int value) {
+        std::vector<unsigned char> v(static_cast<std::size_t>(width) * height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                v[static_cast<std::size_t>(y) * width + x] = static_cast<unsigned char>(value + x + 3 * y);
+        return v;
+    }
+    std::string Name(const char* number, const char* extension) const {
+        return folder_ + "/CAPTURE_" + number + extension;
+    }
+    AnsiString Status() const { return recorder_.StatusPanel->GetText(); }
+
+    std::string folder_;
+    TVideoCapture capture_;
+    TAVIExport recorder_;
+    TStatusBar bar_{nullptr};
+    int released_ = 0;
+    int pictureDisabled_ = 0;
+    int pictureDown_ = 0;
+    std::vector<std::string> messages_;
+    TDialogHook oldHook_;
+};
+
+TEST_F(RecorderTest, CountThreeWritesThreeFramesWithTheStatusTexts) {
+    ASSERT_EQ(Start(ffSer, 3), roStarted);
+    EXPECT_EQ(recorder_.FramesToGo, 3);
+    EXPECT_EQ(capture_.Recording, 1);
+    EXPECT_EQ(capture_.ExposureTime, 250);
+    EXPECT_EQ(capture_.FrameDelay, 20);
+    EXPECT_EQ(pictureDown_, 1);
+    for (int i = 0; i < 4; ++i)
+        Queue(640, 480, i * 10);
+
+    recorder_.ProcessFrame();
+    EXPECT_EQ(Status(), "Frames left: 2");
+    recorder_.ProcessFrame();
+    EXPECT_EQ(Status(), "Frames left: 1");
+    recorder_.ProcessFrame();
+    EXPECT_EQ(Status(), "Frames left: 1");
+    EXPECT_EQ(recorder_.FramesWritten, 3);
+    EXPECT_EQ(recorder_.OutputState, osSerOpen);
+    EXPECT_EQ(released_, 0);
+
+    // The fourth step writes nothing and stops; its frame stays queued.
+    recorder_.ProcessFrame();
+    EXPECT_EQ(recorder_.OutputState, osIdle);
+    EXPECT_EQ(recorder_.FramesWritten, 3);
+    EXPECT_EQ(capture_.Recording, 0);
+    EXPECT_EQ(released_, 1);
+    EXPECT_EQ(pictureDisabled_, 1);
+    EXPECT_EQ(Status(), "");
+    EXPECT_EQ(QueuedFrameCount(), 1u);
+    const AnsiString memory = recorder_.MemoryPanel->GetText();
+    EXPECT_EQ(memory.rfind("Free memory: ", 0), 0u) << memory;
+
+    const std::vector<unsigned char> file = ReadAll(Name("00000", ".SER"));
+    ASSERT_EQ(file.size(), 178u + 3u * 640u * 480u);
+    EXPECT_EQ(Le32(file, 38), 3u);
+    for (int i = 0; i < 3; ++i) {
+        const std::vector<unsigned char> frame(file.begin() + 178 + i * 640 * 480,
+                                               file.begin() + 178 + (i + 1) * 640 * 480);
+        EXPECT_EQ(frame, Expected(640, 480, i * 10)) << "frame " << i;
+    }
+}
+
+TEST_F(RecorderTest, AStepThatFindsTheQueueEmptyWritesAndCountsNothing) {
+    ASSERT_EQ(Start(ffSer, 2, false, 64, 48), roStarted);
+    recorder_.ProcessFrame();
+    EXPECT_EQ(recorder_.FramesWritten, 0);
+    EXPECT_EQ(recorder_.FramesToGo, 2);
+    EXPECT_EQ(recorder_.OutputState, osSerOpen);
+    Queue(64, 48, 1);
+    Queue(64, 48, 2);
+    recorder_.ProcessFrame();
+    recorder_.ProcessFrame();
+    recorder_.ProcessFrame(); // the count is 0: stops even with nothing queued
+    EXPECT_EQ(recorder_.OutputState, osIdle);
+    EXPECT_EQ(recorder_.FramesWritten, 2);
+    const std::vector<unsigned char> file = ReadAll(Name("00000", ".SER"));
+    EXPECT_EQ(Le32(file, 38), 2u);
+    EXPECT_EQ(file.size(), 178u + 2u * 64u * 48u);
+}
+
+TEST_F(RecorderTest, ATimedRecordingPastItsEndStopsAtTheNextStep) {
+    ASSERT_EQ(Start(ffSer, 30, true, 64, 48), roStarted);
+    EXPECT_EQ(recorder_.FramesToGo, UntilEndTick);
+    const std::uint64_t now = GetTickCount64();
+    EXPECT_GT(recorder_.EndTick, now + 29000);
+    EXPECT_LE(recorder_.EndTick, now + 30000);
+    Queue(64, 48, 5);
+    Queue(64, 48, 6);
+    recorder_.ProcessFrame();
+    EXPECT_EQ(recorder_.FramesWritten, 1);
+    EXPECT_EQ(Status().rfind("Seconds left: ", 0), 0u) << Status();
+    EXPECT_NE(Status().find("Frames: 1"), std::string::npos) << Status();
+
+    recorder_.EndTick = GetTickCount64();
+    recorder_.ProcessFrame();
+    EXPECT_EQ(recorder_.OutputState, osIdle);
+    EXPECT_EQ(recorder_.FramesWritten, 1);
+    EXPECT_EQ(QueuedFrameCount(), 1u);
+    EXPECT_EQ(Le32(ReadAll(Name("00000", ".SER")), 38), 1u);
+}
+
+TEST_F(RecorderTest, CountZeroRecordsUntilTheButtonIsReleased) {
+    ASSERT_EQ(Start(ffSer, 0, false, 64, 48), roStarted);
+    EXPECT_EQ(recorder_.FramesToGo, UntilStopped);
+    for (int i = 0; i < 3; ++i)
+        Queue(64, 48, i);
+    for (int i = 0; i < 3; ++i)
+        recorder_.ProcessFrame();
+    EXPECT_EQ(Status(), "Capturing");
+    EXPECT_EQ(recorder_.FramesWritten, 3);
+
+    EXPECT_EQ(Stop(), roStopRequested);
+    EXPECT_EQ(recorder_.FramesToGo, 0);
+    EXPECT_EQ(capture_.FrameDelay, 0);
+    EXPECT_EQ(pictureDisabled_, 1);
+    EXPECT_EQ(recorder_.OutputState, osSerOpen); // closed at the next step
+    recorder_.ProcessFrame();
+    EXPECT_EQ(recorder_.OutputState, osIdle);
+    EXPECT_EQ(Le32(ReadAll(Name("00000", ".SER")), 38), 3u);
+}
+
+TEST_F(RecorderTest, AFrameOfAnotherSizeIsDroppedUncountedFromSerAndAviFiles) {
+    for (const std::int32_t format : {ffSer, ffAvi}) {
+        ASSERT_EQ(Start(format, 2), roStarted);
+        Queue(64, 48, 9); // exposed before the recording's size took effect
+        Queue(640, 480, 1);
+        Queue(640, 480, 2);
+        recorder_.ProcessFrame();
+        EXPECT_EQ(recorder_.FramesWritten, 0);
+        EXPECT_EQ(recorder_.FramesToGo, 2);
+        EXPECT_EQ(QueuedFrameCount(), 2u);
+        recorder_.ProcessFrame();
+        recorder_.ProcessFrame();
+        recorder_.ProcessFrame();
+        EXPECT_EQ(recorder_.OutputState, osIdle);
+        EXPECT_EQ(recorder_.FramesWritten, 2);
+    }
+    const std::vector<unsigned char> ser = ReadAll(Name("00000", ".SER"));
+    EXPECT_EQ(ser.size(), 178u + 2u * 640u * 480u);
+    EXPECT_EQ(Le32(ser, 38), 2u);
+    if (!HaveFfprobe()) GTEST_SKIP() << "ffprobe is not installed";
+    EXPECT_NE(FfprobeFrames(Name("00000", ".AVI")).find("nb_read_frames=2"), std::string::npos);
+}
+
+TEST_F(RecorderTest, StartsAreRefusedWithoutATargetOrWhenTheOutputCannotBeOpened) {
+    recorder_.FileFormat = ffSer;
+    TRecordingRequest r;
+    r.Down = true;
+    r.CaptureDir = folder_;
+    EXPECT_EQ(CaptureButtonClick(r, recorder_, capture_), roNoTarget);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0], RecordingTexts.SetAviFile);
+
+    for (const std::int32_t format : {ffSer, ffAvi}) {
+        Queue(64, 48, 1);
+        EXPECT_EQ(Start(format, 3, false, 640, 480, folder_ + "/missing"), roOpenFailed);
+        EXPECT_EQ(messages_.back(), RecordingTexts.AviError);
+        EXPECT_EQ(recorder_.OutputState, osIdle);
+        EXPECT_EQ(capture_.Recording, 0);
+        EXPECT_EQ(QueuedFrameCount(), 0u); // flushed before the output was tried
+    }
+    EXPECT_EQ(messages_.size(), 3u);
+}
+
+TEST_F(RecorderTest, BinningDividesTheFrameSizeAndAZeroTypeBecomesAvi) {
+    Binning = 2;
+    ASSERT_EQ(Start(ffSer, 1, false, 1024, 768), roStarted);
+    Binning = 1;
+    const std::vector<unsigned char> header = ReadAll(Name("00000", ".SER"));
+    ASSERT_GE(header.size(), 178u);
+    EXPECT_EQ(Le32(header, 26), 512u);
+    EXPECT_EQ(Le32(header, 30), 384u);
+    recorder_.CloseOutput();
+
+    ASSERT_EQ(Start(0, 1), roStarted);
+    EXPECT_EQ(recorder_.FileFormat, ffAvi);
+    EXPECT_TRUE(fs::exists(Name("00000", ".AVI")));
+}
+
+// One output type with the overlay on or off: whether the written frame differs from the plain frame.
+struct OverlayCase {
+    const char* name;
+    std::int32_t format;
+    bool visible;
+    bool marked;
+};
+
+class RecorderOverlayTest : public RecorderTest, public testing::WithParamInterface<OverlayCase> {};
+
+TEST_P(RecorderOverlayTest, StampsTheOverlayOnConvertedFramesOnly) {
+    const OverlayCase& c = GetParam();
+    OverlayVisible = c.visible ? 1 : 0;
+    ASSERT_EQ(Start(c.format, 1), roStarted);
+    Queue(640, 480, 100, true, "OVERLAY 12:34:56");
+    recorder_.ProcessFrame();
+    recorder_.ProcessFrame();
+    ASSERT_EQ(recorder_.OutputState, osIdle);
+    ASSERT_EQ(recorder_.FramesWritten, 1);
+
+    std::vector<unsigned char> pixels;
+    switch (c.format) {
+    case ffSer: {
+        const std::vector<unsigned char> file = ReadAll(Name("00000", ".SER"));
+        if (file.size() == 178u + 640u * 480u) pixels.assign(file.begin() + 178, file.end());
+        break;
+    }
+    case ffBmp:
+        pixels = BmpPixels(ReadAll(Name("00000", ".BMP")));
+        ASSERT_EQ(pixels.size(), 640u * 480u * 3u);
+        break;
+    case ffFits:
+        pixels = FitsPixels(ReadAll(Name("00000", ".FIT")), 640u * 480u);
+        break;
+    default:
+        pixels = AviFirstFrame(ReadAll(Name("00000", ".AVI")));
+        ASSERT_EQ(pixels.size(), 640u * 480u * 3u);
+        break;
+    }
+    ASSERT_FALSE(pixels.empty());
+    std::size_t changed = 0;
+    for (const unsigned char p : pixels)
+        changed += p != 100;
+    if (c.marked)
+        EXPECT_GT(changed, 0u);
+    else
+        EXPECT_EQ(changed, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, RecorderOverlayTest,
+                         testing::Values(OverlayCase{"ser_visible", ffSer, true, false},
+                                         OverlayCase{"bmp_visible", ffBmp, true, true},
+                                         OverlayCase{"bmp_hidden", ffBmp, false, false},
+                                         OverlayCase{"fits_visible", ffFits, true, true},
+                                         OverlayCase{"fits_hidden", ffFits, false, false},
+                                         OverlayCase{"avi_visible", ffAvi, true, true},
+                                         OverlayCase{"avi_hidden", ffAvi, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RecorderTest, MonoFramesBecomeGreyBitmapsWithTheFirstRowAtTheBottom) {
+    ASSERT_EQ(Start(ffBmp, 1), roStarted);
+    Queue(64, 48, 0);
+    recorder_.ProcessFrame();
+    const std::vector<unsigned char> pixels = BmpPixels(ReadAll(Name("00000", ".BMP")));
+    ASSERT_EQ(pixels.size(), 64u * 48u * 3u);
+    // The file's first row is the bottom row, the frame's first row.
+    const std::vector<unsigned char> frame = Expected(64, 48, 0);
+    for (std::size_t i = 0; i < frame.size(); ++i) {
+        ASSERT_EQ(pixels[3 * i], frame[i]) << "pixel " << i;
+        ASSERT_EQ(pixels[3 * i + 1], frame[i]) << "pixel " << i;
+        ASSERT_EQ(pixels[3 * i + 2], frame[i]) << "pixel " << i;
+    }
+}
+
+TEST_F(RecorderTest, ColourFramesGiveOneRowFewer) {
+    ASSERT_TRUE(LoadCameraDll("qhy5tdll.DLL"));
+    recorder_.ColorMode = 1;
+    ASSERT_EQ(Start(ffBmp, 2), roStarted);
+    Queue(640, 480, 0);
+    recorder_.ProcessFrame();
+    recorder_.FileFormat = ffFits;
+    Queue(640, 480, 0);
+    recorder_.ProcessFrame();
+    recorder_.ColorMode = 0;
+    UnloadCameraDll();
+
+    const std::vector<unsigned char> bmp = ReadAll(Name("00000", ".BMP"));
+    ASSERT_GE(bmp.size(), 54u);
+    EXPECT_EQ(Le32(bmp, 18), 640u);
+    EXPECT_EQ(Le32(bmp, 22), 479u);
+    const std::vector<unsigned char> fits = ReadAll(Name("00000", ".FIT"));
+    EXPECT_EQ(fits.size(), 321u * 2880u);
+    EXPECT_NE(std::string(fits.begin(), fits.begin() + 2880).find("NAXIS2  =                  479"),
+              std::string::npos);
+}
+
+TEST_F(RecorderTest, ABmpFileThatCannotBeCreatedEndsTheRecordingOnceAndDropsTheFrame) {
+    ASSERT_EQ(Start(ffBmp, 5, false, 640, 480, folder_ + "/missing"), roStarted);
+    Queue(64, 48, 1);
+    Queue(64, 48, 2);
+    recorder_.ProcessFrame();
+    EXPECT_EQ(recorder_.OutputState, osIdle);
+    EXPECT_EQ(recorder_.FramesWritten, 0);
+    EXPECT_EQ(recorder_.FramesToGo, 0);
+    EXPECT_EQ(capture_.Recording, 0);
+    EXPECT_EQ(released_, 1);
+    EXPECT_EQ(QueuedFrameCount(), 1u);
+    // Later steps find the recorder idle and leave the queue alone.
+    recorder_.ProcessFrame();
+    EXPECT_EQ(Status(), "Idle");
+    EXPECT_EQ(released_, 1);
+    EXPECT_EQ(QueuedFrameCount(), 1u);
+}
+
+TEST_F(RecorderTest, ClosingAtExitLeavesValidSerAndAviFiles) {
+    for (const std::int32_t format : {ffSer, ffAvi}) {
+        ASSERT_EQ(Start(format, 10), roStarted);
+        for (int i = 0; i < 3; ++i)
+            Queue(640, 480, i);
+        for (int i = 0; i < 3; ++i)
+            recorder_.ProcessFrame();
+        // What the exit routine does once the capture thread has stopped.
+        recorder_.CloseOutput();
+        EXPECT_EQ(recorder_.OutputState, osIdle);
+    }
+    const std::vector<unsigned char> ser = ReadAll(Name("00000", ".SER"));
+    EXPECT_EQ(ser.size(), 178u + 3u * 640u * 480u);
+    EXPECT_EQ(Le32(ser, 38), 3u);
+    if (!HaveFfprobe()) GTEST_SKIP() << "ffprobe is not installed";
+    for (const char* ext : {".SER", ".AVI"}) {
+        const std::string out = FfprobeFrames(Name("00000", ext));
+        EXPECT_NE(out.find("width=640"), std::string::npos) << ext << ": " << out;
+        EXPECT_NE(out.find("height=480"), std::string::npos) << ext << ": " << out;
+        EXPECT_NE(out.find("nb_read_frames=3"), std::string::npos) << ext << ": " << out;
+    }
+}
+
+TEST_F(RecorderTest, AStartWhileTheLastOutputIsStillOpenClosesItFirst) {
+    ASSERT_EQ(Start(ffSer, 0, false, 64, 48), roStarted);
+    Queue(64, 48, 1);
+    recorder_.ProcessFrame();
+    Stop();
+    ASSERT_EQ(Start(ffSer, 0), roStarted); // before the step that would have closed it
+    recorder_.CloseOutput();
+    EXPECT_EQ(Le32(ReadAll(Name("00000", ".SER")), 38), 1u);
+    EXPECT_EQ(Le32(ReadAll(Name("00001", ".SER")), 38), 0u);
+}
+
+// A stand-in for the AVI library that counts frames per file and creates the files by name.
+struct AviStandIn {
+    static inline std::vector<std::string> names;
+    static inline std::map<std::intptr_t, int> frames;
+    static inline std::vector<std::intptr_t> closed;
+    static inline int failCreateAt = 0; // the n-th create fails (0: none)
+
+    static std::intptr_t Create(const char* name, HBITMAP) {
+        names.emplace_back(name);
+        if (failCreateAt == static_cast<int>(names.size())) return -1;
+        std::ofstream(name) << "avi";
+        return static_cast<std::intptr_t>(100 + names.size());
+    }
+    static void Add(std::intptr_t avi, HBITMAP) { ++frames[avi]; }
+    static void Close(std::intptr_t avi) { closed.push_back(avi); }
+};
+
+class AviSplitTest : public RecorderTest {
+protected:
+    void SetUp() override {
+        RecorderTest::SetUp();
+        saved_ = AviEntries;
+        AviEntries = {&AviStandIn::Create, &AviStandIn::Add, &AviStandIn::Close};
+        AviStandIn::names.clear();
+        AviStandIn::frames.clear();
+        AviStandIn::closed.clear();
+        AviStandIn::failCreateAt = 0;
+    }
+    void TearDown() override {
+        RecorderTest::TearDown();
+        AviEntries = saved_;
+    }
+    TAviEntries saved_;
+};
+
+TEST_F(AviSplitTest, The224thFrameOf9437184BytesStartsTheSecondFile) {
+    recorder_.BasePath = folder_ + "/CAPTURE";
+    recorder_.OutputState = recorder_.OpenAviOutput(nullptr);
+    ASSERT_EQ(recorder_.OutputState, 101);
+    for (int i = 0; i < 223; ++i)
+        ASSERT_TRUE(recorder_.AddAviOutputFrame(nullptr, 9437184));
+    EXPECT_EQ(AviStandIn::frames[101], 223);
+    EXPECT_EQ(AviStandIn::names.size(), 1u);
+    EXPECT_GT(AviBytes, AviSplitLimit);
+
+    ASSERT_TRUE(recorder_.AddAviOutputFrame(nullptr, 9437184));
+    EXPECT_EQ(AviStandIn::frames[101], 223);
+    EXPECT_EQ(AviStandIn::frames[102], 1);
+    ASSERT_EQ(AviStandIn::closed.size(), 1u);
+    EXPECT_EQ(AviStandIn::closed[0], 101);
+    ASSERT_EQ(AviStandIn::names.size(), 2u);
+    EXPECT_EQ(AviStandIn::names[0], Name("00000", ".AVI"));
+    EXPECT_EQ(AviStandIn::names[1], Name("00001", ".AVI"));
+    EXPECT_EQ(recorder_.OutputState, 102);
+    EXPECT_EQ(AviBytes, 9437184);
+
+    recorder_.CloseAviOutput();
+    EXPECT_EQ(AviStandIn::closed.back(), 102);
+    EXPECT_EQ(recorder_.OutputState, osIdle);
+}
+
+TEST_F(AviSplitTest, ANewFileThatCannotBeCreatedAtASplitEndsTheRecording) {
+    AviStandIn::failCreateAt = 2;
+    ASSERT_EQ(Start(ffAvi, 0, false, 64, 48), roStarted);
+    Queue(64, 48, 1);
+    Queue(64, 48, 2);
+    recorder_.ProcessFrame();
+    EXPECT_EQ(recorder_.FramesWritten, 1);
+    AviBytes = AviSplitLimit + 1;
+    recorder_.ProcessFrame();
+    EXPECT_EQ(recorder_.OutputState, osIdle);
+    EXPECT_EQ(recorder_.FramesWritten, 1);
+    EXPECT_EQ(capture_.Recording, 0);
+    EXPECT_EQ(released_, 1);
+    EXPECT_EQ(AviStandIn::closed.size(), 1u); // the first file, closed once
+    EXPECT_EQ(QueuedFrameCount(), 0u);
+}
+
+// The whole road with the simulated camera: the capture thread queues frames of the test scene, whose
+// first four bytes carry the camera's frame number, and the recorder writes them as the main window
+// would, one step per queued frame.
+TEST_F(RecorderTest, ACountRecordingFromTheSimulatedCameraWritesExactlyNFramesInOrder) {
+    setenv("SKARVEL_SIM_SCENE", "test", 1);
+    setenv("SKARVEL_SIM_SPEED", "fast", 1);
+    setenv("SKARVEL_SIM_SENSOR", "mono", 1);
+    ASSERT_TRUE(LoadCameraDll("qhy5tdll.DLL"));
+    StaticCallChecked();
+    ASSERT_TRUE(capture_.ConnectCamera());
+    constexpr int Left = 704, StartRow = 528, N = 40;
+    capture_.SetSubframe(640, 480, Left, StartRow);
+    capture_.ExposureTime = 1;
+    capture_.Start();
+    ASSERT_TRUE(
+        WaitFor([&] { return capture_.Running != 0 && QueuedFrameCount() > 0; }, std::chrono::seconds(10)));
+
+    ASSERT_EQ(Start(ffSer, N), roStarted);
+    capture_.ExposureTime = 1;
+    const bool done = WaitFor(
+        [&] {
+            if (OldestFrame()) recorder_.ProcessFrame();
+            return recorder_.OutputState == osIdle;
+        },
+        std::chrono::seconds(30));
+    capture_.StopAndWait(3000);
+    FlushFrames();
+    UnloadCameraDll();
+    unsetenv("SKARVEL_SIM_SCENE");
+    ASSERT_TRUE(done);
+
+    EXPECT_EQ(recorder_.FramesWritten, N);
+    const std::vector<unsigned char> file = ReadAll(Name("00000", ".SER"));
+    constexpr std::size_t FrameBytes = 640u * 480u;
+    ASSERT_EQ(file.size(), 178u + N * FrameBytes);
+    EXPECT_EQ(Le32(file, 38), static_cast<std::uint32_t>(N));
+    std::uint32_t previous = 0;
+    for (int i = 0; i < N; ++i) {
+        const std::size_t at = 178 + i * FrameBytes;
+        const std::uint32_t number = Le32(file, at);
+        if (i > 0) {
+            EXPECT_EQ(number, previous + 1) << "frame " << i;
+        }
+        previous = number;
+        // Rows as captured: the bottom row first, the scene's value at each pixel.
+        for (const auto& [x, y] :
+             {std::pair{10, 0}, std::pair{639, 0}, std::pair{0, 1}, std::pair{321, 479}}) {
+            const auto expected = static_cast<unsigned char>((Left + x + 3 * (StartRow + y)) & 0xFF);
+            EXPECT_EQ(file[at + static_cast<std::size_t>(y) * 640 + x], expected)
+                << "frame " << i << " pixel " << x << "," << y;
+        }
+    }
+}
+
+} // namespace
