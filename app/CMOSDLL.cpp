@@ -27,7 +27,7 @@ int Nearest(double x)
 
 bool LoadCameraDll(const std::string& name)
 {
-    CameraEntries = {};
+    UnloadCameraDll();
     HMODULE lib = LoadLibraryA(name.c_str());
     if (!lib) return false;
     auto& e = CameraEntries;

@@ -62,9 +62,10 @@ function(skarvel_add_test name)
   endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock Threads::Threads)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  gtest_discover_tests(${name}
-    WORKING_DIRECTORY ${SKARVEL_BIN_DIR}
-    PROPERTIES LABELS "${T_LABELS}"
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SKARVEL_SIM_SPEED=fast;QT_SCALE_FACTOR=1;${T_ENV}"
-    DISCOVERY_TIMEOUT 60)
+  # One CTest entry per executable: labels and environment apply to the whole of it.
+  add_test(NAME ${name} COMMAND ${name} --gtest_color=no WORKING_DIRECTORY ${SKARVEL_BIN_DIR})
+  set_tests_properties(${name} PROPERTIES
+    LABELS "${T_LABELS}"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SKARVEL_SIM_SPEED=fast;QT_SCALE_FACTOR=1;${T_ENV}"
+    TIMEOUT 900)
 endfunction()

@@ -864,6 +864,7 @@ void TWinControl::AllocateHandle() {
 void TWinControl::InsertControl(TControl* c) {
     if (ContainsControl(c)) return;
     controls_.push_back(c);
+    if (auto* w = dynamic_cast<TWinControl*>(c)) tabList_.push_back(w);
     c->parent_ = this;
     if (c->widget_) {
         c->widget_->setParent(ClientWidget());
@@ -883,6 +884,7 @@ void TWinControl::RemoveControl(TControl* c) {
     auto it = std::find(controls_.begin(), controls_.end(), c);
     if (it == controls_.end()) return;
     controls_.erase(it);
+    tabList_.erase(std::remove(tabList_.begin(), tabList_.end(), c), tabList_.end());
     c->parent_ = nullptr;
     if (c->widget_) {
         c->widget_->hide();
@@ -900,17 +902,27 @@ void TWinControl::SetTabStop(bool v) {
     widget_->setFocusPolicy(v ? Qt::StrongFocus : Qt::NoFocus);
 }
 
+// The tab order is the order of the windowed children in tabList_ of their parent.
 int TWinControl::GetTabOrder() const {
     if (!parent_) return -1;
-    int i = 0;
-    for (TControl* c : parent_->controls_) {
-        if (c == this) return i;
-        if (dynamic_cast<TWinControl*>(c)) ++i;
-    }
-    return -1;
+    auto& list = parent_->tabList_;
+    auto it = std::find(list.begin(), list.end(), this);
+    return it == list.end() ? -1 : static_cast<int>(it - list.begin());
 }
 
-void TWinControl::SetTabOrder(int) {}
+void TWinControl::SetTabOrder(int v) {
+    if (!parent_) return;
+    auto& list = parent_->tabList_;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    v = std::clamp(v, 0, static_cast<int>(list.size()));
+    list.insert(list.begin() + v, this);
+    parent_->ApplyTabOrder();
+}
+
+void TWinControl::ApplyTabOrder() {
+    for (std::size_t i = 1; i < tabList_.size(); ++i)
+        QWidget::setTabOrder(tabList_[i - 1]->widget_, tabList_[i]->widget_);
+}
 
 bool TWinControl::CanFocus() const {
     for (const TControl* c = this; c; c = c->parent_)

@@ -358,6 +358,8 @@ protected:
 
     std::vector<TControl*> controls_;
     HWND handle_ = nullptr;
+    std::vector<TWinControl*> tabList_; // windowed children in tab order
+    void ApplyTabOrder();
     bool tabStop_ = false;
     bool doubleBuffered_ = false;
     int borderWidth_ = 0;

@@ -46,6 +46,7 @@ TEST_F(CameraBindingTest, TheSimulatedCameraBindsAllSeventeenNames)
 TEST_F(CameraBindingTest, ALibraryWithSixteenNamesGivesFalseAndBindsNothing)
 {
     const std::string path = ProgramFolder() + "missing-entry/" + SharedLibraryFileName("qhy5tdll.DLL");
+    ASSERT_TRUE(LoadCameraDll("qhy5tdll.DLL")); // a failed load must not leave an earlier one bound
     EXPECT_FALSE(LoadCameraDll(path));
     EXPECT_EQ(CameraLibrary, nullptr);
     EXPECT_EQ(CameraEntries.openUSB, nullptr);

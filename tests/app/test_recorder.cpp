@@ -3,6 +3,7 @@
 #include "AVIExport.h"
 #include "CMOSDLL.h"
 #include "Globals.h"
+#include "Main.h"
 #include "MemoryCapture.h"
 #include "Recording.h"
 #include "SER.h"
@@ -20,6 +21,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -209,7 +211,7 @@ TEST_F(RecorderTest, CountThreeWritesThreeFramesWithTheStatusTexts) {
     EXPECT_EQ(Status(), "");
     EXPECT_EQ(QueuedFrameCount(), 1u);
     const AnsiString memory = recorder_.MemoryPanel->GetText();
-    EXPECT_EQ(memory.rfind("Free memory: ", 0), 0u) << memory;
+    EXPECT_TRUE(std::regex_match(memory, std::regex("Free memory: [0-9]+ MB"))) << memory;
 
     const std::vector<unsigned char> file = ReadAll(Name("00000", ".SER"));
     ASSERT_EQ(file.size(), 178u + 3u * 640u * 480u);
@@ -249,8 +251,7 @@ TEST_F(RecorderTest, ATimedRecordingPastItsEndStopsAtTheNextStep) {
     Queue(64, 48, 6);
     recorder_.ProcessFrame();
     EXPECT_EQ(recorder_.FramesWritten, 1);
-    EXPECT_EQ(Status().rfind("Seconds left: ", 0), 0u) << Status();
-    EXPECT_NE(Status().find("Frames: 1"), std::string::npos) << Status();
+    EXPECT_TRUE(std::regex_match(Status(), std::regex("Seconds left: [0-9]+  Frames: 1"))) << Status();
 
     recorder_.EndTick = GetTickCount64();
     recorder_.ProcessFrame();
@@ -452,17 +453,37 @@ TEST_F(RecorderTest, ABmpFileThatCannotBeCreatedEndsTheRecordingOnceAndDropsTheF
     EXPECT_EQ(QueuedFrameCount(), 1u);
 }
 
-TEST_F(RecorderTest, ClosingAtExitLeavesValidSerAndAviFiles) {
+TEST_F(RecorderTest, EndingTheProgramDuringARecordingLeavesValidSerAndAviFiles) {
+    // The program's exit routine, with this recorder as the program's and no capture thread; the
+    // settings it writes go to a folder of this test.
+    const std::string registry = folder_ + "/registry";
+    fs::create_directory(registry);
+    const char* oldRegistry = std::getenv("SKARVEL_REGISTRY_DIR");
+    const std::string savedRegistry = oldRegistry ? oldRegistry : "";
+    setenv("SKARVEL_REGISTRY_DIR", registry.c_str(), 1);
+    TAVIExport* const savedExport = ExportThread;
+    TVideoCapture* const savedCapture = CaptureThread;
+    ExportThread = &recorder_;
+    CaptureThread = nullptr;
+
     for (const std::int32_t format : {ffSer, ffAvi}) {
         ASSERT_EQ(Start(format, 10), roStarted);
         for (int i = 0; i < 3; ++i)
             Queue(640, 480, i);
         for (int i = 0; i < 3; ++i)
             recorder_.ProcessFrame();
-        // What the exit routine does once the capture thread has stopped.
-        recorder_.CloseOutput();
+        SaveSettingsOnExit();
         EXPECT_EQ(recorder_.OutputState, osIdle);
+        EXPECT_EQ(recorder_.Running, 0);
     }
+
+    ExportThread = savedExport;
+    CaptureThread = savedCapture;
+    if (oldRegistry)
+        setenv("SKARVEL_REGISTRY_DIR", savedRegistry.c_str(), 1);
+    else
+        unsetenv("SKARVEL_REGISTRY_DIR");
+
     const std::vector<unsigned char> ser = ReadAll(Name("00000", ".SER"));
     EXPECT_EQ(ser.size(), 178u + 3u * 640u * 480u);
     EXPECT_EQ(Le32(ser, 38), 3u);

@@ -148,6 +148,26 @@ TEST(Controls, KeyPreviewLetsTheFormSeeKeysFirst) {
     EXPECT_EQ(log, expected);
 }
 
+TEST(Controls, TabOrderReordersTheWindowedChildren) {
+    auto form = MakeForm(200, 100);
+    std::vector<TEdit*> edits;
+    for (int i = 0; i < 3; ++i) {
+        edits.push_back(new TEdit(form.get()));
+        edits.back()->SetParent(form.get());
+    }
+    auto* label = new TLabel(form.get()); // not windowed: no tab order
+    label->SetParent(form.get());
+    EXPECT_EQ(edits[2]->GetTabOrder(), 2);
+    edits[2]->SetTabOrder(0);
+    EXPECT_EQ(edits[2]->GetTabOrder(), 0);
+    EXPECT_EQ(edits[0]->GetTabOrder(), 1);
+    EXPECT_EQ(edits[1]->GetTabOrder(), 2);
+    edits[0]->SetParent(nullptr);
+    EXPECT_EQ(edits[1]->GetTabOrder(), 1);
+    EXPECT_EQ(edits[0]->GetTabOrder(), -1);
+    edits[0]->SetParent(form.get());
+}
+
 // A custom control that paints a white background and a black frame.
 class TFramedControl : public TCustomControl {
 public:

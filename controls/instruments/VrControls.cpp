@@ -1,0 +1,276 @@
+// Base classes of the instrument controls: version-stamped components, graphic and windowed
+// controls with an off-screen image.
+#include "instruments/VrControls.h"
+
+#include "user/User.h"
+#include "vcl/Forms.h"
+
+#include <algorithm>
+
+void VrRegisterHandCursor() {
+    static bool done = false;
+    if (done || !Screen) return;
+    done = true;
+    // The drawn cursor when the platform can load it by name, else the system's hand.
+    HCURSOR cursor = LoadCursorA(nullptr, "VRCURSORHANDPOINT");
+    if (!cursor) cursor = LoadCursorA(nullptr, IDC_HAND);
+    if (cursor) Screen->SetCursors(crVrHandPoint, cursor);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TVrComponent
+
+VCL_REGISTER_CLASS(TVrComponent) {
+    b.String("Version", &TVrComponent::GetVersion, &TVrComponent::SetVersion, VrVersionString);
+}
+
+TVrComponent::TVrComponent(TComponent* owner) : TComponent(owner), version_(VrVersionString) {}
+
+// ---------------------------------------------------------------------------------------------
+// TVrGraphicControl
+
+VCL_REGISTER_CLASS(TVrGraphicControl) {
+    b.String("Version", &TVrGraphicControl::GetVersion, &TVrGraphicControl::SetVersion, VrVersionString);
+}
+
+TVrGraphicControl::TVrGraphicControl(TComponent* owner) : TGraphicControl(owner), version_(VrVersionString) {
+    VrRegisterHandCursor();
+}
+
+void TVrGraphicControl::SetAutoSize(bool v) {
+    if (v == autoSize_) return;
+    autoSize_ = v;
+    AdjustControlSize();
+}
+
+void TVrGraphicControl::EndUpdate() {
+    if (updateCount_ == 0) return;
+    if (--updateCount_ == 0) Redraw();
+}
+
+void TVrGraphicControl::SetBounds(int left, int top, int width, int height) {
+    if (autoSize_ && !IsLoading()) {
+        int w = width, h = height;
+        if (CanAutoSize(w, h)) {
+            width = w;
+            height = h;
+        }
+    }
+    TGraphicControl::SetBounds(left, top, width, height);
+}
+
+void TVrGraphicControl::Redraw() {
+    if (IsLoading() || updateCount_ > 0) return;
+    Invalidate();
+}
+
+void TVrGraphicControl::AdjustControlSize() {
+    if (autoSize_ && align_ != alClient) {
+        AdjustBounds();
+        return;
+    }
+    Redraw();
+}
+
+void TVrGraphicControl::AdjustBounds() {
+    if (IsLoading()) return;
+    const TRect before = GetBoundsRect();
+    SetBounds(left_, top_, width_, height_);
+    // A real change of the bounds repaints by itself.
+    if (GetBoundsRect() == before) Redraw();
+}
+
+bool TVrGraphicControl::CanAutoSize(int&, int&) {
+    return false;
+}
+
+void TVrGraphicControl::DoMouseEnter() {
+    if (OnMouseEnter) OnMouseEnter(this);
+}
+
+void TVrGraphicControl::DoMouseLeave() {
+    if (OnMouseLeave) OnMouseLeave(this);
+}
+
+void TVrGraphicControl::DoFontChanged() {
+    if (OnFontChanged) OnFontChanged(this);
+}
+
+void TVrGraphicControl::DoTextChanged() {
+    if (OnTextChanged) OnTextChanged(this);
+}
+
+// The class library's own handling of enter and leave is the event itself, which the firer does.
+void TVrGraphicControl::MouseEnter() {
+    DoMouseEnter();
+}
+
+void TVrGraphicControl::MouseLeave() {
+    DoMouseLeave();
+}
+
+void TVrGraphicControl::FontChanged() {
+    TGraphicControl::FontChanged();
+    DoFontChanged();
+}
+
+void TVrGraphicControl::TextChanged() {
+    TGraphicControl::TextChanged();
+    DoTextChanged();
+}
+
+void TVrGraphicControl::Loaded() {
+    TGraphicControl::Loaded();
+    if (autoSize_) AdjustBounds();
+    Redraw();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TVrGraphicImageControl
+
+VCL_REGISTER_CLASS(TVrGraphicImageControl) {}
+
+TVrGraphicImageControl::TVrGraphicImageControl(TComponent* owner)
+    : TVrGraphicControl(owner), image_(std::make_unique<TBitmap>()) {
+    image_->SetPixelFormat(pf24bit);
+}
+
+TVrGraphicImageControl::~TVrGraphicImageControl() = default;
+
+void TVrGraphicImageControl::SetTransparent(bool v) {
+    if (v == transparent_) return;
+    transparent_ = v;
+    Redraw();
+}
+
+void TVrGraphicImageControl::Redraw() {
+    imageStale_ = true;
+    TVrGraphicControl::Redraw();
+}
+
+void TVrGraphicImageControl::PrepareImage() {
+    const int w = std::max(1, GetClientWidth()), h = std::max(1, GetClientHeight());
+    if (image_->GetWidth() != w || image_->GetHeight() != h) {
+        image_->SetSize(w, h);
+        imageStale_ = true;
+    }
+}
+
+TBitmap* TVrGraphicImageControl::GetImage() {
+    PrepareImage();
+    if (imageStale_) {
+        imageStale_ = false;
+        PaintImage();
+    }
+    return image_.get();
+}
+
+void TVrGraphicImageControl::FillBackground() {
+    TCanvas* c = image_->GetCanvas();
+    c->GetBrush()->SetStyle(bsSolid);
+    c->GetBrush()->SetColor(color_);
+    c->FillRect(TRect(0, 0, image_->GetWidth(), image_->GetHeight()));
+}
+
+void TVrGraphicImageControl::Paint() {
+    TBitmap* image = GetImage();
+    // Transparent: the background colour is the key, so the parent shows where nothing was drawn.
+    image->SetTransparentColor(ColorToRGB(color_));
+    image->SetTransparent(transparent_);
+    GetCanvas()->Draw(0, 0, image);
+}
+
+void TVrGraphicImageControl::Resize() {
+    imageStale_ = true;
+    TVrGraphicControl::Resize();
+}
+
+void TVrGraphicImageControl::ColorChanged() {
+    TVrGraphicControl::ColorChanged();
+    Redraw();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TVrCustomControl
+
+VCL_REGISTER_CLASS(TVrCustomControl) {
+    b.String("Version", &TVrCustomControl::GetVersion, &TVrCustomControl::SetVersion, VrVersionString);
+}
+
+TVrCustomControl::TVrCustomControl(TComponent* owner) : TCustomControl(owner), version_(VrVersionString) {
+    VrRegisterHandCursor();
+}
+
+void TVrCustomControl::EndUpdate() {
+    if (updateCount_ == 0) return;
+    if (--updateCount_ == 0) Redraw();
+}
+
+void TVrCustomControl::Redraw() {
+    if (IsLoading() || updateCount_ > 0) return;
+    Invalidate();
+}
+
+void TVrCustomControl::DoMouseEnter() {
+    if (OnMouseEnter) OnMouseEnter(this);
+}
+
+void TVrCustomControl::DoMouseLeave() {
+    if (OnMouseLeave) OnMouseLeave(this);
+}
+
+void TVrCustomControl::DoFontChanged() {
+    if (OnFontChanged) OnFontChanged(this);
+}
+
+void TVrCustomControl::DoTextChanged() {
+    if (OnTextChanged) OnTextChanged(this);
+}
+
+void TVrCustomControl::MouseEnter() {
+    DoMouseEnter();
+}
+
+void TVrCustomControl::MouseLeave() {
+    DoMouseLeave();
+}
+
+void TVrCustomControl::FontChanged() {
+    TCustomControl::FontChanged();
+    DoFontChanged();
+}
+
+void TVrCustomControl::TextChanged() {
+    TCustomControl::TextChanged();
+    DoTextChanged();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TVrCustomImageControl
+
+VCL_REGISTER_CLASS(TVrCustomImageControl) {}
+
+TVrCustomImageControl::TVrCustomImageControl(TComponent* owner)
+    : TVrCustomControl(owner), image_(std::make_unique<TBitmap>()) {
+    image_->SetPixelFormat(pf24bit);
+}
+
+TVrCustomImageControl::~TVrCustomImageControl() = default;
+
+TBitmap* TVrCustomImageControl::BitmapImage() {
+    const int w = std::max(1, GetClientWidth()), h = std::max(1, GetClientHeight());
+    if (image_->GetWidth() != w || image_->GetHeight() != h) image_->SetSize(w, h);
+    return image_.get();
+}
+
+void TVrCustomImageControl::ClearBitmapCanvas() {
+    TBitmap* image = BitmapImage();
+    TCanvas* c = image->GetCanvas();
+    c->GetBrush()->SetStyle(bsSolid);
+    c->GetBrush()->SetColor(color_);
+    c->FillRect(TRect(0, 0, image->GetWidth(), image->GetHeight()));
+}
+
+void TVrCustomImageControl::Paint() {
+    GetCanvas()->Draw(0, 0, BitmapImage());
+}
