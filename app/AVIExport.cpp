@@ -1,5 +1,4 @@
-// The recorder: numbered file names, AVI output through the AVI library, FITS and BMP frame files,
-// and the per-frame recording step.
+// The recorder's step, numbered file names, AVI output through the AVI library, FITS and BMP files.
 //
 // Sections: 1 numbered file names - 2 AVI library and output - 3 FITS and BMP writers - 4 recorder.
 #include "AVIExport.h"

@@ -1,5 +1,4 @@
-// The recorder TAVIExport, numbered output file names, the AVI output with its split, and the FITS
-// and BMP frame writers.
+// The recorder TAVIExport with numbered file names, the split AVI output and the FITS and BMP writers.
 //
 // Everything here runs on the user-interface thread: the recorder is a thread object that is never
 // started, and its per-frame step is called from the main window's WM_RECORDFRAME handler.

@@ -10,23 +10,19 @@ HMODULE CameraLibrary = nullptr;
 
 namespace {
 
-template <class F>
-bool Bind(HMODULE lib, const char* name, F& entry)
-{
+template <class F> bool Bind(HMODULE lib, const char* name, F& entry) {
     entry = reinterpret_cast<F>(GetProcAddress(lib, name));
     return entry != nullptr;
 }
 
 // Nearest integer, ties to the even one.
-int Nearest(double x)
-{
+int Nearest(double x) {
     return static_cast<int>(std::nearbyint(x)); // default rounding mode is to nearest even
 }
 
 } // namespace
 
-bool LoadCameraDll(const std::string& name)
-{
+bool LoadCameraDll(const std::string& name) {
     UnloadCameraDll();
     HMODULE lib = LoadLibraryA(name.c_str());
     if (!lib) return false;
@@ -59,59 +55,50 @@ bool LoadCameraDll(const std::string& name)
     return false;
 }
 
-void UnloadCameraDll()
-{
+void UnloadCameraDll() {
     CameraEntries = {};
     if (CameraLibrary) FreeLibrary(CameraLibrary);
     CameraLibrary = nullptr;
 }
 
-int OpenUSBChecked()
-{
+int OpenUSBChecked() {
     if (!CameraEntries._staticCall || !CameraEntries.openUSB) return 0;
     return CameraEntries.openUSB(0);
 }
 
-void StaticCallChecked()
-{
+void StaticCallChecked() {
     if (CameraEntries._staticCall) CameraEntries._staticCall();
 }
 
-void CancelExposureChecked()
-{
+void CancelExposureChecked() {
     if (CameraEntries.CancelExposure) CameraEntries.CancelExposure();
 }
 
-int ProgramCameraChecked(int exposure, int left, int bottomRow, int width, int height, int red, int green, int blue,
-                         int green2)
-{
+int ProgramCameraChecked(int exposure, int left, int bottomRow, int width, int height, int red, int green,
+                         int blue, int green2) {
     if (!CameraEntries.ProgramCamera) return 2;
     return CameraEntries.ProgramCamera(exposure, left, bottomRow, width, height, GainToSensorCode(red),
-                                       GainToSensorCode(green), GainToSensorCode(blue), GainToSensorCode(green2));
+                                       GainToSensorCode(green), GainToSensorCode(blue),
+                                       GainToSensorCode(green2));
 }
 
-void ThreadedExposureChecked(unsigned char* buffer)
-{
+void ThreadedExposureChecked(unsigned char* buffer) {
     if (CameraEntries.ThreadedExposure) CameraEntries.ThreadedExposure(buffer);
 }
 
-void ExposureSemaphoreChecked(HANDLE semaphore)
-{
+void ExposureSemaphoreChecked(HANDLE semaphore) {
     if (CameraEntries.ExposureSemaphore) CameraEntries.ExposureSemaphore(semaphore);
 }
 
-void SetNoiseReductionChecked(int value)
-{
+void SetNoiseReductionChecked(int value) {
     if (CameraEntries.SetNoiseReduction) CameraEntries.SetNoiseReduction(value);
 }
 
-void DebayerImageChecked(const unsigned char* source, unsigned char* destination, int width, int rows)
-{
+void DebayerImageChecked(const unsigned char* source, unsigned char* destination, int width, int rows) {
     if (CameraEntries.debayerImage) CameraEntries.debayerImage(source, destination, width, rows);
 }
 
-std::uint16_t GainToSensorCode(double percent)
-{
+std::uint16_t GainToSensorCode(double percent) {
     double g = (percent + 1) * 15 / 100;
     if (g > 15) g = 15;
     if (g > 8) {

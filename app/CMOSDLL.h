@@ -10,8 +10,8 @@
 // Entry points bound by name, in lookup order.
 using TopenUSB = int (*)(int);
 using TDEBUG = int (*)(int);
-using TProgramCamera = int (*)(int exposure, int left, int startRow, int width, int height, int red, int green,
-                               int blue, int green2);
+using TProgramCamera = int (*)(int exposure, int left, int startRow, int width, int height, int red,
+                               int green, int blue, int green2);
 using TcloseUSB = int (*)();
 using T_staticCall = void (*)();
 using TCancelExposure = void (*)();
@@ -59,8 +59,8 @@ void UnloadCameraDll();
 int OpenUSBChecked();
 void StaticCallChecked();
 void CancelExposureChecked();
-int ProgramCameraChecked(int exposure, int left, int bottomRow, int width, int height, int red, int green, int blue,
-                         int green2);
+int ProgramCameraChecked(int exposure, int left, int bottomRow, int width, int height, int red, int green,
+                         int blue, int green2);
 void ThreadedExposureChecked(unsigned char* buffer);
 void ExposureSemaphoreChecked(HANDLE semaphore);
 void SetNoiseReductionChecked(int value);

@@ -63,8 +63,8 @@ extern TInterfaceTexts InterfaceTexts;
 
 // The keys the interface looks up, in order of application (some keys serve several targets).
 std::vector<AnsiString> InterfaceKeys();
-// Translates every key once (one message per missing key) and hands each text to its targets: captions of the main window's
-// components (found by name on mainWindow), captions of the tool windows that exist (found by
+// Translates every key once (one message per missing key) and hands each text to its targets: captions of the
+// main window's components (found by name on mainWindow), captions of the tool windows that exist (found by
 // class among the screen's forms), the dark-frame prompts, the recorder's texts and formats, the
 // recording messages and InterfaceTexts. Targets that do not exist are skipped.
 void ApplyInterfaceTexts(TComponent* mainWindow);

@@ -2,8 +2,11 @@
 #include "Main.h"
 
 #include "AVIExport.h"
+#include "About.h"
 #include "CMOSDLL.h"
+#include "DoubleInst.h"
 #include "Globals.h"
+#include "LangSupport.h"
 #include "Settings.h"
 #include "SplashScreen.h"
 #include "VideoCapture.h"
@@ -49,7 +52,19 @@ VCL_REGISTER_CLASS(TForm1)
         .Field("FPSTimer", &TForm1::FPSTimer)
         .Handler("FormCreate", &TForm1::FormCreate)
         .Handler("Exit1Click", &TForm1::Exit1Click)
-        .Handler("FPSTimerTimer", &TForm1::FPSTimerTimer);
+        .Handler("FPSTimerTimer", &TForm1::FPSTimerTimer)
+        .Handler("English1Click", &TForm1::English1Click)
+        .Handler("French1Click", &TForm1::French1Click)
+        .Handler("Nederlands1Click", &TForm1::Nederlands1Click)
+        .Handler("Deutsch1Click", &TForm1::Deutsch1Click)
+        .Handler("Italiano1Click", &TForm1::Italiano1Click)
+        .Handler("Espaol1Click", &TForm1::Espaol1Click)
+        .Handler("Danish1Click", &TForm1::Danish1Click)
+        .Handler("Norwegian1Click", &TForm1::Norwegian1Click)
+        .Handler("Swedish1Click", &TForm1::Swedish1Click)
+        .Handler("UserLanguage1Click", &TForm1::UserLanguage1Click)
+        .Handler("MultiInstance1ForceClose", &TForm1::MultiInstance1ForceClose)
+        .Handler("ABOUT1Click", &TForm1::ABOUT1Click);
 }
 
 TForm1::TForm1(TComponent* owner) : TForm(owner)
@@ -74,12 +89,16 @@ void TForm1::FormCreate(TObject*)
         throw TProgramEnd{1};
     }
 
+    // Tool windows.
+    AboutBox = CreateForm<TAboutBox>(Application);
+
     ApplyScreenLayout();
 
     {
         TRegistry registry;
         SettingStrings.Language = ReadRegString(&registry, "LANGUAGE", "E");
     }
+    SwitchLanguage(this, LanguageForSetting(SettingStrings.Language));
     StaticCallChecked();
 
     // Levels: full range (the level sliders follow once they exist).
@@ -121,7 +140,7 @@ void TForm1::FormCreate(TObject*)
     PreviewThread->StatusBar = StatusBar;
 
     subframe->SetBounds(0, 0, full->GetWidth(), full->GetHeight());
-    if (Splash) Splash->SetStatus(StartupText::Connecting, clSilver);
+    if (Splash) Splash->SetStatus(InterfaceTexts.CameraConnecting, clSilver);
     Application->ProcessMessages();
 
     ReadSettings();
@@ -130,10 +149,10 @@ void TForm1::FormCreate(TObject*)
     Application->AddExitProc(SaveSettingsOnExit);
 
     if (!CaptureThread->ConnectCamera()) {
-        ShowStartupError(StartupText::NoCamera);
+        ShowStartupError(InterfaceTexts.NoCameraError);
         throw TProgramEnd{1};
     }
-    if (Splash) Splash->SetStatus(StartupText::Connected, static_cast<TColor>(0x8000));
+    if (Splash) Splash->SetStatus(InterfaceTexts.CameraConnected, static_cast<TColor>(0x8000));
     Application->ProcessMessages();
 
     // The camera wants two seconds after opening before it takes commands; keep the splash live.
@@ -211,6 +230,16 @@ void TForm1::WMSysCommand(TMessage& msg)
         return;
     }
     DefaultHandler(msg);
+}
+
+void TForm1::ABOUT1Click(TObject*)
+{
+    if (AboutBox) AboutBox->ShowAndWait();
+}
+
+void TForm1::MultiInstance1ForceClose(TObject*)
+{
+    ShowSecondInstanceNotice();
 }
 
 void TForm1::Exit1Click(TObject*)

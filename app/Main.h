@@ -46,6 +46,23 @@ public:
     void FormCreate(TObject* Sender);
     void Exit1Click(TObject* Sender);
     void FPSTimerTimer(TObject* Sender);
+    // Language menu (LangSupport.cpp): each loads its language and applies it.
+    void English1Click(TObject* Sender);
+    void French1Click(TObject* Sender);
+    void Nederlands1Click(TObject* Sender);
+    void Deutsch1Click(TObject* Sender);
+    void Italiano1Click(TObject* Sender);
+    void Espaol1Click(TObject* Sender);
+    void Danish1Click(TObject* Sender);
+    void Norwegian1Click(TObject* Sender);
+    void Swedish1Click(TObject* Sender);
+    void UserLanguage1Click(TObject* Sender);
+    // Shows the about box until it is closed.
+    void ABOUT1Click(TObject* Sender);
+    // The single-instance guard found another copy: shows the notice (the copy then ends).
+    void MultiInstance1ForceClose(TObject* Sender);
+    // Applies the loaded language's texts and stores the letter in LANGUAGE (LangSupport.cpp).
+    void SetInterface(char letter);
 
     // Sub-frame in sensor pixels and the capture target.
     std::int32_t SubX = 0;
@@ -91,10 +108,7 @@ extern std::uint64_t NextPaintTick;
 // "Frame Rate: %2.1f" from the average of the capture thread's five frame intervals.
 AnsiString FrameRateReadout();
 
-// English texts shown by start-up until the language files provide them.
+// The start-up text that comes before any language is loaded; the others are language texts.
 namespace StartupText {
 inline constexpr const char* LibraryError = "Error loading qhy5tdll.DLL... Program Ending";
-inline constexpr const char* NoCamera = "No camera found... Program Ending";
-inline constexpr const char* Connecting = "Connecting to the camera...";
-inline constexpr const char* Connected = "Camera connected";
 } // namespace StartupText

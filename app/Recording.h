@@ -1,6 +1,7 @@
-// Start and stop of a recording as the capture button's click does it: checks the target, flushes
-// the queue, opens the output and hands count, time and delay to the recorder and the capture thread.
-// User-interface thread only.
+// The capture button's start and stop of a recording.
+//
+// A start checks the target, flushes the queue, opens the output and hands count, time and delay to
+// the recorder and the capture thread. User-interface thread only.
 #pragma once
 
 #include "vcl/Classes.h"

@@ -7,8 +7,7 @@
 
 TSettingStrings SettingStrings;
 
-AnsiString ReadRegString(TRegistry* registry, const AnsiString& name, const AnsiString& defaultValue)
-{
+AnsiString ReadRegString(TRegistry* registry, const AnsiString& name, const AnsiString& defaultValue) {
     try {
         registry->SetRootKey(HKEY_LOCAL_MACHINE);
         AnsiString result = defaultValue;
@@ -22,8 +21,7 @@ AnsiString ReadRegString(TRegistry* registry, const AnsiString& name, const Ansi
     }
 }
 
-void WriteRegString(TRegistry* registry, const AnsiString& name, const AnsiString& text)
-{
+void WriteRegString(TRegistry* registry, const AnsiString& name, const AnsiString& text) {
     if (name.empty()) return;
     try {
         registry->SetRootKey(HKEY_LOCAL_MACHINE);
@@ -36,8 +34,7 @@ void WriteRegString(TRegistry* registry, const AnsiString& name, const AnsiStrin
     }
 }
 
-int SettingToInt(const AnsiString& stored, int defaultValue)
-{
+int SettingToInt(const AnsiString& stored, int defaultValue) {
     const AnsiString text = "0" + stored;
     int value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -45,8 +42,7 @@ int SettingToInt(const AnsiString& stored, int defaultValue)
     return value;
 }
 
-void WriteSettingStrings(const TSettingStrings& s)
-{
+void WriteSettingStrings(const TSettingStrings& s) {
     TRegistry registry;
     WriteRegString(&registry, "EXPOLENGTH", s.ExpoLength);
     WriteRegString(&registry, "EXPODELAY", s.ExpoDelay);

@@ -2,8 +2,7 @@
 #include "Main.h"
 #include "SplashScreen.h"
 
-int main()
-{
+int main() {
     Application->Initialize();
     Splash = CreateForm<TSplash>(Application);
     Splash->Show();

@@ -1,5 +1,4 @@
-// Benchmarks of the recording writers: SER against a plain sequential write, FITS against cfitsio,
-// and the recorder keeping up with the simulated camera in fast mode.
+// Recording benchmarks: SER against plain writes, FITS against cfitsio, the recorder against the camera.
 #include "AVIExport.h"
 #include "CMOSDLL.h"
 #include "Globals.h"

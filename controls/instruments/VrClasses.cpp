@@ -102,23 +102,57 @@ template <class V> void TVrBevel::Store(V& field, V value) {
 }
 
 // Widths and spaces below zero draw nothing: they are held at zero.
-void TVrBevel::SetBorderWidth(int v) { Store(borderWidth_, std::max(0, v)); }
-void TVrBevel::SetBorderColor(TColor v) { Store(borderColor_, v); }
-void TVrBevel::SetInnerShadow(TColor v) { Store(innerShadow_, v); }
-void TVrBevel::SetInnerHighlight(TColor v) { Store(innerHighlight_, v); }
-void TVrBevel::SetInnerWidth(int v) { Store(innerWidth_, std::max(0, v)); }
-void TVrBevel::SetInnerStyle(TVrBevelStyle v) { Store(innerStyle_, v); }
-void TVrBevel::SetInnerOutline(TVrBevelOutline v) { Store(innerOutline_, v); }
-void TVrBevel::SetInnerSpace(int v) { Store(innerSpace_, std::max(0, v)); }
-void TVrBevel::SetInnerColor(TColor v) { Store(innerColor_, v); }
-void TVrBevel::SetOuterShadow(TColor v) { Store(outerShadow_, v); }
-void TVrBevel::SetOuterHighlight(TColor v) { Store(outerHighlight_, v); }
-void TVrBevel::SetOuterWidth(int v) { Store(outerWidth_, std::max(0, v)); }
-void TVrBevel::SetOuterStyle(TVrBevelStyle v) { Store(outerStyle_, v); }
-void TVrBevel::SetOuterOutline(TVrBevelOutline v) { Store(outerOutline_, v); }
-void TVrBevel::SetOuterSpace(int v) { Store(outerSpace_, std::max(0, v)); }
-void TVrBevel::SetOuterColor(TColor v) { Store(outerColor_, v); }
-void TVrBevel::SetVisible(bool v) { Store(visible_, v); }
+void TVrBevel::SetBorderWidth(int v) {
+    Store(borderWidth_, std::max(0, v));
+}
+void TVrBevel::SetBorderColor(TColor v) {
+    Store(borderColor_, v);
+}
+void TVrBevel::SetInnerShadow(TColor v) {
+    Store(innerShadow_, v);
+}
+void TVrBevel::SetInnerHighlight(TColor v) {
+    Store(innerHighlight_, v);
+}
+void TVrBevel::SetInnerWidth(int v) {
+    Store(innerWidth_, std::max(0, v));
+}
+void TVrBevel::SetInnerStyle(TVrBevelStyle v) {
+    Store(innerStyle_, v);
+}
+void TVrBevel::SetInnerOutline(TVrBevelOutline v) {
+    Store(innerOutline_, v);
+}
+void TVrBevel::SetInnerSpace(int v) {
+    Store(innerSpace_, std::max(0, v));
+}
+void TVrBevel::SetInnerColor(TColor v) {
+    Store(innerColor_, v);
+}
+void TVrBevel::SetOuterShadow(TColor v) {
+    Store(outerShadow_, v);
+}
+void TVrBevel::SetOuterHighlight(TColor v) {
+    Store(outerHighlight_, v);
+}
+void TVrBevel::SetOuterWidth(int v) {
+    Store(outerWidth_, std::max(0, v));
+}
+void TVrBevel::SetOuterStyle(TVrBevelStyle v) {
+    Store(outerStyle_, v);
+}
+void TVrBevel::SetOuterOutline(TVrBevelOutline v) {
+    Store(outerOutline_, v);
+}
+void TVrBevel::SetOuterSpace(int v) {
+    Store(outerSpace_, std::max(0, v));
+}
+void TVrBevel::SetOuterColor(TColor v) {
+    Store(outerColor_, v);
+}
+void TVrBevel::SetVisible(bool v) {
+    Store(visible_, v);
+}
 
 void TVrBevel::Assign(const TPersistent* source) {
     const auto* s = dynamic_cast<const TVrBevel*>(source);

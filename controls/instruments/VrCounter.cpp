@@ -16,8 +16,18 @@ VCL_REGISTER_CLASS(TVrCounter) {
         .Event("OnChange", &TVrCounter::OnChange);
 }
 
+// The built-in strip is not stored; any other one is, as Bitmap.Data.
+[[maybe_unused]] static const bool CounterBitmapStored = [] {
+    for (TPropInfo& p : TVrCounter::StaticClass().Props)
+        if (p.Name == "Bitmap")
+            p.IsStored = [](const TObject* o) {
+                return !static_cast<const TVrCounter*>(o)->HasDefaultBitmap();
+            };
+    return true;
+}();
+
 AnsiString VrCounterText(int value, int digits) {
-    char buffer[64];
+    char buffer[272]; // up to 255 digits and a sign
     std::snprintf(buffer, sizeof buffer, "%.*d", std::max(1, digits), value);
     AnsiString text = buffer;
     // No sign cell in the strip: the sign's place stays blank.
@@ -29,14 +39,24 @@ TVrCounter::TVrCounter(TComponent* owner)
     : TVrGraphicImageControl(owner), bitmap_(std::make_unique<TBitmap>()), row_(std::make_unique<TBitmap>()) {
     row_->SetPixelFormat(pf24bit);
     LoadDefaultStrip();
+    // A strip read from a form (Bitmap.Data) arrives through the bitmap itself.
+    bitmap_->OnChange = [this](TObject*) {
+        if (changingStrip_) return;
+        defaultStrip_ = false;
+        BitmapChanged();
+    };
     SetParentColor(false);
     SetColor(clBtnFace);
     SetBounds(0, 0, 150, 25);
 }
 
-TVrCounter::~TVrCounter() = default;
+TVrCounter::~TVrCounter() {
+    bitmap_->OnChange = nullptr;
+}
 
 void TVrCounter::LoadDefaultStrip() {
+    changingStrip_ = true;
+    defaultStrip_ = true;
     try {
         bitmap_->LoadFromResourceName(nullptr, "BMCOUNTER");
     } catch (const Exception&) {
@@ -44,6 +64,7 @@ void TVrCounter::LoadDefaultStrip() {
         bitmap_->SetSize(90, 13);
     }
     bitmap_->SetPixelFormat(pf24bit);
+    changingStrip_ = false;
 }
 
 void TVrCounter::SetValue(int v) {
@@ -74,10 +95,14 @@ void TVrCounter::SetStretch(bool v) {
 }
 
 void TVrCounter::SetBitmap(const TBitmap* bitmap) {
-    if (bitmap && bitmap != bitmap_.get())
+    if (bitmap == bitmap_.get()) return;
+    changingStrip_ = true;
+    if (bitmap)
         bitmap_->Assign(bitmap);
-    else if (!bitmap)
+    else
         bitmap_->SetSize(0, 0);
+    changingStrip_ = false;
+    defaultStrip_ = false;
     BitmapChanged();
 }
 
@@ -114,6 +139,7 @@ bool TVrCounter::CanAutoSize(int& newWidth, int& newHeight) {
 }
 
 void TVrCounter::PaintImage() {
+    changingStrip_ = true; // reading the strip through its canvas is no change of it
     FillBackground();
     const AnsiString text = DisplayText();
     const int cw = CellWidth(), ch = CellHeight();
@@ -144,7 +170,8 @@ void TVrCounter::PaintImage() {
         ic->CopyRect(TRect(0, 0, w, h), rc, TRect(0, 0, rowWidth, rowHeight));
     } else {
         const int left = (w - rowWidth) / 2, top = (h - rowHeight) / 2;
-        ic->CopyRect(TRect(left, top, left + rowWidth, top + rowHeight), rc, TRect(0, 0, rowWidth, rowHeight));
+        ic->CopyRect(TRect(left, top, left + rowWidth, top + rowHeight), rc,
+                     TRect(0, 0, rowWidth, rowHeight));
     }
     if (IsDesigning()) {
         ic->GetPen()->SetColor(clBlack);
@@ -152,4 +179,5 @@ void TVrCounter::PaintImage() {
         ic->GetBrush()->SetStyle(bsClear);
         ic->Rectangle(0, 0, w, h);
     }
+    changingStrip_ = false;
 }

@@ -27,6 +27,8 @@ public:
     AnsiString DisplayText() const;
     int CellWidth() const;
     int CellHeight() const;
+    // True while the strip is the built-in "BMCOUNTER" (then it is not stored in a form).
+    bool HasDefaultBitmap() const { return defaultStrip_; }
     // The size of the digit row: Digits cells and the spacing between them.
     TSize RowSize() const;
 
@@ -40,6 +42,8 @@ protected:
 private:
     void LoadDefaultStrip();
     void BitmapChanged();
+    bool defaultStrip_ = true;
+    bool changingStrip_ = false;
     int value_ = 0;
     int digits_ = 6;
     int spacing_ = 0;

@@ -4,6 +4,7 @@
 #include "instruments/VrClasses.h"
 #include "instruments/VrControls.h"
 
+#include <array>
 #include <vector>
 
 // Segment bits of one cell.
@@ -23,6 +24,7 @@ int VrDigitSegments(int digit);
 struct TVrDigitCell {
     int X = 0;
     int Segments = 0;
+    bool Blank = false; // nothing drawn, not even unlit segments
     bool operator==(const TVrDigitCell&) const = default;
 };
 
@@ -61,7 +63,16 @@ protected:
     void PaintImage() override;
 
 private:
-    void DrawDigit(TCanvas* canvas, int x, int cellWidth, int cellHeight, int segments);
+    // The pixels of each of the eight shapes (seven segments, then the point) in a cell of the
+    // current size, found once by drawing the shape: its outline and its inside. Painting a digit
+    // then only colours those pixels, in the same order the shapes would be drawn.
+    struct TShapePixels {
+        std::vector<TPoint> Outline, Inside;
+    };
+    void BuildShapes(int cellWidth, int cellHeight);
+    static void DrawShape(TCanvas* canvas, int shape, int cellWidth, int cellHeight);
+    std::array<TShapePixels, 8> shapes_;
+    int shapeWidth_ = -1, shapeHeight_ = -1;
     double value_ = 0;
     int digits_ = 4;
     int decimals_ = 3;

@@ -7,10 +7,9 @@ VCL_REGISTER_CLASS(TShortCutHintWindow) {}
 
 std::vector<std::pair<AnsiString, int>> ShortCutHintPosNames() {
     static const char* const names[] = {
-        "shpLeft",        "shpTop",         "shpRight",       "shpBottom",     "shpTopLeft",  "shpTopRight",
-        "shpBottomLeft",  "shpBottomRight", "shpCenter",      "shpAboveLeft",  "shpAboveRight",
-        "shpBelowLeft",   "shpBelowRight",  "shpLeftTop",     "shpLeftBottom", "shpRightTop",
-        "shpRightBottom"};
+        "shpLeft",       "shpTop",         "shpRight",      "shpBottom",    "shpTopLeft",    "shpTopRight",
+        "shpBottomLeft", "shpBottomRight", "shpCenter",     "shpAboveLeft", "shpAboveRight", "shpBelowLeft",
+        "shpBelowRight", "shpLeftTop",     "shpLeftBottom", "shpRightTop",  "shpRightBottom"};
     std::vector<std::pair<AnsiString, int>> out;
     int i = 0;
     for (const char* n : names)
@@ -107,8 +106,8 @@ void TShortCutHintWindow::Paint() {
     c->RoundRect(0, 0, w, h, 3, 3);
 }
 
-void TShortCutHintWindow::ShowBeside(TShortCutHintWindow*& window, TWinControl* button, const AnsiString& text,
-                                     TShortCutHintPos pos) {
+void TShortCutHintWindow::ShowBeside(TShortCutHintWindow*& window, TWinControl* button,
+                                     const AnsiString& text, TShortCutHintPos pos) {
     TWinControl* parent = button ? button->GetParent() : nullptr;
     if (!parent) return;
     if (!window) {
@@ -118,8 +117,9 @@ void TShortCutHintWindow::ShowBeside(TShortCutHintWindow*& window, TWinControl* 
     window->SetText(text);
     const TPoint origin = parent->ClientOrigin();
     const TPoint current(window->GetLeft() + origin.x, window->GetTop() + origin.y);
-    const TPoint at = ShortCutHintPlacement(pos, button->ClientToScreen(TPoint(0, 0)), button->GetWidth(),
-                                            button->GetHeight(), window->GetWidth(), window->GetHeight(), current);
+    const TPoint at =
+        ShortCutHintPlacement(pos, button->ClientToScreen(TPoint(0, 0)), button->GetWidth(),
+                              button->GetHeight(), window->GetWidth(), window->GetHeight(), current);
     window->SetBounds(at.x - origin.x, at.y - origin.y, window->GetWidth(), window->GetHeight());
     window->BringToFront();
     window->SetVisible(true);

@@ -1,8 +1,25 @@
-// Key tips shared by the glass and glow buttons: TShortCutHintPos and the tip window
-// TShortCutHintWindow, with the placement of a tip beside its button.
+// Shared by the glass and glow buttons: the picture layouts, the group and key-tip messages, the
+// key-tip positions and the key-tip window TShortCutHintWindow with its placement.
 #pragma once
 
 #include "vcl/Controls.h"
+
+// Where the picture sits against the caption (shared with the glow button).
+enum TButtonLayout {
+    blGlyphLeft,
+    blGlyphTop,
+    blGlyphRight,
+    blGlyphBottom,
+    blGlyphLeftAdjusted,
+    blGlyphRightAdjusted,
+    blGlyphTopAdjusted,
+    blGlyphBottomAdjusted
+};
+
+// Messages the buttons exchange: a group member announces that it went down (wParam the group
+// index, lParam the sending control), and the key-tip request (wParam 1; lParam 1 shows, 0 hides).
+inline constexpr UINT CM_BUTTONPRESSED = CM_BASE + 24;
+inline constexpr UINT CM_HINTSHOW = CM_BASE + 48;
 
 // Where a button shows its key tip. The four sides centre the tip on that edge of the button; the
 // other positions leave the tip where it was last shown.

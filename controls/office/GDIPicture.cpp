@@ -1,7 +1,8 @@
 // TGDIPPicture: the stored bytes, their copies and file forms, and decoding through GDI+.
 #include "office/GDIPicture.h"
 
-// GDIP_INCLUDE
+#include "office/AdvGDIP.h"
+#include "gdiplus/ComStream.h"
 
 #include <memory>
 
@@ -105,16 +106,82 @@ void TGDIPPicture::ReadData(TStream& stream) {
 
 // -- decoding -------------------------------------------------------------------------------------
 
+namespace {
+
+// The stored bytes on a stream over a movable global block that the stream owns, and the image
+// GDI+ decodes from it. The image goes first, then the stream's release frees the block.
+class TDecodedImage {
+public:
+    explicit TDecodedImage(const std::vector<BYTE>& bytes) {
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+        if (!block) throw Exception("Could not allocate memory for image");
+        if (FAILED(CreateStreamOnHGlobal(block, TRUE, &stream_)) || !stream_) {
+            GlobalFree(block);
+            stream_ = nullptr;
+            throw Exception("Could not allocate memory for image");
+        }
+        ULONG written = 0;
+        stream_->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written);
+        stream_->Seek(0, STREAM_SEEK_SET, nullptr);
+    }
+    ~TDecodedImage() {
+        image_.reset();
+        if (stream_) stream_->Release();
+    }
+    TDecodedImage(const TDecodedImage&) = delete;
+    TDecodedImage& operator=(const TDecodedImage&) = delete;
+
+    // Decodes once the caller's graphics object exists, as the drawing order wants.
+    TGPImage* Load() {
+        image_.reset(new TGPImage(stream_, false));
+        return image_.get();
+    }
+
+private:
+    IStream* stream_ = nullptr;
+    std::unique_ptr<TGPImage> image_;
+};
+
+} // namespace
+
 bool TGDIPPicture::GetImageSizes() {
     if (empty_ || stream_.GetSize() == 0) return false;
-    // DECODE_SIZES
+    TDecodedImage decoded(Bytes());
+    TGPImage* image = decoded.Load();
+    width_ = static_cast<int>(image->GetWidth());
+    height_ = static_cast<int>(image->GetHeight());
     return true;
 }
 
 void TGDIPPicture::Draw(TCanvas* canvas, const TRect& r) {
     if (empty_ || stream_.GetSize() == 0 || !canvas) return;
-    // DECODE_DRAW
-    (void)r;
+    const std::vector<BYTE> bytes = Bytes();
+    TDecodedImage decoded(bytes);
+    auto graphics = std::make_unique<TGPGraphics>(canvas->GetHandle());
+    TGPImage* image = decoded.Load();
+    if (image->GetFormat() == ifBMP) {
+        // Through a class-library bitmap: own size, bottom-left pixel's colour left out.
+        TBitmap bitmap;
+        bool decodedHere = true;
+        try {
+            bitmap.LoadFromBytes(bytes.data(), bytes.size());
+        } catch (const Exception&) {
+            decodedHere = false; // a BMP variant only GDI+ reads: draw it through GDI+ unscaled
+        }
+        if (decodedHere) {
+            bitmap.SetTransparentMode(tmAuto);
+            bitmap.SetTransparent(true);
+            canvas->Draw(r.Left, r.Top, &bitmap);
+        } else {
+            graphics->DrawImage(image, r.Left, r.Top, static_cast<INT>(image->GetWidth()),
+                                static_cast<INT>(image->GetHeight()));
+        }
+    } else {
+        width_ = static_cast<int>(image->GetWidth());
+        height_ = static_cast<int>(image->GetHeight());
+        graphics->DrawImage(image, r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+    }
+    graphics.reset();
 }
 
 // The platform layer stands for the newer system, whose kernel offers the locale call that marks it.

@@ -1,14 +1,7 @@
-// Speed buttons and typed-character posting.
+// Speed buttons.
 #include "vcl/Buttons.h"
 
-#include "user/UserQt.h"
 #include "vcl/ControlsQt.h"
-
-#include <QCoreApplication>
-#include <QKeyEvent>
-#include <QPointer>
-
-#include <cctype>
 
 VCL_REGISTER_CLASS(TSpeedButton) {
     Vcl::PublishControlProps(b);
@@ -101,17 +94,4 @@ void TSpeedButton::Paint() {
         TRect tr(shift, shift, width_ + shift, height_ + shift);
         Vcl::CanvasDrawText(c, text_, tr, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     }
-}
-
-BOOL Vcl::PostCharMessage(HWND window, char ch) {
-    QWidget* widget = WidgetFromHandle(window);
-    if (!widget) return FALSE;
-    // An edit's control widget hands its keys to the line edit inside it.
-    QWidget* target = widget->focusProxy() ? widget->focusProxy() : widget;
-    const unsigned char u = static_cast<unsigned char>(ch);
-    const int key = (u >= 0x20 && u < 0x7F) ? std::toupper(u) : 0;
-    const QString text = QString(QChar(static_cast<char16_t>(u)));
-    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
-    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
-    return TRUE;
 }

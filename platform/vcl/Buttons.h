@@ -39,11 +39,3 @@ private:
     bool tracking_ = false;
     TButtonState state_ = bsUp;
 };
-
-namespace Vcl {
-// Types a character into the window as the keyboard would: the window's control gets WM_KEYDOWN
-// and WM_CHAR (its key filters run) and an edit box inserts what passes. Posted: it happens on the
-// next pass of the message loop, and is dropped when the window is gone by then. FALSE for an
-// unknown handle.
-BOOL PostCharMessage(HWND window, char ch);
-} // namespace Vcl

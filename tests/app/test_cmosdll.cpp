@@ -15,8 +15,7 @@ struct GainCase {
 
 class GainToSensorCodeTest : public testing::TestWithParam<GainCase> {};
 
-TEST_P(GainToSensorCodeTest, GivesTheSensorCode)
-{
+TEST_P(GainToSensorCodeTest, GivesTheSensorCode) {
     EXPECT_EQ(GainToSensorCode(GetParam().percent), GetParam().code) << GetParam().name;
 }
 
@@ -34,8 +33,7 @@ protected:
     void TearDown() override { UnloadCameraDll(); }
 };
 
-TEST_F(CameraBindingTest, TheSimulatedCameraBindsAllSeventeenNames)
-{
+TEST_F(CameraBindingTest, TheSimulatedCameraBindsAllSeventeenNames) {
     ASSERT_TRUE(LoadCameraDll("qhy5tdll.DLL"));
     EXPECT_NE(CameraLibrary, nullptr);
     EXPECT_NE(CameraEntries.openUSB, nullptr);
@@ -43,8 +41,7 @@ TEST_F(CameraBindingTest, TheSimulatedCameraBindsAllSeventeenNames)
     EXPECT_NE(CameraEntries.debayerImage, nullptr);
 }
 
-TEST_F(CameraBindingTest, ALibraryWithSixteenNamesGivesFalseAndBindsNothing)
-{
+TEST_F(CameraBindingTest, ALibraryWithSixteenNamesGivesFalseAndBindsNothing) {
     const std::string path = ProgramFolder() + "missing-entry/" + SharedLibraryFileName("qhy5tdll.DLL");
     ASSERT_TRUE(LoadCameraDll("qhy5tdll.DLL")); // a failed load must not leave an earlier one bound
     EXPECT_FALSE(LoadCameraDll(path));
@@ -53,14 +50,12 @@ TEST_F(CameraBindingTest, ALibraryWithSixteenNamesGivesFalseAndBindsNothing)
     EXPECT_EQ(CameraEntries.ProgramCamera, nullptr);
 }
 
-TEST_F(CameraBindingTest, AMissingLibraryGivesFalse)
-{
+TEST_F(CameraBindingTest, AMissingLibraryGivesFalse) {
     EXPECT_FALSE(LoadCameraDll("no_such_camera.DLL"));
     EXPECT_EQ(CameraLibrary, nullptr);
 }
 
-TEST_F(CameraBindingTest, UnboundWrappersDoNothingAndReturnTheirDefaults)
-{
+TEST_F(CameraBindingTest, UnboundWrappersDoNothingAndReturnTheirDefaults) {
     UnloadCameraDll();
     EXPECT_EQ(OpenUSBChecked(), 0);
     EXPECT_EQ(ProgramCameraChecked(100, 0, 0, 640, 480, 10, 10, 10, 10), 2);
@@ -74,8 +69,7 @@ TEST_F(CameraBindingTest, UnboundWrappersDoNothingAndReturnTheirDefaults)
     EXPECT_EQ(pixel, 7);
 }
 
-TEST_F(CameraBindingTest, OpenUsbAnswersOneForThePresentCamera)
-{
+TEST_F(CameraBindingTest, OpenUsbAnswersOneForThePresentCamera) {
     ASSERT_TRUE(LoadCameraDll("qhy5tdll.DLL"));
     StaticCallChecked();
     EXPECT_EQ(OpenUSBChecked(), 1);

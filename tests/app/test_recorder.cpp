@@ -1,5 +1,6 @@
-// The recorder and the capture button's start and stop: counts, durations, status texts, overlay,
-// AVI split, failures, closing at exit, and a recording from the simulated camera.
+// Recorder and capture-button start and stop, down to a recording from the simulated camera.
+//
+// Counts, durations, status texts, overlay, AVI split, failures and closing at exit.
 #include "AVIExport.h"
 #include "CMOSDLL.h"
 #include "Globals.h"
@@ -21,7 +22,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <regex>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,6 +49,15 @@ std::string RunCommand(const std::string& command) {
         pclose(p);
     }
     return out;
+}
+
+// text is prefix, one or more digits, suffix.
+bool IsNumberBetween(const std::string& text, const std::string& prefix, const std::string& suffix) {
+    if (text.size() <= prefix.size() + suffix.size() || text.rfind(prefix, 0) != 0 ||
+        text.compare(text.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return false;
+    const std::string digits = text.substr(prefix.size(), text.size() - prefix.size() - suffix.size());
+    return digits.find_first_not_of("0123456789") == std::string::npos;
 }
 
 bool HaveFfprobe() {
@@ -107,10 +117,11 @@ protected:
         recorder_.CaptureThread = &capture_;
         recorder_.CaptureButton.Release = [this] { ++released_; };
         recorder_.CaptureButton.ShowPictureDisabled = [this] { ++pictureDisabled_; };
+        TStatusPanels* panels = bar_->GetPanels();
         for (int i = 0; i < 3; ++i)
-            bar_.GetPanels()->Add();
-        recorder_.StatusPanel = bar_.GetPanels()->GetItem(0);
-        recorder_.MemoryPanel = bar_.GetPanels()->GetItem(2);
+            panels->Add();
+        recorder_.StatusPanel = panels->GetItem(0);
+        recorder_.MemoryPanel = panels->GetItem(2);
         oldHook_ = SetDialogHook([this](TDialogRequest& r) {
             messages_.push_back(r.Text);
             return IDOK;
@@ -173,7 +184,7 @@ protected:
     std::string folder_;
     TVideoCapture capture_;
     TAVIExport recorder_;
-    TStatusBar bar_{nullptr};
+    std::unique_ptr<TStatusBar> bar_ = std::make_unique<TStatusBar>(nullptr);
     int released_ = 0;
     int pictureDisabled_ = 0;
     int pictureDown_ = 0;
@@ -211,7 +222,7 @@ TEST_F(RecorderTest, CountThreeWritesThreeFramesWithTheStatusTexts) {
     EXPECT_EQ(Status(), "");
     EXPECT_EQ(QueuedFrameCount(), 1u);
     const AnsiString memory = recorder_.MemoryPanel->GetText();
-    EXPECT_TRUE(std::regex_match(memory, std::regex("Free memory: [0-9]+ MB"))) << memory;
+    EXPECT_TRUE(IsNumberBetween(memory, "Free memory: ", " MB")) << memory;
 
     const std::vector<unsigned char> file = ReadAll(Name("00000", ".SER"));
     ASSERT_EQ(file.size(), 178u + 3u * 640u * 480u);
@@ -251,7 +262,7 @@ TEST_F(RecorderTest, ATimedRecordingPastItsEndStopsAtTheNextStep) {
     Queue(64, 48, 6);
     recorder_.ProcessFrame();
     EXPECT_EQ(recorder_.FramesWritten, 1);
-    EXPECT_TRUE(std::regex_match(Status(), std::regex("Seconds left: [0-9]+  Frames: 1"))) << Status();
+    EXPECT_TRUE(IsNumberBetween(Status(), "Seconds left: ", "  Frames: 1")) << Status();
 
     recorder_.EndTick = GetTickCount64();
     recorder_.ProcessFrame();

@@ -1,5 +1,4 @@
-// SER writer: header layout, frame count patched on close, start times, frames as captured, and
-// read back by our own reader and by ffprobe.
+// SER writer: header, frame count, start times and frames, read back by our own reader and ffprobe.
 #include "SER.h"
 
 #include <gtest/gtest.h>

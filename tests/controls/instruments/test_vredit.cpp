@@ -1,0 +1,226 @@
+// Numeric edit: key filter, sign toggle, Esc, value, validation with OnError and refocus.
+#include "instruments/VrEdit.h"
+#include "kernel/Kernel.h"
+#include "user/User.h"
+#include "vcl/EditTools.h"
+#include "vcl/Forms.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+// Runs the message loop until the condition holds or about five seconds of passes went by.
+template <class F> bool WaitFor(F done) {
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > 5000) return false;
+        ProcessPendingMessages();
+    }
+    return true;
+}
+
+struct TFilterCase {
+    const char* Name;
+    const char* Text;
+    int Decimals;
+    char Key;
+    char Passed;       // what the edit gets (0: dropped)
+    const char* After; // the text after the filter
+};
+
+const TFilterCase FilterCases[] = {
+    {"DigitPasses", "12", 0, '7', '7', "12"},
+    {"BackspacePasses", "12", 0, '\b', '\b', "12"},
+    {"LetterIsDropped", "12", 0, 'a', 0, "12"},
+    {"PlusIsDropped", "12", 0, '+', 0, "12"},
+    {"MinusAddsTheSign", "12", 0, '-', 0, "-12"},
+    {"MinusAgainRemovesIt", "-12", 0, '-', 0, "12"},
+    {"MinusOnEmptyText", "", 0, '-', 0, "-"},
+    {"SeparatorWithoutDecimalsIsDropped", "12", 0, '.', 0, "12"},
+    {"SeparatorWithDecimalsPasses", "12", 2, '.', '.', "12"},
+    {"SecondSeparatorIsDropped", "1.5", 2, '.', 0, "1.5"},
+    {"EscWithoutRestoreIsDropped", "12", 0, '\x1b', 0, "12"},
+};
+
+class VrNumEditFilter : public testing::TestWithParam<TFilterCase> {};
+
+TEST_P(VrNumEditFilter, KeyFilter) {
+    const TFilterCase& c = GetParam();
+    TVrNumEdit edit(nullptr);
+    edit.SetText(c.Text);
+    edit.SetDecimals(c.Decimals);
+    edit.SetText(c.Text); // a change of Decimals rewrites valid text; start again from the case's
+    EXPECT_EQ(edit.FilterKey(c.Key), c.Passed);
+    EXPECT_EQ(edit.GetText(), c.After);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, VrNumEditFilter, testing::ValuesIn(FilterCases),
+                         [](const testing::TestParamInfo<TFilterCase>& i) {
+                             return std::string(i.param.Name);
+                         });
+
+TEST(VrNumEdit, TheSignToggleMovesTheCaretWithTheText) {
+    TVrNumEdit edit(nullptr);
+    edit.SetText("12");
+    edit.SetSelStart(1);
+    edit.FilterKey('-');
+    EXPECT_EQ(edit.GetSelStart(), 2);
+    edit.FilterKey('-');
+    EXPECT_EQ(edit.GetSelStart(), 1);
+}
+
+TEST(VrNumEdit, EscRestoresTheTextOfEntry) {
+    TVrNumEdit edit(nullptr);
+    edit.SetRestoreOnEsc(true);
+    edit.SetText("42");
+    edit.Perform(WM_SETFOCUS);
+    edit.SetText("4217");
+    EXPECT_EQ(edit.FilterKey('\x1b'), 0);
+    EXPECT_EQ(edit.GetText(), "42");
+}
+
+TEST(VrNumEdit, DefaultsLookAndVersion) {
+    TVrNumEdit edit(nullptr);
+    EXPECT_EQ(edit.GetMinValue(), 0.0);
+    EXPECT_EQ(edit.GetMaxValue(), 10000.0);
+    EXPECT_EQ(edit.GetDecimals(), 0);
+    EXPECT_FALSE(edit.GetRestoreOnEsc());
+    EXPECT_EQ(edit.GetColor(), clBlack);
+    EXPECT_EQ(edit.GetFont()->GetColor(), clLime);
+    EXPECT_EQ(edit.GetAlignment(), taLeftJustify);
+    EXPECT_EQ(edit.GetVersion(), "1.4.5");
+}
+
+TEST(VrNumEdit, ValueReadsTheTextAndMinValueWhenThereIsNone) {
+    TVrNumEdit edit(nullptr);
+    edit.SetMinValue(5);
+    EXPECT_EQ(edit.GetValue(), 5.0);
+    edit.SetText("-");
+    EXPECT_EQ(edit.GetValue(), 5.0);
+    edit.SetText("12.25");
+    EXPECT_EQ(edit.GetValue(), 12.25);
+    edit.SetDecimals(1);
+    edit.SetValue(7.5);
+    EXPECT_EQ(edit.GetText(), "7.5");
+    edit.SetDecimals(3);
+    EXPECT_EQ(edit.GetText(), "7.500");
+}
+
+TEST(VrNumEdit, BoundsAreTakenOnlyWhenTheyKeepTheRangeOpen) {
+    TVrNumEdit edit(nullptr);
+    edit.SetMaxValue(-1);
+    EXPECT_EQ(edit.GetMaxValue(), 10000.0);
+    edit.SetMinValue(10000);
+    EXPECT_EQ(edit.GetMinValue(), 0.0);
+    edit.SetMinValue(-50);
+    EXPECT_EQ(edit.GetMinValue(), -50.0);
+    edit.SetMaxValue(-10);
+    EXPECT_EQ(edit.GetMaxValue(), -10.0);
+}
+
+TEST(VrNumEdit, ValidTextIsRewrittenInFixedPoint) {
+    TVrNumEdit edit(nullptr);
+    edit.SetDecimals(2);
+    edit.SetText("3");
+    edit.ValidateText();
+    EXPECT_EQ(edit.GetText(), "3.00");
+    edit.SetText("  ");
+    edit.ValidateText();
+    EXPECT_EQ(edit.GetText(), "  ");
+}
+
+TEST(VrNumEdit, OutOfRangeTextStaysAndAsksOnError) {
+    TVrNumEdit edit(nullptr);
+    int asked = 0;
+    edit.OnError = [&](TObject* sender, bool& canExit) {
+        EXPECT_EQ(sender, &edit);
+        EXPECT_TRUE(canExit);
+        ++asked;
+    };
+    edit.SetText("20000");
+    edit.ValidateText();
+    EXPECT_EQ(edit.GetText(), "20000");
+    EXPECT_EQ(asked, 1);
+    // Text that is no number is out of range, and reading it throws nothing.
+    edit.SetText("-");
+    EXPECT_NO_THROW(edit.ValidateText());
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(edit.GetText(), "-");
+    // A bound change validates at once.
+    edit.SetText("150");
+    edit.SetMaxValue(100);
+    EXPECT_EQ(asked, 3);
+}
+
+class VrNumEditOnForm : public testing::Test {
+protected:
+    void SetUp() override {
+        form = std::make_unique<TForm>(nullptr);
+        form->SetClientWidth(200);
+        form->SetClientHeight(80);
+        edit = new TVrNumEdit(form.get());
+        edit->SetParent(form.get());
+        other = new TEdit(form.get());
+        other->SetParent(form.get());
+        other->SetTop(40);
+        form->Show();
+        SetForegroundWindow(form->GetHandle());
+    }
+    std::unique_ptr<TForm> form;
+    TVrNumEdit* edit = nullptr;
+    TEdit* other = nullptr;
+};
+
+TEST_F(VrNumEditOnForm, LeavingWithAnErrorThatRefusesTakesTheFocusBack) {
+    edit->SetFocus();
+    ASSERT_TRUE(WaitFor([&] { return edit->Focused(); }));
+    int asked = 0;
+    edit->OnError = [&](TObject*, bool& canExit) {
+        ++asked;
+        canExit = asked > 1; // refuse once
+    };
+    edit->SetText("99999");
+    other->SetFocus();
+    ASSERT_TRUE(WaitFor([&] { return asked >= 1 && edit->Focused(); }));
+    EXPECT_EQ(edit->GetText(), "99999");
+    edit->OnError = nullptr; // the handler's counter ends with this test
+}
+
+TEST_F(VrNumEditOnForm, ARefocusAskedWhileTheFormClosesIsDropped) {
+    edit->SetFocus();
+    ASSERT_TRUE(WaitFor([&] { return edit->Focused(); }));
+    int asked = 0;
+    edit->OnError = [&](TObject*, bool& canExit) {
+        ++asked;
+        canExit = false;
+    };
+    edit->SetText("-");
+    const HWND handle = edit->GetHandle();
+    edit->ValidateText(); // refused: the focus comes back on the next pass of the message loop
+    EXPECT_EQ(asked, 1);
+    form.reset(); // ... but the form closes first (leaving the edit asks once more)
+    EXPECT_FALSE(IsWindow(handle));
+    ProcessPendingMessages();
+    EXPECT_GE(asked, 1);
+}
+
+TEST_F(VrNumEditOnForm, LeavingRewritesTheNumber) {
+    edit->SetDecimals(2);
+    edit->SetFocus();
+    ASSERT_TRUE(WaitFor([&] { return edit->Focused(); }));
+    edit->SetText("3");
+    other->SetFocus();
+    ASSERT_TRUE(WaitFor([&] { return other->Focused(); }));
+    EXPECT_EQ(edit->GetText(), "3.00");
+}
+
+TEST_F(VrNumEditOnForm, PostedCharactersPassTheKeyFilter) {
+    for (char ch : {'1', 'x', '2', '.', '-'})
+        Vcl::PostCharMessage(edit->GetHandle(), ch);
+    ASSERT_TRUE(WaitFor([&] { return edit->GetText() == "-12"; })) << edit->GetText();
+}
+
+} // namespace
