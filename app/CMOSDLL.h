@@ -2,30 +2,11 @@
 // guarded wrappers, so no caller calls an entry that is not bound. Holds no lock; any thread.
 #pragma once
 
+#include "CameraLib.h"
 #include "kernel/WinTypes.h"
 
 #include <cstdint>
 #include <string>
-
-// Entry points bound by name, in lookup order.
-using TopenUSB = int (*)(int);
-using TDEBUG = int (*)(int);
-using TProgramCamera = int (*)(int exposure, int left, int startRow, int width, int height, int red,
-                               int green, int blue, int green2);
-using TcloseUSB = int (*)();
-using T_staticCall = void (*)();
-using TCancelExposure = void (*)();
-using TExposure = int (*)(unsigned char* buffer);
-using TThreadedExposure = void (*)(unsigned char* buffer);
-using TExposureSemaphore = void (*)(HANDLE semaphore);
-using TSETBUFFERMODE = int (*)(int);
-using TSetNoiseReduction = void (*)(int);
-using TGETBUFFER = int (*)(unsigned char* buffer);
-using TdebayerImage = void (*)(const unsigned char* source, unsigned char* destination, int width, int rows);
-using TdebayerBuffer = void (*)(const unsigned char* source, unsigned char* destination, int width, int rows);
-using TgetVIDPID = int (*)();
-using Tgetbufptr = unsigned char* (*)();
-using TbufferCopy = void (*)(unsigned char* destination);
 
 struct TCameraEntries {
     TopenUSB openUSB = nullptr;
@@ -69,10 +50,5 @@ void DebayerImageChecked(const unsigned char* source, unsigned char* destination
 // Gain percentage 0..100 to the sensor's 16-bit gain code.
 std::uint16_t GainToSensorCode(double percent);
 
-// The four entries the program imports directly (the library must be present at load).
-extern "C" {
-void SetBinning(int binning);
-void SetVBLANK(int vblank);
-void CopyRight();
-void GuideCommand(int direction, int duration);
-}
+// The four entries imported directly (SetBinning, SetVBLANK, CopyRight, GuideCommand) come from
+// CameraLib.h: the program links the library, so it does not start without it.

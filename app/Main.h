@@ -80,8 +80,12 @@ private:
     void WMNewFrame(TMessage& msg);
     void WMPaintFrame(TMessage& msg);
     void WMRecordFrame(TMessage& msg);
+
+public:
+    // Start-up steps, public so tests can run them one by one.
     // Screen-size dependent layout (the 800 × 600 screen gets a borderless maximised window).
     void ApplyScreenLayout();
+    // Reads the stored settings into the window, the capture thread and the setting strings.
     void ReadSettings();
     void RefreshSettingStrings();
 };

@@ -1,5 +1,6 @@
 // Tests of keyboard tables and states, pointer confinement and capture, cursors, window operations,
 // system metrics and parameters, the clipboard and the shell.
+#include "common/PumpUntil.h"
 #include "user/UserQt.h"
 
 #include <gtest/gtest.h>
@@ -11,16 +12,6 @@
 #include <vector>
 
 namespace {
-
-bool PumpUntil(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        ProcessPendingMessages();
-        std::this_thread::yield();
-    }
-    return true;
-}
 
 class TEnvScope {
 public:

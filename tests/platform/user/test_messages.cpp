@@ -1,4 +1,5 @@
 // Tests of window handles, posted and sent messages, the message loop and window timers.
+#include "common/PumpUntil.h"
 #include "user/UserQt.h"
 
 #include "kernel/Kernel.h"
@@ -52,17 +53,6 @@ private:
     std::vector<TReceived> received_;
     bool onUiThread_ = true;
 };
-
-// Processes events until the condition holds or ten seconds pass.
-bool PumpUntil(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        ProcessPendingMessages();
-        std::this_thread::yield();
-    }
-    return true;
-}
 
 TEST(WindowHandles, MapBetweenWidgetAndHandle) {
     TRecordingWindow window;

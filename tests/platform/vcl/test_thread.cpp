@@ -1,4 +1,5 @@
 // Tests of TThread: start, wait, time-outs, Synchronize and Queue, OnTerminate, priority, clean-up.
+#include "common/PumpUntil.h"
 #include "vcl/Thread.h"
 
 #include "user/User.h"
@@ -33,16 +34,6 @@ protected:
 private:
     TBody body_;
 };
-
-bool PumpUntil(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        ProcessPendingMessages();
-        std::this_thread::yield();
-    }
-    return true;
-}
 
 // Runs until told to stop, the way a capture loop does.
 void RunUntilTerminated(TTestThread& t) {

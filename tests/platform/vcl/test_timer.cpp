@@ -1,4 +1,5 @@
 // Tests of TTimer: firing, interval changes, enabling, loading and freeing inside its own event.
+#include "common/PumpUntil.h"
 #include "vcl/Timer.h"
 
 #include "user/User.h"
@@ -10,16 +11,6 @@
 #include <thread>
 
 namespace {
-
-bool PumpUntil(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        ProcessPendingMessages();
-        std::this_thread::yield();
-    }
-    return true;
-}
 
 // A second timer used as a clock: runs events until it has ticked a number of times.
 void LetTicksPass(int ticks) {

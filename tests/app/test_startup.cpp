@@ -1,0 +1,181 @@
+// Start-up pieces of the main window: stored settings, their defaults and the screen-size layout.
+#include "Main.h"
+#include "Settings.h"
+#include "VideoCapture.h"
+#include "preview.h"
+#include "AVIExport.h"
+#include "common/EnvScope.h"
+#include "vcl/FormReader.h"
+#include "vcl/Registry.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct IntCase {
+    const char* name;
+    const char* stored;
+    int defaultValue;
+    int expected;
+};
+
+class SettingToIntTest : public testing::TestWithParam<IntCase> {};
+
+TEST_P(SettingToIntTest, ReadsZeroFollowedByTheStoredText)
+{
+    EXPECT_EQ(SettingToInt(GetParam().stored, GetParam().defaultValue), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, SettingToIntTest,
+                         testing::Values(IntCase{"number", "250", 1, 250}, IntCase{"empty_is_zero", "", 1, 0},
+                                         IntCase{"zero", "0", 7, 0}, IntCase{"letters_give_default", "abc", 7, 7},
+                                         IntCase{"negative_gives_default", "-5", 7, 7},
+                                         IntCase{"trailing_junk_gives_default", "12x", 7, 7},
+                                         IntCase{"too_large_gives_default", "99999999999", 7, 7}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A private settings folder for each test.
+class SettingsTest : public testing::Test {
+protected:
+    SettingsTest()
+        : folder_(fs::temp_directory_path() / ("skarvel-startup-" + std::to_string(::getpid()) + "-" +
+                                               testing::UnitTest::GetInstance()->current_test_info()->name())),
+          scope_("SKARVEL_REGISTRY_DIR", folder_.string())
+    {
+        fs::remove_all(folder_);
+    }
+    ~SettingsTest() override { fs::remove_all(folder_); }
+
+    std::string StoreText() const
+    {
+        std::stringstream text;
+        for (const auto& entry : fs::directory_iterator(folder_)) text << std::ifstream(entry.path()).rdbuf();
+        return text.str();
+    }
+
+    fs::path folder_;
+    TEnvironmentScope scope_;
+};
+
+TEST_F(SettingsTest, AnAbsentKeyOrValueGivesTheDefault)
+{
+    TRegistry registry;
+    EXPECT_EQ(ReadRegString(&registry, "GAIN", "10"), "10");
+    WriteRegString(&registry, "GAIN", "42");
+    EXPECT_EQ(ReadRegString(&registry, "GAIN", "10"), "42");
+    EXPECT_EQ(ReadRegString(&registry, "REDBALANCE", "100"), "100");
+}
+
+TEST_F(SettingsTest, AnEmptyNameWritesNothing)
+{
+    TRegistry registry;
+    WriteRegString(&registry, "", "lost");
+    EXPECT_FALSE(fs::exists(folder_) && !fs::is_empty(folder_));
+}
+
+TEST_F(SettingsTest, TheExitWritesTheTenStringsAsTheyStand)
+{
+    TSettingStrings settings;
+    settings.ExpoLength = "100";
+    settings.ExpoDelay = "250";
+    settings.CapDir = "/data/night";
+    WriteSettingStrings(settings);
+
+    TRegistry registry;
+    EXPECT_EQ(ReadRegString(&registry, "EXPODELAY", "0"), "250");
+    EXPECT_EQ(ReadRegString(&registry, "CAPDIR", ""), "/data/night");
+    EXPECT_EQ(ReadRegString(&registry, "EXPOCOUNT", "x"), "1");
+    const std::string text = StoreText();
+    for (const char* name : {"EXPOLENGTH", "EXPODELAY", "EXPOCOUNT", "CAPFILE", "CAPDIR", "COLORMODE", "REDBALANCE",
+                             "GREENBALANCE", "BLUEBALANCE", "GAIN"})
+        EXPECT_NE(text.find(name), std::string::npos) << name;
+}
+
+// The main window read from its form description without running its start-up handler.
+class MainWindowTest : public SettingsTest {
+protected:
+    void SetUp() override
+    {
+        CaptureThread = new TVideoCapture();
+        PreviewThread = new TPREVIEW();
+        ExportThread = new TAVIExport();
+        form_ = new TForm1(Application);
+        form_->OnCreate = nullptr;
+        ASSERT_TRUE(ReadFormResourceOf(form_));
+    }
+    void TearDown() override
+    {
+        delete form_;
+        delete ExportThread;
+        delete PreviewThread;
+        delete CaptureThread;
+        ExportThread = nullptr;
+        PreviewThread = nullptr;
+        CaptureThread = nullptr;
+    }
+    TForm1* form_ = nullptr;
+};
+
+TEST_F(MainWindowTest, FirstRunReadsTheDefaults)
+{
+    SettingStrings = TSettingStrings{};
+    form_->ReadSettings();
+    EXPECT_EQ(SettingStrings.ExpoCount, "1");
+    EXPECT_EQ(SettingStrings.ExpoDelay, "0");
+    EXPECT_EQ(form_->BaseName, "");
+    EXPECT_EQ(CaptureDir, "");
+    EXPECT_FALSE(form_->ColorCamera1->GetChecked());
+    EXPECT_EQ(SettingStrings.RedBalance, "100");
+    EXPECT_EQ(SettingStrings.Gain, "10");
+    EXPECT_EQ(CaptureThread->GreenGain, 10);
+}
+
+TEST_F(MainWindowTest, AnEmptyStoredCountMeansUnlimitedAndColourModeIsRead)
+{
+    {
+        TRegistry registry;
+        WriteRegString(&registry, "EXPOCOUNT", "");
+        WriteRegString(&registry, "COLORMODE", "T");
+        WriteRegString(&registry, "GAIN", "not a number");
+    }
+    form_->ReadSettings();
+    EXPECT_EQ(SettingStrings.ExpoCount, "0");
+    EXPECT_TRUE(form_->ColorCamera1->GetChecked());
+    EXPECT_EQ(CaptureThread->ColorMode, 1);
+    EXPECT_EQ(SettingStrings.Gain, "10");
+}
+
+struct LayoutCase {
+    const char* name;
+    const char* screen;
+    bool small;
+};
+
+class ScreenLayoutTest : public MainWindowTest, public testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(ScreenLayoutTest, OnlyAnExactEightHundredBySixHundredScreenIsSmall)
+{
+    TEnvironmentScope screen("SKARVEL_SCREEN_SIZE", GetParam().screen);
+    form_->ApplyScreenLayout();
+    if (GetParam().small) {
+        EXPECT_EQ(form_->GetBorderStyle(), bsNone);
+        EXPECT_EQ(form_->GetWindowState(), wsMaximized);
+    } else {
+        EXPECT_NE(form_->GetBorderStyle(), bsNone);
+        EXPECT_EQ(form_->GetWidth(), 800);
+        EXPECT_EQ(form_->GetHeight(), 570);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ScreenLayoutTest,
+                         testing::Values(LayoutCase{"exact", "800x600", true}, LayoutCase{"one_taller", "800x601", false},
+                                         LayoutCase{"large", "1280x1024", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
