@@ -3,6 +3,8 @@
 // any thread, as long as no other thread touches the same buffers.
 #pragma once
 
+#include <atomic>
+
 #include "kernel/WinTypes.h"
 
 #include <cstddef>
@@ -15,6 +17,14 @@ extern std::int32_t ContrastTable[256];
 // Equal levels are separated by one (0/0 becomes 0/1, b/b becomes b-1/b); white below black gives
 // a hard step at white.
 void StretchContrast(BYTE* pixels, int black, int white, std::size_t count);
+// Builds ContrastTable for the levels (as StretchContrast) without mapping anything.
+void BuildContrastTable(int black, int white);
+// Whether the table lookups may use the processor's 64-byte permutes where it has them; tests clear
+// it to run the portable path (set it before BuildContrastTable).
+extern std::atomic<bool> ContrastVectorLookupAllowed;
+// Maps count bytes of source through the table last built (BuildContrastTable or StretchContrast)
+// into destination; the two may be the same buffer but must not otherwise overlap.
+void ApplyContrastTable(const BYTE* source, BYTE* destination, std::size_t count);
 // Subtracts the dark frame, clamping at 0; a saturated pixel (255) stays saturated.
 void SubtractDark(BYTE* frame, const BYTE* dark, std::size_t count);
 // first: accumulator := frame; otherwise accumulator += frame (16-bit).

@@ -4,6 +4,7 @@
 #include "AVIExport.h"
 #include "About.h"
 #include "CMOSDLL.h"
+#include "DarkFrame.h"
 #include "DoubleInst.h"
 #include "Globals.h"
 #include "LangSupport.h"
@@ -91,6 +92,7 @@ void TForm1::FormCreate(TObject*)
 
     // Tool windows.
     AboutBox = CreateForm<TAboutBox>(Application);
+    Form3 = CreateForm<TForm3>(Application);
 
     ApplyScreenLayout();
 

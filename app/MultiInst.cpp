@@ -28,7 +28,7 @@ bool TMultiInstance::OtherInstanceRunning() {
 
 void TMultiInstance::ForceClose() {
     if (OnForceClose) OnForceClose(this);
-    Application->Terminate();
+    // The program entry catches this and ends before the message loop ever runs.
     throw TProgramEnd{0};
 }
 

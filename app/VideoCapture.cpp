@@ -222,7 +222,10 @@ bool TVideoCapture::PromptUser(TDarkPromptStep step) {
     Synchronize([this, step] {
         if (!StopRequested()) ShowDarkPrompt(step);
     });
-    return WaitOrStop(answer);
+    if (WaitOrStop(answer)) return true;
+    // Stopped without an OK: the shown prompt goes away.
+    Queue([] { EndDarkPrompt(); });
+    return false;
 }
 
 bool TVideoCapture::AcquireDarkFrame(const TDarkFrameKey& key) {

@@ -19,8 +19,8 @@ std::int32_t DrawnLineX1 = -1, DrawnLineY1 = 0, DrawnLineX2 = 0, DrawnLineY2 = 0
 
 namespace {
 
-// Whether PreviewBitmap holds a frame not yet painted: mirroring, the overlay and the levels change
-// it in place, so they are applied once per converted frame, never twice to the same picture.
+// Whether PreviewBitmap holds a frame not yet painted: mirroring and the overlay change it in place,
+// so they are applied once per converted frame, never twice to the same picture.
 bool PreviewFresh = false;
 
 int BytesPerPixel(const TBitmap& bitmap) {
@@ -96,7 +96,7 @@ void MirrorBitmap(TBitmap* bitmap) {
     }
 }
 
-void StretchBitmap(const TBitmap& source, TBitmap& destination) {
+void StretchBitmap(const TBitmap& source, TBitmap& destination, bool levels) {
     const int sw = source.GetWidth(), sh = source.GetHeight();
     const int dw = destination.GetWidth(), dh = destination.GetHeight();
     if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return;
@@ -111,6 +111,9 @@ void StretchBitmap(const TBitmap& source, TBitmap& destination) {
         for (int x = 0; x < dw; ++x)
             columns[x] = static_cast<int>(static_cast<std::int64_t>(x) * sw / dw) * bpp;
     }
+    // A zoomed row is picked from its source row, level-mapped first when asked.
+    std::vector<BYTE> mapped;
+    if (levels && !sameWidth) mapped.resize(static_cast<std::size_t>(sw) * bpp);
     int lastSourceRow = -1;
     const BYTE* lastRow = nullptr;
     for (int y = 0; y < dh; ++y) {
@@ -123,8 +126,19 @@ void StretchBitmap(const TBitmap& source, TBitmap& destination) {
         }
         const auto* in = static_cast<const BYTE*>(source.ScanLine(sy));
         if (sameWidth) {
-            std::memcpy(out, in, rowBytes);
-        } else if (bpp == 3) {
+            if (levels)
+                ApplyContrastTable(in, out, rowBytes);
+            else
+                std::memcpy(out, in, rowBytes);
+            lastSourceRow = sy;
+            lastRow = out;
+            continue;
+        }
+        if (levels) {
+            ApplyContrastTable(in, mapped.data(), mapped.size());
+            in = mapped.data();
+        }
+        if (bpp == 3) {
             for (int x = 0; x < dw; ++x) {
                 const BYTE* p = in + columns[x];
                 out[3 * x] = p[0];
@@ -172,15 +186,16 @@ void TPREVIEW::PaintFrame() {
         if (PreviewFresh) {
             if (Mirror) MirrorBitmap(PreviewBitmap);
             DrawOverlayText(PreviewBitmap, GetOverlayText());
-            if ((BlackLevel != 0 || WhiteLevel != 255) && h > 0)
-                StretchContrast(static_cast<BYTE*>(PreviewBitmap->ScanLine(h - 1)), BlackLevel, WhiteLevel,
-                                static_cast<std::size_t>(PreviewBitmap->BytesPerRow()) * h);
             PreviewFresh = false;
         }
+        // The levels are mapped on the way into the display bitmap, so the frame keeps its own values
+        // and a repaint never maps them twice.
+        const bool levels = BlackLevel != 0 || WhiteLevel != 255;
+        if (levels) BuildContrastTable(BlackLevel, WhiteLevel);
 
         try {
             if (display) {
-                StretchBitmap(*PreviewBitmap, *display);
+                StretchBitmap(*PreviewBitmap, *display, levels);
                 int left = Image->GetLeft();
                 int top = Image->GetTop();
                 if (ScrollBox) {

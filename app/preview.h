@@ -34,8 +34,9 @@ void ConvertFrameToPreview(const ImageLst& frame, bool colour);
 
 // Swaps pixel x with pixel width - 1 - x in every row, in place.
 void MirrorBitmap(TBitmap* bitmap);
-// Nearest-pixel scaling of source over the whole of destination (both 24-bit).
-void StretchBitmap(const TBitmap& source, TBitmap& destination);
+// Nearest-pixel scaling of source over the whole of destination (both 24-bit). With levels, every
+// byte is mapped through ContrastTable on the way; source stays as it is.
+void StretchBitmap(const TBitmap& source, TBitmap& destination, bool levels = false);
 
 class TPREVIEW : public TThread {
 public:

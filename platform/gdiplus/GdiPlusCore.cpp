@@ -546,9 +546,10 @@ bool HasOpenFigures(const GpPath& path) {
 }
 
 // The colours of a path gradient over the path's bounds: each outline segment forms a triangle
-// with the centre whose colours blend between centre and outline colours. Texture pixel (i, j)
-// holds the colour at world point (origin + (i, j)).
-QImage PathGradientTexture(const TPathGradientImpl& b, QPoint& origin) {
+// with the centre whose colours blend between centre and outline colours. Only the part of the
+// bounds inside limit (world pixels; empty: no limit) is computed. Texture pixel (i, j) holds the
+// colour at world point (origin + (i, j)); the pixels computed do not depend on the limit.
+QImage PathGradientTexture(const TPathGradientImpl& b, const QRect& limit, QPoint& origin) {
     struct TVertex {
         QPointF P;
         float C[4]; // red, green, blue, alpha in 0..255
@@ -581,36 +582,66 @@ QImage PathGradientTexture(const TPathGradientImpl& b, QPoint& origin) {
             ring.push_back(vertex(pts[i], b.Surround[i]));
         }
     }
+    // The full texture spans base + [0, width) x [0, height); coordinates below stay relative to
+    // base so every pixel gets the same arithmetic whatever part is computed.
     QRectF bounds = b.Path.ToQt().boundingRect();
-    origin = QPoint(static_cast<int>(std::floor(bounds.left())) - 1,
-                    static_cast<int>(std::floor(bounds.top())) - 1);
-    int width = static_cast<int>(std::ceil(bounds.right())) + 2 - origin.x();
-    int height = static_cast<int>(std::ceil(bounds.bottom())) + 2 - origin.y();
+    const QPoint base(static_cast<int>(std::floor(bounds.left())) - 1,
+                      static_cast<int>(std::floor(bounds.top())) - 1);
+    const int width = static_cast<int>(std::ceil(bounds.right())) + 2 - base.x();
+    const int height = static_cast<int>(std::ceil(bounds.bottom())) + 2 - base.y();
     if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > 16LL * 1024 * 1024)
         return QImage();
-    QImage img(width, height, QImage::Format_ARGB32_Premultiplied);
-    img.fill(0);
-    auto* bits = reinterpret_cast<QRgb*>(img.bits());
-    const auto stride = static_cast<std::size_t>(img.bytesPerLine() / 4);
-    std::vector<unsigned char> covered(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    const QRect full(0, 0, width, height);
+    // out: the pixels returned; in: those whose coverage the edge pass reads.
+    const QRect out = limit.isEmpty() ? full : full & limit.translated(-base);
+    if (out.isEmpty()) return QImage();
+    const QRect in = out.adjusted(-1, -1, 1, 1) & full;
+    origin = base + out.topLeft();
+    QImage img(out.width(), out.height(), QImage::Format_ARGB32_Premultiplied);
+    std::vector<QRgb> colour(static_cast<std::size_t>(in.width()) * static_cast<std::size_t>(in.height()), 0);
+    std::vector<unsigned char> covered(colour.size(), 0);
+    const auto at = [&](int x, int y) {
+        return static_cast<std::size_t>(y - in.top()) * static_cast<std::size_t>(in.width()) +
+               static_cast<std::size_t>(x - in.left());
+    };
     const TVertex centre = vertex(b.Center, b.CenterColor);
-    const double cx = centre.P.x() - origin.x(), cy = centre.P.y() - origin.y();
+    const double cx = centre.P.x() - base.x(), cy = centre.P.y() - base.y();
     for (std::size_t k = 0; k < ring.size(); ++k) {
         const TVertex& v1 = ring[k];
         const TVertex& v2 = ring[(k + 1) % ring.size()];
-        const double x1 = v1.P.x() - origin.x(), y1 = v1.P.y() - origin.y();
-        const double x2 = v2.P.x() - origin.x(), y2 = v2.P.y() - origin.y();
+        const double x1 = v1.P.x() - base.x(), y1 = v1.P.y() - base.y();
+        const double x2 = v2.P.x() - base.x(), y2 = v2.P.y() - base.y();
         const double det = (x1 - cx) * (y2 - cy) - (x2 - cx) * (y1 - cy);
         if (std::abs(det) < 1e-12) continue;
-        const int left = std::max(0, static_cast<int>(std::floor(std::min({cx, x1, x2}))));
-        const int right = std::min(width - 1, static_cast<int>(std::ceil(std::max({cx, x1, x2}))));
-        const int top = std::max(0, static_cast<int>(std::floor(std::min({cy, y1, y2}))));
-        const int bottom = std::min(height - 1, static_cast<int>(std::ceil(std::max({cy, y1, y2}))));
+        const int left = std::max(in.left(), static_cast<int>(std::floor(std::min({cx, x1, x2}))));
+        const int right = std::min(in.right(), static_cast<int>(std::ceil(std::max({cx, x1, x2}))));
+        const int top = std::max(in.top(), static_cast<int>(std::floor(std::min({cy, y1, y2}))));
+        const int bottom = std::min(in.bottom(), static_cast<int>(std::ceil(std::max({cy, y1, y2}))));
+        // Each weight is linear in x along a row: w(x) = w0 + x * dw.
+        const double d1 = (y2 - cy) / det, d2 = -(y1 - cy) / det;
         for (int y = top; y <= bottom; ++y) {
-            QRgb* line = bits + static_cast<std::size_t>(y) * stride;
-            unsigned char* mark =
-                covered.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-            for (int x = left; x <= right; ++x) {
+            // The span of the row where all weights may be non-negative, widened by a pixel on
+            // each side; the exact test below decides each pixel in it.
+            double lo = left, hi = right;
+            const double w1 = (-cx * (y2 - cy) - (x2 - cx) * (y - cy)) / det;
+            const double w2 = ((x1 - cx) * (y - cy) + cx * (y1 - cy)) / det;
+            const auto narrow = [&](double w0, double dw) {
+                if (std::abs(dw) < 1e-12) {
+                    if (w0 < -1e-3) hi = lo - 1;
+                    return;
+                }
+                const double x = -w0 / dw;
+                if (dw > 0)
+                    lo = std::max(lo, std::floor(x) - 1);
+                else
+                    hi = std::min(hi, std::ceil(x) + 1);
+            };
+            narrow(w1, d1);
+            narrow(w2, d2);
+            narrow(1 - w1 - w2, -d1 - d2);
+            if (hi < lo) continue;
+            const int from = static_cast<int>(lo), to = static_cast<int>(hi);
+            for (int x = from; x <= to; ++x) {
                 const double a1 = ((x - cx) * (y2 - cy) - (x2 - cx) * (y - cy)) / det;
                 const double a2 = ((x1 - cx) * (y - cy) - (x - cx) * (y1 - cy)) / det;
                 const double a0 = 1 - a1 - a2;
@@ -620,32 +651,28 @@ QImage PathGradientTexture(const TPathGradientImpl& b, QPoint& origin) {
                 for (int n = 0; n < 4; ++n)
                     c[n] = std::clamp(static_cast<int>(a0 * centre.C[n] + a1 * v1.C[n] + a2 * v2.C[n] + 0.5),
                                       0, 255);
-                line[x] = qPremultiply(qRgba(c[0], c[1], c[2], c[3]));
-                mark[x] = 1;
+                colour[at(x, y)] = qPremultiply(qRgba(c[0], c[1], c[2], c[3]));
+                covered[at(x, y)] = 1;
             }
         }
     }
     // Edge pixels whose centres fall just outside take a neighbour's colour, so anti-aliased
     // edges blend towards the outline colour rather than towards nothing.
-    std::vector<unsigned char> next = covered;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const std::size_t at =
-                static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
-            if (covered[at]) continue;
+    for (int y = out.top(); y <= out.bottom(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y - out.top()));
+        for (int x = out.left(); x <= out.right(); ++x) {
+            QRgb& pixel = line[x - out.left()];
+            pixel = colour[at(x, y)];
+            if (covered[at(x, y)]) continue;
             const int dx[] = {-1, 1, 0, 0}, dy[] = {0, 0, -1, 1};
             for (int k = 0; k < 4; ++k) {
                 const int nx = x + dx[k], ny = y + dy[k];
-                if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
-                const std::size_t n = static_cast<std::size_t>(ny) * static_cast<std::size_t>(width) +
-                                      static_cast<std::size_t>(nx);
-                if (!covered[n]) continue;
-                bits[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x)] =
-                    bits[static_cast<std::size_t>(ny) * stride + static_cast<std::size_t>(nx)];
-                next[at] = 1;
+                if (!in.contains(nx, ny) || !covered[at(nx, ny)]) continue;
+                pixel = colour[at(nx, ny)];
                 break;
             }
         }
+    }
     return img;
 }
 
@@ -673,8 +700,23 @@ Status FillShape(QPainter* p, double offset, GpBrush* brush, const QPainterPath&
         return Ok;
     }
     if (auto* grad = dynamic_cast<TPathGradientImpl*>(brush)) {
+        // Only the pixels that can show are computed: those of the shape inside the clip and the
+        // device, with a margin for the half-pixel shifts between world and device.
+        QRectF visible = shape.boundingRect();
+        if (p->hasClipping()) visible &= p->clipBoundingRect();
+        bool invertible = false;
+        const QTransform toWorld = p->combinedTransform().inverted(&invertible);
+        if (invertible && p->device())
+            visible &= toWorld.mapRect(QRectF(0, 0, p->device()->width(), p->device()->height()));
+        const QRect limit = visible.isEmpty()
+                                ? QRect()
+                                : QRect(QPoint(static_cast<int>(std::floor(visible.left())) - 2,
+                                               static_cast<int>(std::floor(visible.top())) - 2),
+                                        QPoint(static_cast<int>(std::ceil(visible.right())) + 2,
+                                               static_cast<int>(std::ceil(visible.bottom())) + 2));
+        if (limit.isEmpty()) return Ok; // nothing of the shape can show
         QPoint origin;
-        QImage texture = PathGradientTexture(*grad, origin);
+        QImage texture = PathGradientTexture(*grad, limit, origin);
         if (texture.isNull()) return Ok; // nothing inside the path to paint
         QBrush q(texture);
         q.setTransform(QTransform::fromTranslate(origin.x() - offset, origin.y() - offset));

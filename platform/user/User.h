@@ -512,7 +512,8 @@ BOOL GetCursorPos(POINT* point);
 // Moves the pointer, kept inside the ClipCursor rectangle when one is set.
 BOOL SetCursorPos(int x, int y);
 // Confines the pointer to a screen rectangle; nullptr frees it. The window system is not asked to
-// confine it: SetCursorPos and the controls' mouse handling clamp positions to the rectangle.
+// confine it: only SetCursorPos clamps to the rectangle, and mouse messages still report where
+// the pointer really is, so a control that drags within it clamps its own positions.
 BOOL ClipCursor(const RECT* rect);
 // The confining rectangle, or the screen when none is set.
 BOOL GetClipCursor(RECT* rect);
@@ -522,11 +523,23 @@ BOOL ReleaseCapture();
 HWND GetCapture();
 UINT GetDoubleClickTime();
 
-// Cursor handles: the system shapes (IDC_*) with a null instance; nullptr for anything else.
+// Cursor handles: the system shapes (IDC_*) for numbers with a null instance; for a name, the
+// cursor file (.cur) compiled in under that resource name, whatever the instance; nullptr for
+// anything else. Handles live as long as the process.
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
 inline HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name) {
     return LoadCursorA(instance, name);
 }
+// What GetIconInfo tells of a cursor. The bitmaps are not provided (always nullptr).
+struct ICONINFO {
+    BOOL fIcon;
+    DWORD xHotspot;
+    DWORD yHotspot;
+    HBITMAP hbmMask;
+    HBITMAP hbmColor;
+};
+// The hot spot of a cursor handle; FALSE for nullptr.
+BOOL GetIconInfo(HCURSOR cursor, ICONINFO* info);
 // Shows the cursor over the widget under the pointer; returns the previous one.
 HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();

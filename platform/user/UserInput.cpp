@@ -2,18 +2,25 @@
 // pointer position, confinement and capture, cursor shapes.
 #include "user/UserPrivate.h"
 
+#include "kernel/KernelResources.h"
+
 #include <QApplication>
 #include <QCursor>
+#include <QImage>
+#include <QPixmap>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QStyleHints>
 #include <QWidget>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <string>
 
 // A cursor handle holds its shape.
 struct HCURSOR__ {
@@ -484,9 +491,125 @@ QCursor CursorFromHandle(HCURSOR cursor) {
     return cursor ? cursor->Cursor : QCursor(Qt::ArrowCursor);
 }
 
+namespace {
+unsigned ReadLe(const unsigned char* p, int bytes) {
+    unsigned v = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        v = (v << 8) | p[i];
+    return v;
+}
+
+// The picture of a device-independent bitmap as stored in cursor files: a BITMAPINFOHEADER, the
+// palette, the colour rows then the 1-bit transparency mask rows, both bottom-up, and a height
+// that counts both. Null for what it cannot read.
+QImage ImageFromCursorBitmap(const unsigned char* p, std::size_t size) {
+    if (size < 40) return QImage();
+    const unsigned header = ReadLe(p, 4);
+    const int width = static_cast<int>(ReadLe(p + 4, 4));
+    const int height = static_cast<int>(ReadLe(p + 8, 4)) / 2;
+    const unsigned bits = ReadLe(p + 14, 2);
+    const unsigned compression = ReadLe(p + 16, 4);
+    unsigned colours = ReadLe(p + 32, 4);
+    if (header < 40 || header > size || width <= 0 || height <= 0 || width > 256 || height > 256 ||
+        compression != 0)
+        return QImage();
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return QImage();
+    if (bits <= 8 && (colours == 0 || colours > (1u << bits))) colours = 1u << bits;
+    if (bits > 8) colours = 0;
+    const std::size_t palette = header;
+    const std::size_t xorStride = ((static_cast<std::size_t>(width) * bits + 31) / 32) * 4;
+    const std::size_t andStride = ((static_cast<std::size_t>(width) + 31) / 32) * 4;
+    const std::size_t xorAt = palette + 4 * static_cast<std::size_t>(colours);
+    const std::size_t andAt = xorAt + xorStride * static_cast<std::size_t>(height);
+    if (andAt > size) return QImage();
+    const bool hasMask = andAt + andStride * static_cast<std::size_t>(height) <= size;
+    QImage img(width, height, QImage::Format_ARGB32);
+    bool anyAlpha = false;
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* row = p + xorAt + xorStride * static_cast<std::size_t>(height - 1 - y);
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            if (bits == 32) {
+                const unsigned char* q = row + 4 * x;
+                line[x] = qRgba(q[2], q[1], q[0], q[3]);
+                anyAlpha = anyAlpha || q[3] != 0;
+            } else if (bits == 24) {
+                const unsigned char* q = row + 3 * x;
+                line[x] = qRgb(q[2], q[1], q[0]);
+            } else {
+                const int perByte = 8 / static_cast<int>(bits);
+                const int shift = 8 - static_cast<int>(bits) * (x % perByte + 1);
+                const unsigned index = (row[x / perByte] >> shift) & ((1u << bits) - 1);
+                const unsigned char* q = p + palette + 4 * std::min(index, colours - 1);
+                line[x] = qRgb(q[2], q[1], q[0]);
+            }
+        }
+    }
+    // Without alpha in the colours, the mask says which pixels show.
+    if (!anyAlpha && hasMask) {
+        for (int y = 0; y < height; ++y) {
+            const unsigned char* row = p + andAt + andStride * static_cast<std::size_t>(height - 1 - y);
+            auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+            for (int x = 0; x < width; ++x)
+                if ((row[x / 8] >> (7 - x % 8)) & 1) line[x] = qRgba(0, 0, 0, 0);
+        }
+    } else if (!anyAlpha) {
+        return QImage();
+    }
+    return img;
+}
+
+// A cursor from the bytes of a .cur file: a six-byte header (0, type 2, image count), one
+// sixteen-byte entry per image (size, hot spot, length and offset of the image) and the images,
+// each a bitmap as above or a PNG file. The first image is used.
+bool CursorFromFile(const unsigned char* p, std::size_t size, QCursor& cursor) {
+    if (size < 22 || ReadLe(p, 2) != 0 || ReadLe(p + 2, 2) != 2 || ReadLe(p + 4, 2) == 0) return false;
+    const unsigned char* entry = p + 6;
+    const int hotX = static_cast<int>(ReadLe(entry + 4, 2));
+    const int hotY = static_cast<int>(ReadLe(entry + 6, 2));
+    const std::size_t length = ReadLe(entry + 8, 4);
+    const std::size_t offset = ReadLe(entry + 12, 4);
+    if (offset > size || length > size - offset || length < 8) return false;
+    const unsigned char* image = p + offset;
+    static const unsigned char png[] = {0x89, 'P', 'N', 'G'};
+    QImage img = std::memcmp(image, png, sizeof png) == 0
+                     ? QImage::fromData(image, static_cast<int>(length), "PNG")
+                     : ImageFromCursorBitmap(image, length);
+    if (img.isNull()) return false;
+    cursor = QCursor(QPixmap::fromImage(img), std::clamp(hotX, 0, img.width() - 1),
+                     std::clamp(hotY, 0, img.height() - 1));
+    return true;
+}
+
+// The cursor compiled in under a resource name; handles are made once per name.
+HCURSOR LoadCursorResource(const char* name) {
+    static std::mutex mutex;
+    static std::map<std::string, HCURSOR> handles;
+    std::string key(name);
+    for (char& c : key)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::lock_guard lock(mutex);
+    auto it = handles.find(key);
+    if (it != handles.end()) return it->second;
+    const TResourceBytes* r = FindResourceBytes(name);
+    QCursor cursor;
+    if (!r || !QGuiApplication::instance() || !CursorFromFile(r->Data, r->Size, cursor)) return nullptr;
+    return handles[key] = CreateCursorHandle(cursor);
+}
+} // namespace
+
+BOOL GetIconInfo(HCURSOR cursor, ICONINFO* info) {
+    if (!cursor || !info) return FALSE;
+    const QPoint hot = cursor->Cursor.hotSpot();
+    *info = ICONINFO{FALSE, static_cast<DWORD>(std::max(0, hot.x())),
+                     static_cast<DWORD>(std::max(0, hot.y())), nullptr, nullptr};
+    return TRUE;
+}
+
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
     const auto id = reinterpret_cast<std::uintptr_t>(name);
-    if (instance || id >= 0x10000) return nullptr;
+    if (id >= 0x10000) return LoadCursorResource(name);
+    if (instance) return nullptr;
     static const std::map<std::uintptr_t, Qt::CursorShape> shapes = {
         {32512, Qt::ArrowCursor},     {32513, Qt::IBeamCursor},     {32514, Qt::WaitCursor},
         {32515, Qt::CrossCursor},     {32516, Qt::UpArrowCursor},   {32642, Qt::SizeFDiagCursor},

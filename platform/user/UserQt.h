@@ -7,7 +7,8 @@
 //   from a counter and are never reused, so a stale HWND cannot reach a newer window.
 // - WidgetFromHandle / HandleFromWidget map between the two (nullptr when unknown).
 // - TranslateKeyEvent turns a Qt key event into a virtual key code and the character it types.
-// - GetCursorClip gives the ClipCursor rectangle; controls clamp mouse positions to it.
+// - GetCursorClip gives the ClipCursor rectangle (SetCursorPos clamps to it; mouse messages do
+//   not, so a control that confines a drag clamps its own positions).
 // - CursorFromHandle / CreateCursorHandle convert between HCURSOR and QCursor.
 // - CallOnUserInterfaceThread runs a function on the user-interface thread (the engine under
 //   SendMessage and TThread::Synchronize); ServeCallsUntil lets the user-interface thread wait for

@@ -904,10 +904,24 @@ void TCustomForm::DoCreate() {
 
 VCL_REGISTER_CLASS(TForm) {
     auto setIcons = [](TForm* f, unsigned v) { f->SetBorderIcons(v); };
+    // A form stores its client size: the outer size depends on the frame and menu measures, so
+    // only the client size reads back to the same form. Width and Height are still read.
     b.Int("Left", &TForm::GetLeft, &TForm::SetLeft)
         .Int("Top", &TForm::GetTop, &TForm::SetTop)
-        .Int("Width", &TForm::GetWidth, &TForm::SetWidth)
-        .Int("Height", &TForm::GetHeight, &TForm::SetHeight)
+        .Add(
+            "Width", pkInteger,
+            [](TForm* f, const TPropValue& v, TReaderContext*) {
+                f->SetWidth(static_cast<int>(Vcl::PropToInt(v)));
+            },
+            [](const TForm* f) { return TPropValue::Integer(f->GetWidth()); },
+            [](const TForm*) { return false; })
+        .Add(
+            "Height", pkInteger,
+            [](TForm* f, const TPropValue& v, TReaderContext*) {
+                f->SetHeight(static_cast<int>(Vcl::PropToInt(v)));
+            },
+            [](const TForm* f) { return TPropValue::Integer(f->GetHeight()); },
+            [](const TForm*) { return false; })
         .Int("ClientWidth", &TForm::GetClientWidth, &TForm::SetClientWidth)
         .Int("ClientHeight", &TForm::GetClientHeight, &TForm::SetClientHeight)
         .Enum("Align", &TForm::GetAlign, &TForm::SetAlign,

@@ -1,16 +1,15 @@
 // Resources compiled into the program (form descriptions, pictures, cursors), found by name.
 #pragma once
 
+#include "kernel/KernelResources.h"
 #include "vcl/Classes.h"
 
 #include <cstddef>
 
 namespace Vcl {
-// Bytes of one resource; they live as long as the program (static data of the registering code).
-struct TResource {
-    const unsigned char* Data;
-    std::size_t Size;
-};
+// The table itself lives in the kernel library so that the window library (LoadCursorA) finds
+// the same resources without depending on this one.
+using TResource = TResourceBytes;
 
 // Registers a resource under a name (case-insensitive); a later registration of the same name
 // replaces the earlier one. Called at load time by generated code (cmake/EmbedResources.cmake),

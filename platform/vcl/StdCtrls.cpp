@@ -395,9 +395,20 @@ protected:
         QLineEdit::keyReleaseEvent(e);
     }
     void focusInEvent(QFocusEvent* e) override {
-        QLineEdit::focusInEvent(e);
+        // Focus that arrives by keyboard or from the program selects the text (AutoSelect);
+        // a mouse press places the caret instead, and returning from another window or a popup
+        // keeps the selection there was.
+        const Qt::FocusReason reason = e->reason();
+        const bool entered = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                             reason == Qt::ShortcutFocusReason || reason == Qt::OtherFocusReason;
+        const bool hadSelection = hasSelectedText();
+        const int caret = cursorPosition();
+        QLineEdit::focusInEvent(e); // selects all itself on Tab and shortcuts
         if (owner_) {
-            if (owner_->GetAutoSelect()) selectAll();
+            if (entered && owner_->GetAutoSelect())
+                selectAll();
+            else if (entered && !hadSelection && hasSelectedText())
+                setCursorPosition(caret);
             owner_->Perform(WM_SETFOCUS);
         }
     }
@@ -493,6 +504,17 @@ void TCustomEdit::SelectAll() {
 void TCustomEdit::SetFocus() {
     if (TCustomForm* f = GetParentForm()) f->SetActiveControl(this);
     edit_->setFocus(Qt::OtherFocusReason);
+}
+
+// A left press puts the caret at the point and focuses the edit as a mouse press does; the press
+// then reaches the mouse events.
+void TCustomEdit::DefaultHandler(TMessage& msg) {
+    if (msg.Msg == WM_LBUTTONDOWN && GetEnabled()) {
+        const QPoint at(GET_X_LPARAM(msg.LParam) - edit_->x(), GET_Y_LPARAM(msg.LParam) - edit_->y());
+        edit_->setCursorPosition(edit_->cursorPositionAt(at));
+        if (!edit_->hasFocus()) edit_->setFocus(Qt::MouseFocusReason); // keeps the caret
+    }
+    TWinControl::DefaultHandler(msg);
 }
 
 void TCustomEdit::Change() {

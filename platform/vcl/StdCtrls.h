@@ -152,6 +152,7 @@ public:
 
 protected:
     virtual void Change();
+    void DefaultHandler(TMessage& msg) override;
     void FontChanged() override;
     void ColorChanged() override;
     void EnabledChanged() override;

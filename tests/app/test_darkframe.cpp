@@ -1,14 +1,17 @@
-// Dark frames: the settings key, the prompt hook and its OK, and acquisition by the capture thread
-// with a stand-in prompt: taken once for unchanged settings, again after a change, subtracted from
-// the frames, and ended at once by a stop in the prompt or in a dark exposure.
+// Dark frames: the settings key, the prompt hook and its OK, the prompt window, and acquisition by
+// the capture thread with a stand-in prompt and with the window: taken once for unchanged settings,
+// again after a change, subtracted from the frames, and ended at once by a stop in the prompt or in a
+// dark exposure.
 #include "DarkFrame.h"
 #include "Globals.h"
 #include "MemoryCapture.h"
 #include "VideoCapture.h"
 #include "capture_test_support.h"
+#include "office/AdvGlassButton.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -81,6 +84,87 @@ TEST_F(DarkPromptTest, OkReleasesThePromptSemaphoreOnce) {
     DarkPromptAnswer(); // a second click while the first is not yet taken adds nothing
     EXPECT_EQ(WaitForSingleObject(DarkFrameSemaphore, 0), WAIT_OBJECT_0);
     EXPECT_EQ(WaitForSingleObject(DarkFrameSemaphore, 0), WAIT_TIMEOUT);
+}
+
+// ---- Prompt window
+
+class DarkPromptWindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        DarkFrameSemaphore = CreateSemaphoreA(nullptr, 0, 1, nullptr);
+        savedCover = CoverCameraText;
+        savedUncover = UncoverCameraText;
+        window.reset(CreateForm<TForm3>(nullptr));
+    }
+    void TearDown() override {
+        window.reset();
+        SetDarkPrompt(nullptr);
+        if (HANDLE s = DarkFrameSemaphore.exchange(nullptr)) CloseHandle(s);
+        CoverCameraText = savedCover;
+        UncoverCameraText = savedUncover;
+    }
+
+    std::unique_ptr<TForm3> window;
+    std::string savedCover, savedUncover;
+};
+
+TEST_F(DarkPromptWindowTest, StartsHiddenBorderlessOnTopAndCentred) {
+    EXPECT_FALSE(window->GetVisible());
+    EXPECT_EQ(window->GetBorderStyle(), bsNone);
+    EXPECT_EQ(window->GetFormStyle(), fsStayOnTop);
+    EXPECT_EQ(window->GetPosition(), poScreenCenter);
+    EXPECT_EQ(window->GetClientWidth(), 439);
+    EXPECT_EQ(window->GetClientHeight(), 130);
+    EXPECT_EQ(window->MSG->GetTop(), 28);
+    EXPECT_EQ(window->MSG->GetFont()->GetName(), "Tahoma");
+    EXPECT_EQ(window->MSG->GetFont()->GetHeight(), -13);
+    EXPECT_TRUE(window->MSG->GetFont()->GetStyle().Contains(fsBold));
+    EXPECT_EQ(window->Button1->GetCaption(), "OK");
+    EXPECT_EQ(window->Button1->GetLeft(), 172);
+    EXPECT_EQ(window->Button1->GetTop(), 64);
+    EXPECT_EQ(window->Button1->GetWidth(), 109);
+    EXPECT_EQ(window->Button1->GetHeight(), 49);
+}
+
+TEST_F(DarkPromptWindowTest, ShowingThePromptPutsTheStepsCurrentTextInTheMessage) {
+    // Texts as a language switch leaves them.
+    CoverCameraText = "Objektiv abdecken";
+    UncoverCameraText = "Objektiv freigeben";
+    ShowDarkPrompt(dpCover);
+    EXPECT_TRUE(window->GetVisible());
+    EXPECT_EQ(window->MSG->GetCaption(), "Objektiv abdecken");
+    ShowDarkPrompt(dpUncover);
+    EXPECT_EQ(window->MSG->GetCaption(), "Objektiv freigeben");
+    EXPECT_EQ(WaitForSingleObject(DarkFrameSemaphore, 0), WAIT_TIMEOUT) << "showing answers nothing";
+}
+
+TEST_F(DarkPromptWindowTest, OkHidesTheWindowAndReleasesTheAnswerOnce) {
+    ShowDarkPrompt(dpCover);
+    ASSERT_TRUE(window->GetVisible());
+    window->Button1->Click();
+    EXPECT_FALSE(window->GetVisible());
+    EXPECT_EQ(WaitForSingleObject(DarkFrameSemaphore, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(DarkFrameSemaphore, 0), WAIT_TIMEOUT);
+}
+
+TEST_F(DarkPromptWindowTest, TheEndOfAPromptWithoutItsOkHidesTheWindow) {
+    ShowDarkPrompt(dpCover);
+    ASSERT_TRUE(window->GetVisible());
+    EndDarkPrompt();
+    EXPECT_FALSE(window->GetVisible());
+    EXPECT_EQ(WaitForSingleObject(DarkFrameSemaphore, 0), WAIT_TIMEOUT);
+}
+
+TEST_F(DarkPromptWindowTest, AStandInInstalledLaterReplacesTheWindow) {
+    std::vector<std::string> shown;
+    SetDarkPrompt([&](const std::string& text) { shown.push_back(text); });
+    ShowDarkPrompt(dpCover);
+    EXPECT_FALSE(window->GetVisible());
+    EXPECT_EQ(shown, std::vector<std::string>{CoverCameraText});
+    // Destroying the window leaves the stand-in in place.
+    window.reset();
+    ShowDarkPrompt(dpUncover);
+    EXPECT_EQ(shown.size(), 2u);
 }
 
 // ---- Acquisition by the capture thread
@@ -187,6 +271,31 @@ TEST_F(DarkAcquisitionTest, StopWhileThePromptCallWaitsForTheUserInterfaceThread
     // wait serves it without showing the prompt.
     EXPECT_TRUE(capture->StopAndWait(1000));
     EXPECT_TRUE(prompts.empty());
+}
+
+TEST_F(DarkAcquisitionTest, ThePromptWindowAsksAndItsOkGoesOn) {
+    std::unique_ptr<TForm3> window(CreateForm<TForm3>(nullptr)); // installs itself over the stand-in
+    Record(2);
+    ASSERT_TRUE(
+        WaitUntil([&] { return window->GetVisible() && window->MSG->GetCaption() == CoverCameraText; }));
+    window->Button1->Click();
+    ASSERT_TRUE(
+        WaitUntil([&] { return window->GetVisible() && window->MSG->GetCaption() == UncoverCameraText; }));
+    window->Button1->Click();
+    EXPECT_FALSE(window->GetVisible());
+    FlushFrames();
+    EXPECT_TRUE(FramesQueued(2)) << "recording goes on with the dark frame";
+    EXPECT_TRUE(prompts.empty()) << "the stand-in was not asked";
+}
+
+TEST_F(DarkAcquisitionTest, StopWhileThePromptWindowIsShownEndsTheWaitAndHidesIt) {
+    std::unique_ptr<TForm3> window(CreateForm<TForm3>(nullptr));
+    Record(2);
+    ASSERT_TRUE(WaitUntil([&] { return window->GetVisible(); }));
+    FlushFrames();
+    EXPECT_TRUE(capture->StopAndWait(1000));
+    EXPECT_TRUE(WaitUntil([&] { return !window->GetVisible(); }, 1000));
+    EXPECT_EQ(QueuedFrameCount(), 0u) << "an interrupted dark frame gives no frame";
 }
 
 TEST_F(DarkAcquisitionTest, StopWhileADarkExposureNeverFinishes) {

@@ -87,6 +87,70 @@ TEST(StretchContrast, EveryTableEntryIsTheNearestOfTheLinearRamp) {
     }
 }
 
+// Long, unaligned buffers go through the wide paths; every byte must still be its table entry.
+struct LongMapCase {
+    const char* name;
+    int black;
+    int white;
+    std::size_t offset; // start of the mapped bytes in the buffer
+    std::size_t count;
+};
+
+class ContrastLongBufferTest : public testing::TestWithParam<LongMapCase> {};
+
+std::vector<BYTE> Pattern(std::size_t n) {
+    std::vector<BYTE> v(n);
+    for (std::size_t i = 0; i < n; ++i)
+        v[i] = static_cast<BYTE>(i * 7 + i / 256);
+    return v;
+}
+
+TEST_P(ContrastLongBufferTest, InPlaceEveryByteBecomesItsTableEntry) {
+    const LongMapCase& c = GetParam();
+    const std::vector<BYTE> original = Pattern(c.offset + c.count + 5);
+    std::vector<BYTE> pixels = original;
+    StretchContrast(pixels.data() + c.offset, c.black, c.white, c.count);
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        const bool mapped = i >= c.offset && i < c.offset + c.count;
+        ASSERT_EQ(pixels[i], mapped ? ContrastTable[original[i]] : original[i]) << c.name << ": byte " << i;
+    }
+}
+
+TEST_P(ContrastLongBufferTest, IntoAnotherBufferLeavesTheSourceAlone) {
+    const LongMapCase& c = GetParam();
+    const std::vector<BYTE> source = Pattern(c.offset + c.count);
+    std::vector<BYTE> destination(c.count + 3, 0xAB);
+    BuildContrastTable(c.black, c.white);
+    ApplyContrastTable(source.data() + c.offset, destination.data() + 1, c.count);
+    EXPECT_EQ(source, Pattern(c.offset + c.count));
+    EXPECT_EQ(destination[0], 0xAB);
+    for (std::size_t i = 0; i < c.count; ++i)
+        ASSERT_EQ(destination[i + 1], ContrastTable[source[c.offset + i]]) << c.name << ": byte " << i;
+    EXPECT_EQ(destination[c.count + 1], 0xAB);
+    EXPECT_EQ(destination[c.count + 2], 0xAB);
+}
+
+TEST_P(ContrastLongBufferTest, ThePortablePathGivesTheSameBytes) {
+    // Processors without 64-byte permutes take this path; run it here whatever this one has.
+    const LongMapCase& c = GetParam();
+    const std::vector<BYTE> source = Pattern(c.offset + c.count);
+    std::vector<BYTE> destination(c.count, 0);
+    ContrastVectorLookupAllowed = false;
+    BuildContrastTable(c.black, c.white);
+    ApplyContrastTable(source.data() + c.offset, destination.data(), c.count);
+    ContrastVectorLookupAllowed = true;
+    for (std::size_t i = 0; i < c.count; ++i)
+        ASSERT_EQ(destination[i], ContrastTable[source[c.offset + i]]) << c.name << ": byte " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Buffers, ContrastLongBufferTest,
+                         testing::Values(LongMapCase{"aligned_whole_blocks", 20, 200, 0, 4096},
+                                         LongMapCase{"unaligned_with_tail", 37, 201, 3, 4099},
+                                         LongMapCase{"ties_to_even", 0, 10, 1, 1000},
+                                         LongMapCase{"step", 200, 50, 5, 777},
+                                         LongMapCase{"shorter_than_a_block", 50, 100, 2, 63}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- SubtractDark
 
 struct DarkCase {

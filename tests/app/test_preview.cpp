@@ -70,6 +70,27 @@ TEST_P(StretchBitmapTest, EachPixelComesFromItsNearestSourcePixel) {
         }
 }
 
+TEST_P(StretchBitmapTest, WithLevelsEachByteIsMappedAndTheSourceKept) {
+    const StretchCase& c = GetParam();
+    auto source = NewBitmap(c.sourceWidth, c.sourceHeight);
+    for (int y = 0; y < c.sourceHeight; ++y)
+        for (int x = 0; x < c.sourceWidth; ++x)
+            SetPixelAt(*source, x, y, RGB(x * 3, y * 5, (x + y) & 0xFF));
+    const int w = c.sourceWidth * c.zoom / 100, h = c.sourceHeight * c.zoom / 100;
+    auto destination = NewBitmap(w, h);
+    BuildContrastTable(30, 90);
+    StretchBitmap(*source, *destination, true);
+    const auto map = [](int v) { return ContrastTable[v & 0xFF]; };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int sx = x * c.sourceWidth / w, sy = y * c.sourceHeight / h;
+            ASSERT_EQ(PixelAt(*destination, x, y),
+                      static_cast<TColor>(RGB(map(sx * 3), map(sy * 5), map((sx + sy) & 0xFF))))
+                << x << "," << y;
+        }
+    EXPECT_EQ(PixelAt(*source, 5, 7), static_cast<TColor>(RGB(15, 35, 12))) << "the source keeps its values";
+}
+
 INSTANTIATE_TEST_SUITE_P(Zooms, StretchBitmapTest,
                          testing::Values(StretchCase{"quarter", 64, 48, 25}, StretchCase{"half", 64, 48, 50},
                                          StretchCase{"same", 64, 48, 100}, StretchCase{"double", 64, 48, 200},

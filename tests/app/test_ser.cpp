@@ -16,6 +16,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -220,14 +221,16 @@ void WriteFourFramesWithRoomForTwoAndAHalf(const std::string& path) {
     const rlim_t bytes = 178 + 5 * 64 * 48 / 2;
     const rlimit limit{bytes, bytes};
     setrlimit(RLIMIT_FSIZE, &limit);
-    if (CreateSer(path, 64, 48, 8) != -3) std::exit(2);
+    if (CreateSer(path, 64, 48, 8) != -3) _exit(2);
     for (int i = 0; i < 4; ++i) {
         const std::vector<unsigned char> f = Frame(64, 48, i);
         AddSerFrame(f.data(), 64 * 48);
     }
     const int count = SerFrameCount;
     CloseSer();
-    std::exit(count == 2 ? 0 : 3);
+    // _exit: no exit-time work of the rest of the program (leak checks of sanitizer builds) may change
+    // the answer.
+    _exit(count == 2 ? 0 : 3);
 }
 
 TEST_F(SerWriterTest, AFrameThatDoesNotFitOnTheDiskIsCutOffAndNotCounted) {

@@ -4,6 +4,7 @@
 #include "user/User.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/FormReader.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
 #include "vcl/Resources.h"
@@ -348,6 +349,45 @@ TEST(Forms, ClientSizeExcludesFrameCaptionAndMenu) {
     EXPECT_EQ(form->Panel1->GetWidth(), 400);
     EXPECT_EQ(form->StatusBar1->GetWidth(), 400);
     EXPECT_EQ(form->StatusBar1->GetTop(), 200 - form->StatusBar1->GetHeight());
+}
+
+// A fixed-border form with a menu, sized by its client area.
+const char kSizedFormText[] = R"(object SizedForm: TForm
+  Left = 10
+  Top = 20
+  BorderStyle = bsSingle
+  Caption = 'Sized'
+  ClientHeight = 240
+  ClientWidth = 320
+  Menu = MainMenu1
+  object MainMenu1: TMainMenu
+    object File1: TMenuItem
+      Caption = '&File'
+    end
+  end
+end
+)";
+
+TEST(Forms, ClientSizeSurvivesADescriptionRoundTrip) {
+    TForm first(nullptr);
+    ReadFormDescription(&first, kSizedFormText, "Sized.form");
+    ASSERT_NE(first.GetMenu(), nullptr);
+    EXPECT_EQ(first.GetClientWidth(), 320);
+    EXPECT_EQ(first.GetClientHeight(), 240);
+    const AnsiString written = WriteFormDescription(&first);
+    // The form stores its client size, which reads back whatever the frame and menu measure.
+    EXPECT_NE(written.find("  ClientWidth = 320\n"), AnsiString::npos) << written;
+    EXPECT_NE(written.find("  ClientHeight = 240\n"), AnsiString::npos) << written;
+    EXPECT_EQ(written.find("\n  Width = "), AnsiString::npos) << written;
+    EXPECT_EQ(written.find("\n  Height = "), AnsiString::npos) << written;
+
+    TForm second(nullptr);
+    ReadFormDescription(&second, written, "Sized2.form");
+    EXPECT_EQ(second.GetWidth(), first.GetWidth());
+    EXPECT_EQ(second.GetHeight(), first.GetHeight());
+    EXPECT_EQ(second.GetClientWidth(), 320);
+    EXPECT_EQ(second.GetClientHeight(), 240);
+    EXPECT_EQ(WriteFormDescription(&second), written);
 }
 
 TEST(Forms, ExitRoutinesRunOnceAtTheEndOfRun) {

@@ -10,8 +10,11 @@
 #include "vcl/Spin.h"
 #include "vcl/StdCtrls.h"
 
+#include "common/PumpUntil.h"
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -218,6 +221,66 @@ TEST(StdCtrls, EditChangeAndKeyPress) {
     TMessage m{WM_CHAR, 13, 0, 0};
     edit->WndProc(m);
     EXPECT_EQ(m.WParam, 0u);
+}
+
+// A shown form with two edits; the second takes the focus away from the first between checks.
+struct TTwoEdits {
+    std::unique_ptr<TForm> Form = std::make_unique<TForm>(nullptr);
+    TEdit* First = new TEdit(Form.get());
+    TEdit* Second = new TEdit(Form.get());
+    TTwoEdits() {
+        Form->SetBounds(0, 0, 300, 120);
+        First->SetParent(Form.get());
+        Second->SetParent(Form.get());
+        First->SetBounds(8, 8, 200, 21);
+        Second->SetBounds(8, 40, 200, 21);
+        First->SetText("CAPTURE 0042");
+        Form->Show();
+    }
+    bool FocusSecond() {
+        Second->SetFocus();
+        return PumpUntil([&] { return Second->Focused(); }, std::chrono::seconds(5));
+    }
+};
+
+TEST(StdCtrls, EditSelectsAllWhenFocusedByTheProgram) {
+    TTwoEdits t;
+    ASSERT_TRUE(t.FocusSecond());
+    t.First->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return t.First->Focused(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(t.First->GetSelStart(), 0);
+    EXPECT_EQ(t.First->GetSelLength(), static_cast<int>(t.First->GetText().size()));
+}
+
+TEST(StdCtrls, EditEnteredByMousePressPlacesTheCaret) {
+    TTwoEdits t;
+    ASSERT_TRUE(t.FocusSecond());
+    bool mouseDown = false;
+    t.First->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { mouseDown = true; };
+    // Left of the first character: the caret goes to the start, nothing selected.
+    t.First->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 10));
+    t.First->Perform(WM_LBUTTONUP, 0, MAKELPARAM(1, 10));
+    ASSERT_TRUE(PumpUntil([&] { return t.First->Focused(); }, std::chrono::seconds(5)));
+    EXPECT_TRUE(mouseDown);
+    EXPECT_EQ(t.First->GetSelLength(), 0);
+    EXPECT_EQ(t.First->GetSelStart(), 0);
+    // Past the end of the text: the caret goes to the end.
+    ASSERT_TRUE(t.FocusSecond());
+    t.First->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(195, 10));
+    ASSERT_TRUE(PumpUntil([&] { return t.First->Focused(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(t.First->GetSelLength(), 0);
+    EXPECT_EQ(t.First->GetSelStart(), static_cast<int>(t.First->GetText().size()));
+}
+
+TEST(StdCtrls, EditWithoutAutoSelectKeepsTheCaretOnSetFocus) {
+    TTwoEdits t;
+    t.First->SetAutoSelect(false);
+    t.First->SetSelStart(3);
+    ASSERT_TRUE(t.FocusSecond());
+    t.First->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return t.First->Focused(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(t.First->GetSelLength(), 0);
+    EXPECT_EQ(t.First->GetSelStart(), 3);
 }
 
 TEST(StdCtrls, ButtonSetsTheModalResultOfItsForm) {
