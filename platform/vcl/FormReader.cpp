@@ -2,6 +2,7 @@
 //
 // Sections: 1 hooks - 2 lexer - 3 parser - 4 reader - 5 writer.
 #include "vcl/FormReader.h"
+#include "vcl/SysUtils.h"
 #include "vcl/Resources.h"
 
 #include <algorithm>
@@ -21,13 +22,6 @@ std::mutex hookLock;
 Vcl::TReaderParentHook readerHook;
 Vcl::TWriterParentHook writerHook;
 
-bool Same(const AnsiString& a, const AnsiString& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 } // namespace
 
 namespace Vcl {
@@ -325,7 +319,7 @@ private:
         lex_.Fail(tok_.Line, expected + " expected but " + Describe(tok_) + " found");
     }
 
-    bool IsWord(const char* w) const { return tok_.Kind == TToken::tkIdent && Same(tok_.Text, w); }
+    bool IsWord(const char* w) const { return tok_.Kind == TToken::tkIdent && SameText(tok_.Text, w); }
     bool IsSymbol(char c) const { return tok_.Kind == TToken::tkSymbol && tok_.Text[0] == c; }
 
     void ExpectSymbol(char c) {
@@ -399,8 +393,8 @@ private:
         case TToken::tkIdent: {
             AnsiString s = tok_.Text;
             Advance();
-            if (Same(s, "True")) return TPropValue::Boolean(true);
-            if (Same(s, "False")) return TPropValue::Boolean(false);
+            if (SameText(s, "True")) return TPropValue::Boolean(true);
+            if (SameText(s, "False")) return TPropValue::Boolean(false);
             return TPropValue::Ident(s);
         }
         case TToken::tkBinary: {
@@ -492,7 +486,7 @@ public:
 
     void Read(const TObjectNode& top) {
         const TClassInfo* cls = FindClassInfo(top.ClassName);
-        if (!Same(root_->ClassName(), top.ClassName) && !(cls && root_->ClassType()->InheritsFrom(cls)))
+        if (!SameText(root_->ClassName(), top.ClassName) && !(cls && root_->ClassType()->InheritsFrom(cls)))
             Fail(top.Line,
                  "class '" + top.ClassName + "' does not match the form's class " + root_->ClassName());
         root_->BeginLoading();

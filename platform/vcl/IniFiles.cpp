@@ -197,30 +197,6 @@ void TCustomIniFile::UpdateFile() {
     AnsiString text;
     for (const AnsiString& line : lines_)
         text += line + "\n";
-    static std::atomic<unsigned> counter{0};
-    const AnsiString temp = fileName_ + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    auto fail = [&](int e) {
-        ::unlink(temp.c_str());
-        throw EIniFileException("Unable to write to " + fileName_ + ": " + std::strerror(e));
-    };
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) throw EIniFileException("Unable to write to " + fileName_ + ": " + std::strerror(errno));
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const int e = n < 0 ? errno : EIO;
-            ::close(fd);
-            fail(e);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0) {
-        const int e = errno;
-        ::close(fd);
-        fail(e);
-    }
-    ::close(fd);
-    if (std::rename(temp.c_str(), fileName_.c_str()) != 0) fail(errno);
+    if (const int error = WriteFileAtomically(fileName_, text))
+        throw EIniFileException("Unable to write to " + fileName_ + ": " + std::strerror(error));
 }

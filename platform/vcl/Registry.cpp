@@ -1,6 +1,7 @@
 // TRegistry on one text file per root key, replaced atomically on every write.
 #include "vcl/Registry.h"
 
+#include "vcl/SysUtils.h"
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -25,19 +26,11 @@ std::mutex& FileLock() {
     return lock;
 }
 
-bool Same(const AnsiString& a, const AnsiString& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 // Is path equal to or below parent (both normalised)?
 bool IsUnder(const AnsiString& path, const AnsiString& parent) {
     if (parent.empty()) return true;
     if (path.size() < parent.size()) return false;
-    if (!Same(path.substr(0, parent.size()), parent)) return false;
+    if (!SameText(path.substr(0, parent.size()), parent)) return false;
     return path.size() == parent.size() || path[parent.size()] == '\\';
 }
 
@@ -53,7 +46,7 @@ struct TKey {
     std::vector<TValue> Values;
     TValue* Find(const AnsiString& name) {
         for (TValue& v : Values)
-            if (Same(v.Name, name)) return &v;
+            if (SameText(v.Name, name)) return &v;
         return nullptr;
     }
 };
@@ -64,7 +57,7 @@ struct THive {
     bool Exists = false;
     TKey* Find(const AnsiString& path) {
         for (TKey& k : Keys)
-            if (Same(k.Path, path)) return &k;
+            if (SameText(k.Path, path)) return &k;
         return nullptr;
     }
     bool HasKey(const AnsiString& path) const {
@@ -255,21 +248,6 @@ THive Load(const AnsiString& file) {
     throw ERegistryException("Failed to write registry file " + file + ": " + std::strerror(error));
 }
 
-void WriteAll(int fd, const AnsiString& text, const AnsiString& file, const AnsiString& temp) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const int e = n < 0 ? errno : EIO;
-            ::close(fd);
-            ::unlink(temp.c_str());
-            WriteFailed(file, e);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-}
-
 void Save(const AnsiString& file, const THive& hive, bool keepDamaged) {
     const std::filesystem::path path(file);
     std::error_code ec;
@@ -277,29 +255,7 @@ void Save(const AnsiString& file, const THive& hive, bool keepDamaged) {
     if (keepDamaged)
         std::filesystem::copy_file(path, file + ".damaged", std::filesystem::copy_options::overwrite_existing,
                                    ec);
-    static std::atomic<unsigned> counter{0};
-    const AnsiString temp = file + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) WriteFailed(file, errno);
-    WriteAll(fd, Serialise(hive), file, temp);
-    if (::fsync(fd) != 0) {
-        const int e = errno;
-        ::close(fd);
-        ::unlink(temp.c_str());
-        WriteFailed(file, e);
-    }
-    ::close(fd);
-    if (std::rename(temp.c_str(), file.c_str()) != 0) {
-        const int e = errno;
-        ::unlink(temp.c_str());
-        WriteFailed(file, e);
-    }
-    // Make the rename itself durable.
-    const int dir = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    if (const int error = WriteFileAtomically(file, Serialise(hive), 0600)) WriteFailed(file, error);
 }
 
 // Reads a hive; never throws.
@@ -464,7 +420,7 @@ bool TRegistry::DeleteValue(const AnsiString& name) {
         if (!k) return false;
         auto& vs = k->Values;
         const auto before = vs.size();
-        vs.erase(std::remove_if(vs.begin(), vs.end(), [&](const TValue& v) { return Same(v.Name, name); }),
+        vs.erase(std::remove_if(vs.begin(), vs.end(), [&](const TValue& v) { return SameText(v.Name, name); }),
                  vs.end());
         return vs.size() != before;
     });

@@ -143,6 +143,10 @@ bool DirectoryExists(const AnsiString& path);
 bool ForceDirectories(const AnsiString& path);
 bool DeleteFile(const AnsiString& fileName);
 bool RenameFile(const AnsiString& oldName, const AnsiString& newName);
+// Replaces a file's contents atomically: writes a temporary file beside it, flushes it to disk,
+// renames it over the file and flushes the folder, so a crash leaves the old or the new file,
+// never half of one. Returns 0, or the errno of the step that failed (the file is then unchanged).
+int WriteFileAtomically(const AnsiString& fileName, const AnsiString& text, unsigned mode = 0644);
 AnsiString GetCurrentDir();
 
 // Nearest integer with ties to the even one (0.5 -> 0, 1.5 -> 2, -2.5 -> -2); values beyond the
