@@ -28,15 +28,13 @@ namespace {
 // The longest the exit routine waits for the capture thread; its waits all wake on the stop.
 constexpr DWORD CaptureStopTimeoutMs = 3000;
 
-void ShowStartupError(const AnsiString& text)
-{
+void ShowStartupError(const AnsiString& text) {
     Application->MessageBox(text, Application->GetTitle(), MB_OK | MB_ICONERROR);
 }
 
 } // namespace
 
-VCL_REGISTER_CLASS(TForm1)
-{
+VCL_REGISTER_CLASS(TForm1) {
     b.Field("ScrollBox1", &TForm1::ScrollBox1)
         .Field("Image1", &TForm1::Image1)
         .Field("ControlPanel", &TForm1::ControlPanel)
@@ -48,6 +46,7 @@ VCL_REGISTER_CLASS(TForm1)
         .Field("Exit1", &TForm1::Exit1)
         .Field("ColorCamera1", &TForm1::ColorCamera1)
         .Field("N1001", &TForm1::N1001)
+        .Field("HorizontalFlip1", &TForm1::HorizontalFlip1)
         .Field("Histogram1", &TForm1::Histogram1)
         .Field("Roddier", &TForm1::Roddier)
         .Field("FPSTimer", &TForm1::FPSTimer)
@@ -65,19 +64,23 @@ VCL_REGISTER_CLASS(TForm1)
         .Handler("Swedish1Click", &TForm1::Swedish1Click)
         .Handler("UserLanguage1Click", &TForm1::UserLanguage1Click)
         .Handler("MultiInstance1ForceClose", &TForm1::MultiInstance1ForceClose)
-        .Handler("ABOUT1Click", &TForm1::ABOUT1Click);
+        .Handler("ABOUT1Click", &TForm1::ABOUT1Click)
+        .Handler("N251Click", &TForm1::N251Click)
+        .Handler("N501Click", &TForm1::N501Click)
+        .Handler("N1001Click", &TForm1::N1001Click)
+        .Handler("N2001Click", &TForm1::N2001Click)
+        .Handler("N4001Click", &TForm1::N4001Click)
+        .Handler("HorizontalFlip1Click", &TForm1::HorizontalFlip1Click);
 }
 
-TForm1::TForm1(TComponent* owner) : TForm(owner)
-{
+TForm1::TForm1(TComponent* owner) : TForm(owner) {
     OnMessage(WM_SYSCOMMAND, [this](TMessage& msg) { WMSysCommand(msg); });
     OnMessage(WM_NEWFRAME, [this](TMessage& msg) { WMNewFrame(msg); });
     OnMessage(WM_PAINTFRAME, [this](TMessage& msg) { WMPaintFrame(msg); });
     OnMessage(WM_RECORDFRAME, [this](TMessage& msg) { WMRecordFrame(msg); });
 }
 
-void TForm1::FormCreate(TObject*)
-{
+void TForm1::FormCreate(TObject*) {
     MainWindowHandle = GetHandle();
     CaptureThread = new TVideoCapture();
     PreviewThread = new TPREVIEW();
@@ -173,8 +176,7 @@ void TForm1::FormCreate(TObject*)
     FPSTimer->SetEnabled(true);
 }
 
-void TForm1::ApplyScreenLayout()
-{
+void TForm1::ApplyScreenLayout() {
     if (Screen->GetWidth() == 800 && Screen->GetHeight() == 600) {
         SetBorderStyle(bsNone);
         SetWindowState(wsMaximized);
@@ -185,8 +187,7 @@ void TForm1::ApplyScreenLayout()
     }
 }
 
-void TForm1::ReadSettings()
-{
+void TForm1::ReadSettings() {
     TRegistry registry;
     SettingStrings.ExpoCount = ReadRegString(&registry, "EXPOCOUNT", "1");
     SettingStrings.ExpoCount = IntToStr(SettingToInt(SettingStrings.ExpoCount, 1));
@@ -215,16 +216,14 @@ void TForm1::ReadSettings()
     CaptureThread->BlueGain = gain;
 }
 
-void TForm1::RefreshSettingStrings()
-{
+void TForm1::RefreshSettingStrings() {
     SettingStrings.CapFile = BaseName;
     SettingStrings.CapDir = CaptureDir;
     SettingStrings.ColorMode = ColorCamera1->GetChecked() ? "T" : "F";
     SettingStrings.ExpoLength = IntToStr(CaptureThread->ExposureTime);
 }
 
-void TForm1::WMSysCommand(TMessage& msg)
-{
+void TForm1::WMSysCommand(TMessage& msg) {
     const WPARAM command = msg.WParam & 0xFFF0;
     if (command == SC_MINIMIZE) return;
     if (command == SC_CLOSE) {
@@ -234,28 +233,49 @@ void TForm1::WMSysCommand(TMessage& msg)
     DefaultHandler(msg);
 }
 
-void TForm1::ABOUT1Click(TObject*)
-{
+void TForm1::ABOUT1Click(TObject*) {
     if (AboutBox) AboutBox->ShowAndWait();
 }
 
-void TForm1::MultiInstance1ForceClose(TObject*)
-{
+void TForm1::MultiInstance1ForceClose(TObject*) {
     ShowSecondInstanceNotice();
 }
 
-void TForm1::Exit1Click(TObject*)
-{
+void TForm1::SetZoom(int percent) {
+    PreviewThread->Zoom = percent;
+    ScrollBox1->GetHorzScrollBar()->SetPosition(0);
+    ScrollBox1->GetVertScrollBar()->SetPosition(0);
+}
+
+void TForm1::N251Click(TObject*) {
+    SetZoom(25);
+}
+void TForm1::N501Click(TObject*) {
+    SetZoom(50);
+}
+void TForm1::N1001Click(TObject*) {
+    SetZoom(100);
+}
+void TForm1::N2001Click(TObject*) {
+    SetZoom(200);
+}
+void TForm1::N4001Click(TObject*) {
+    SetZoom(400);
+}
+
+void TForm1::HorizontalFlip1Click(TObject*) {
+    PreviewThread->Mirror = HorizontalFlip1->GetChecked() ? 1 : 0;
+}
+
+void TForm1::Exit1Click(TObject*) {
     Application->Terminate();
 }
 
-void TForm1::FPSTimerTimer(TObject*)
-{
+void TForm1::FPSTimerTimer(TObject*) {
     StatusBar->GetPanels()->GetItem(0)->SetText(FrameRateReadout());
 }
 
-void SaveSettingsOnExit()
-{
+void SaveSettingsOnExit() {
     if (CaptureThread) {
         CaptureThread->Running = 0;
         CaptureThread->RequestStop();

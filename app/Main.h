@@ -38,6 +38,7 @@ public:
     TMenuItem* Exit1 = nullptr;
     TMenuItem* ColorCamera1 = nullptr;
     TMenuItem* N1001 = nullptr;
+    TMenuItem* HorizontalFlip1 = nullptr;
     TMenuItem* Histogram1 = nullptr;
     TMenuItem* Roddier = nullptr;
     TTimer* FPSTimer = nullptr;
@@ -59,6 +60,14 @@ public:
     void UserLanguage1Click(TObject* Sender);
     // Shows the about box until it is closed.
     void ABOUT1Click(TObject* Sender);
+    // Zoom menu: the preview's zoom in percent, scrolled back to the origin.
+    void N251Click(TObject* Sender);
+    void N501Click(TObject* Sender);
+    void N1001Click(TObject* Sender);
+    void N2001Click(TObject* Sender);
+    void N4001Click(TObject* Sender);
+    // Mirror menu item (it toggles its tick): the preview shows the image mirrored.
+    void HorizontalFlip1Click(TObject* Sender);
     // The single-instance guard found another copy: shows the notice (the copy then ends).
     void MultiInstance1ForceClose(TObject* Sender);
     // Applies the loaded language's texts and stores the letter in LANGUAGE (LangSupport.cpp).
@@ -80,6 +89,8 @@ private:
     void WMNewFrame(TMessage& msg);
     void WMPaintFrame(TMessage& msg);
     void WMRecordFrame(TMessage& msg);
+
+    void SetZoom(int percent);
 
 public:
     // Start-up steps, public so tests can run them one by one.

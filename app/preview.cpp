@@ -206,8 +206,8 @@ void TPREVIEW::PaintFrame() {
                     top = boxHeight > dh ? (boxHeight - dh) / 2 : std::min(top, 0);
                 }
                 Image->SetBounds(left, top, dw, dh);
+                // The measuring line arrives with the measurement window; none is drawn yet.
                 DrawnLineX1 = -1;
-                DrawMeasurement();
                 Image->Invalidate();
             }
         } catch (const std::exception&) {
@@ -218,4 +218,3 @@ void TPREVIEW::PaintFrame() {
     PreviewPending = -1;
 }
 
-void TPREVIEW::DrawMeasurement() {}

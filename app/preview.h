@@ -48,9 +48,6 @@ public:
     // One paint; nothing unless a paint is pending (PreviewPending 1). Ends by releasing "PREVIEW"
     // and setting PreviewPending to -1.
     void PaintFrame();
-    // Redraws the measuring line and its profile; the measurement window brings the line, until
-    // then there is none to draw.
-    void DrawMeasurement();
 
     std::int32_t BlackLevel = 0;
     std::int32_t WhiteLevel = 255;

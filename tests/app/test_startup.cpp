@@ -27,14 +27,14 @@ struct IntCase {
 
 class SettingToIntTest : public testing::TestWithParam<IntCase> {};
 
-TEST_P(SettingToIntTest, ReadsZeroFollowedByTheStoredText)
-{
+TEST_P(SettingToIntTest, ReadsZeroFollowedByTheStoredText) {
     EXPECT_EQ(SettingToInt(GetParam().stored, GetParam().defaultValue), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, SettingToIntTest,
                          testing::Values(IntCase{"number", "250", 1, 250}, IntCase{"empty_is_zero", "", 1, 0},
-                                         IntCase{"zero", "0", 7, 0}, IntCase{"letters_give_default", "abc", 7, 7},
+                                         IntCase{"zero", "0", 7, 0},
+                                         IntCase{"letters_give_default", "abc", 7, 7},
                                          IntCase{"negative_gives_default", "-5", 7, 7},
                                          IntCase{"trailing_junk_gives_default", "12x", 7, 7},
                                          IntCase{"too_large_gives_default", "99999999999", 7, 7}),
@@ -44,18 +44,18 @@ INSTANTIATE_TEST_SUITE_P(Values, SettingToIntTest,
 class SettingsTest : public testing::Test {
 protected:
     SettingsTest()
-        : folder_(fs::temp_directory_path() / ("skarvel-startup-" + std::to_string(::getpid()) + "-" +
-                                               testing::UnitTest::GetInstance()->current_test_info()->name())),
-          scope_("SKARVEL_REGISTRY_DIR", folder_.string())
-    {
+        : folder_(fs::temp_directory_path() /
+                  ("skarvel-startup-" + std::to_string(::getpid()) + "-" +
+                   testing::UnitTest::GetInstance()->current_test_info()->name())),
+          scope_("SKARVEL_REGISTRY_DIR", folder_.string()) {
         fs::remove_all(folder_);
     }
     ~SettingsTest() override { fs::remove_all(folder_); }
 
-    std::string StoreText() const
-    {
+    std::string StoreText() const {
         std::stringstream text;
-        for (const auto& entry : fs::directory_iterator(folder_)) text << std::ifstream(entry.path()).rdbuf();
+        for (const auto& entry : fs::directory_iterator(folder_))
+            text << std::ifstream(entry.path()).rdbuf();
         return text.str();
     }
 
@@ -63,8 +63,7 @@ protected:
     TEnvironmentScope scope_;
 };
 
-TEST_F(SettingsTest, AnAbsentKeyOrValueGivesTheDefault)
-{
+TEST_F(SettingsTest, AnAbsentKeyOrValueGivesTheDefault) {
     TRegistry registry;
     EXPECT_EQ(ReadRegString(&registry, "GAIN", "10"), "10");
     WriteRegString(&registry, "GAIN", "42");
@@ -72,15 +71,13 @@ TEST_F(SettingsTest, AnAbsentKeyOrValueGivesTheDefault)
     EXPECT_EQ(ReadRegString(&registry, "REDBALANCE", "100"), "100");
 }
 
-TEST_F(SettingsTest, AnEmptyNameWritesNothing)
-{
+TEST_F(SettingsTest, AnEmptyNameWritesNothing) {
     TRegistry registry;
     WriteRegString(&registry, "", "lost");
     EXPECT_FALSE(fs::exists(folder_) && !fs::is_empty(folder_));
 }
 
-TEST_F(SettingsTest, TheExitWritesTheTenStringsAsTheyStand)
-{
+TEST_F(SettingsTest, TheExitWritesTheTenStringsAsTheyStand) {
     TSettingStrings settings;
     settings.ExpoLength = "100";
     settings.ExpoDelay = "250";
@@ -92,16 +89,15 @@ TEST_F(SettingsTest, TheExitWritesTheTenStringsAsTheyStand)
     EXPECT_EQ(ReadRegString(&registry, "CAPDIR", ""), "/data/night");
     EXPECT_EQ(ReadRegString(&registry, "EXPOCOUNT", "x"), "1");
     const std::string text = StoreText();
-    for (const char* name : {"EXPOLENGTH", "EXPODELAY", "EXPOCOUNT", "CAPFILE", "CAPDIR", "COLORMODE", "REDBALANCE",
-                             "GREENBALANCE", "BLUEBALANCE", "GAIN"})
+    for (const char* name : {"EXPOLENGTH", "EXPODELAY", "EXPOCOUNT", "CAPFILE", "CAPDIR", "COLORMODE",
+                             "REDBALANCE", "GREENBALANCE", "BLUEBALANCE", "GAIN"})
         EXPECT_NE(text.find(name), std::string::npos) << name;
 }
 
 // The main window read from its form description without running its start-up handler.
 class MainWindowTest : public SettingsTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         CaptureThread = new TVideoCapture();
         PreviewThread = new TPREVIEW();
         ExportThread = new TAVIExport();
@@ -109,8 +105,7 @@ protected:
         form_->OnCreate = nullptr;
         ASSERT_TRUE(ReadFormResourceOf(form_));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         delete form_;
         delete ExportThread;
         delete PreviewThread;
@@ -122,8 +117,7 @@ protected:
     TForm1* form_ = nullptr;
 };
 
-TEST_F(MainWindowTest, FirstRunReadsTheDefaults)
-{
+TEST_F(MainWindowTest, FirstRunReadsTheDefaults) {
     SettingStrings = TSettingStrings{};
     form_->ReadSettings();
     EXPECT_EQ(SettingStrings.ExpoCount, "1");
@@ -136,8 +130,7 @@ TEST_F(MainWindowTest, FirstRunReadsTheDefaults)
     EXPECT_EQ(CaptureThread->GreenGain, 10);
 }
 
-TEST_F(MainWindowTest, AnEmptyStoredCountMeansUnlimitedAndColourModeIsRead)
-{
+TEST_F(MainWindowTest, AnEmptyStoredCountMeansUnlimitedAndColourModeIsRead) {
     {
         TRegistry registry;
         WriteRegString(&registry, "EXPOCOUNT", "");
@@ -159,8 +152,7 @@ struct LayoutCase {
 
 class ScreenLayoutTest : public MainWindowTest, public testing::WithParamInterface<LayoutCase> {};
 
-TEST_P(ScreenLayoutTest, OnlyAnExactEightHundredBySixHundredScreenIsSmall)
-{
+TEST_P(ScreenLayoutTest, OnlyAnExactEightHundredBySixHundredScreenIsSmall) {
     TEnvironmentScope screen("SKARVEL_SCREEN_SIZE", GetParam().screen);
     form_->ApplyScreenLayout();
     if (GetParam().small) {
@@ -174,8 +166,35 @@ TEST_P(ScreenLayoutTest, OnlyAnExactEightHundredBySixHundredScreenIsSmall)
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenLayoutTest,
-                         testing::Values(LayoutCase{"exact", "800x600", true}, LayoutCase{"one_taller", "800x601", false},
+                         testing::Values(LayoutCase{"exact", "800x600", true},
+                                         LayoutCase{"one_taller", "800x601", false},
                                          LayoutCase{"large", "1280x1024", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, TheZoomMenuSetsThePreviewZoomAndScrollsBackToTheOrigin) {
+    const std::pair<const char*, int> items[] = {
+        {"N251", 25}, {"N501", 50}, {"N2001", 200}, {"N4001", 400}, {"N1001", 100}};
+    for (const auto& [name, zoom] : items) {
+        auto* item = dynamic_cast<TMenuItem*>(form_->FindComponent(name));
+        ASSERT_NE(item, nullptr) << name;
+        form_->ScrollBox1->GetHorzScrollBar()->SetPosition(40);
+        item->Click();
+        EXPECT_EQ(PreviewThread->Zoom, zoom) << name;
+        EXPECT_TRUE(item->GetChecked()) << name;
+        EXPECT_EQ(form_->ScrollBox1->GetHorzScrollBar()->GetPosition(), 0) << name;
+        EXPECT_EQ(form_->ScrollBox1->GetVertScrollBar()->GetPosition(), 0) << name;
+    }
+}
+
+TEST_F(MainWindowTest, TheFlipItemTogglesTheMirror) {
+    form_->HorizontalFlip1->Click();
+    EXPECT_EQ(PreviewThread->Mirror, 1);
+    form_->HorizontalFlip1->Click();
+    EXPECT_EQ(PreviewThread->Mirror, 0);
+}
 
 } // namespace

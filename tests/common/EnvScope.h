@@ -7,15 +7,15 @@
 
 class TEnvironmentScope {
 public:
-    TEnvironmentScope(const char* name, const std::string& value) : name_(name)
-    {
+    TEnvironmentScope(const char* name, const std::string& value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
         setenv(name, value.c_str(), 1);
     }
-    ~TEnvironmentScope()
-    {
-        if (old_) setenv(name_.c_str(), old_->c_str(), 1);
-        else unsetenv(name_.c_str());
+    ~TEnvironmentScope() {
+        if (old_)
+            setenv(name_.c_str(), old_->c_str(), 1);
+        else
+            unsetenv(name_.c_str());
     }
     TEnvironmentScope(const TEnvironmentScope&) = delete;
     TEnvironmentScope& operator=(const TEnvironmentScope&) = delete;
