@@ -320,6 +320,8 @@ void TAdvCustomGlassButton::ButtonPressed(TMessage& msg) {
     if (sender->down_ && down_) {
         down_ = false;
         drawState_ = 0;
+        if (TControlActionLink* link = GetActionLink())
+            if (TCustomAction* action = link->GetCustomAction()) action->SetChecked(false);
         Invalidate();
     }
     allowAllUp_ = sender->allowAllUp_;
@@ -434,6 +436,43 @@ void TAdvCustomGlassButton::TextChanged() {
     Invalidate();
 }
 
+bool TAdvCustomGlassButton::DialogChar(WORD charCode) {
+    if (!IsAccel(charCode, GetCaption()) || !CanFocus()) return false;
+    Click();
+    return true;
+}
+
+void TAdvCustomGlassButton::ActionChange(TBasicAction* sender, bool checkDefaults) {
+    TCustomControl::ActionChange(sender, checkDefaults);
+    auto* action = dynamic_cast<TCustomAction*>(sender);
+    if (action && (!checkDefaults || groupIndex_ == 0)) SetGroupIndex(action->GetGroupIndex());
+}
+
+TControlActionLink* TAdvCustomGlassButton::CreateActionLink() {
+    return new TAdvGlassButtonActionLink(this);
+}
+
+TAdvGlassButtonActionLink::TAdvGlassButtonActionLink(TAdvCustomGlassButton* client)
+    : TControlActionLink(client), button_(client) {}
+
+bool TAdvGlassButtonActionLink::IsCheckedLinked() const {
+    const TCustomAction* action = GetCustomAction();
+    return TControlActionLink::IsCheckedLinked() && action && action->GetChecked() == button_->GetDown();
+}
+
+bool TAdvGlassButtonActionLink::IsGroupIndexLinked() const {
+    const TCustomAction* action = GetCustomAction();
+    return action && action->GetGroupIndex() == button_->GetGroupIndex();
+}
+
+void TAdvGlassButtonActionLink::SetChecked(bool value) {
+    if (IsCheckedLinked()) button_->SetDown(value);
+}
+
+void TAdvGlassButtonActionLink::SetGroupIndex(int value) {
+    if (IsGroupIndexLinked()) button_->SetGroupIndex(value);
+}
+
 void TAdvCustomGlassButton::WndProc(TMessage& msg) {
     switch (msg.Msg) {
     case CM_MOUSEENTER:
@@ -457,6 +496,12 @@ void TAdvCustomGlassButton::WndProc(TMessage& msg) {
     case CM_BUTTONPRESSED:
         ButtonPressed(msg);
         return;
+    case CM_DIALOGCHAR:
+        if (DialogChar(static_cast<WORD>(msg.WParam))) {
+            msg.Result = 1;
+            return;
+        }
+        break;
     case CM_HINTSHOW:
         if (msg.WParam == 1) {
             if (msg.LParam == 1)

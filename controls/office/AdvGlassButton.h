@@ -54,6 +54,24 @@ int GlassButtonShineHeight(int W, int H);
 // The caption as drawn: every backslash-n pair (either case of n) becomes one line break.
 AnsiString GlassButtonCaptionText(const AnsiString& caption);
 
+class TAdvCustomGlassButton;
+
+// The glass button's link to an action: besides what every control takes, the action's Checked
+// drives Down and its GroupIndex the button's GroupIndex. Owned by its button.
+class TAdvGlassButtonActionLink : public TControlActionLink {
+public:
+    explicit TAdvGlassButtonActionLink(TAdvCustomGlassButton* client);
+    TAdvCustomGlassButton* GetButton() const { return button_; }
+    // Linked while the button shows the action's value.
+    bool IsCheckedLinked() const override;
+    bool IsGroupIndexLinked() const override;
+    void SetChecked(bool value) override;
+    void SetGroupIndex(int value) override;
+
+private:
+    TAdvCustomGlassButton* button_;
+};
+
 // All the behaviour of the glass button; TAdvGlassButton publishes it. Owns its three pictures,
 // its hint information, its leave-poll timer and its key-tip window. User-interface thread only.
 class TAdvCustomGlassButton : public TCustomControl {
@@ -148,8 +166,12 @@ protected:
     void EnabledChanged() override;
     void FontChanged() override;
     void TextChanged() override;
+    void ActionChange(TBasicAction* sender, bool checkDefaults) override;
+    TControlActionLink* CreateActionLink() override;
 
 private:
+    // Clicks when the character is the caption's accelerator; true when it did.
+    bool DialogChar(WORD charCode);
     void Changed();
     void AnnounceToGroup();
     void ButtonPressed(TMessage& msg);

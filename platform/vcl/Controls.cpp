@@ -25,6 +25,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cctype>
 
 // ---------------------------------------------------------------------------------------------
 // Conversions
@@ -176,7 +177,20 @@ Qt::CursorShape CursorShape(TCursor c) {
 }
 } // namespace
 
-bool Vcl::SendKeyMessages(TControl* control, QKeyEvent* e, bool press) {
+namespace {
+// Offers a typed character to the form as a dialog character: with Alt held, or, for a painted
+// control that does not take characters, a plain printable one (native editors such as the edit
+// box always take them). True when a control took it.
+bool OfferDialogChar(TControl* control, char ch, bool alt, bool painted) {
+    if (static_cast<unsigned char>(ch) <= ' ') return false;
+    if (!alt && (!painted || (control->Perform(WM_GETDLGCODE) & DLGC_WANTCHARS))) return false;
+    TCustomForm* form = control->GetParentForm();
+    return form && form->Perform(CM_DIALOGCHAR, static_cast<BYTE>(ch)) != 0;
+}
+
+// Key messages of a key event; painted: the event reached the control's own painted widget
+// rather than a native editor inside it.
+bool SendKeyMessagesFrom(TControl* control, QKeyEvent* e, bool press, bool painted) {
     TKeyTranslation key = TranslateKeyEvent(e);
     WORD vk = key.VirtualKey;
     bool eaten = false;
@@ -186,17 +200,28 @@ bool Vcl::SendKeyMessages(TControl* control, QKeyEvent* e, bool press) {
             control->WndProc(m);
             eaten = m.WParam == 0;
         }
-        if (!eaten && key.Char != 0 && !(e->modifiers() & Qt::AltModifier)) {
-            TMessage m{WM_CHAR, static_cast<BYTE>(key.Char), 1, 0};
+        const bool alt = e->modifiers() & Qt::AltModifier;
+        const bool ctrl = e->modifiers() & Qt::ControlModifier;
+        char ch = key.Char;
+        if (!eaten && ch != 0 && !alt) {
+            TMessage m{WM_CHAR, static_cast<BYTE>(ch), 1, 0};
             control->WndProc(m);
-            eaten = m.WParam == 0;
+            ch = static_cast<char>(m.WParam);
+            eaten = ch == 0;
         }
+        // What the key handlers left is offered as an accelerator.
+        if (!eaten && ch != 0 && !ctrl && OfferDialogChar(control, ch, alt, painted)) eaten = true;
     } else if (vk != 0) {
         TMessage m{WM_KEYUP, vk, 1, 0};
         control->WndProc(m);
         eaten = m.WParam == 0;
     }
     return eaten;
+}
+} // namespace
+
+bool Vcl::SendKeyMessages(TControl* control, QKeyEvent* e, bool press) {
+    return SendKeyMessagesFrom(control, e, press, false);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -257,7 +282,7 @@ void TControlWidget::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void TControlWidget::keyPressEvent(QKeyEvent* e) {
-    if (!control_ || !Vcl::SendKeyMessages(control_, e, true)) QWidget::keyPressEvent(e);
+    if (!control_ || !SendKeyMessagesFrom(control_, e, true, true)) QWidget::keyPressEvent(e);
 }
 
 void TControlWidget::keyReleaseEvent(QKeyEvent* e) {
@@ -414,6 +439,7 @@ TControl::TControl(TComponent* owner)
 }
 
 TControl::~TControl() {
+    SetAction(nullptr);
     if (auto* w = dynamic_cast<TControlWidget*>(widget_)) w->Detach();
     if (parent_) parent_->RemoveControl(this);
     if (popupMenu_) popupMenu_->RemoveFreeNotification(this);
@@ -428,6 +454,55 @@ void TControl::SetWidget(QWidget* w) {
 void TControl::Notification(TComponent* component, bool removing) {
     TComponent::Notification(component, removing);
     if (removing && component == popupMenu_) popupMenu_ = nullptr;
+    // A dying action has already detached the link.
+    if (removing && actionLink_ &&
+        (!actionLink_->GetAction() || static_cast<TComponent*>(actionLink_->GetAction()) == component)) {
+        delete actionLink_;
+        actionLink_ = nullptr;
+    }
+}
+
+void TControl::SetAction(TBasicAction* action) {
+    TBasicAction* old = GetAction();
+    if (action == old && (action || !actionLink_)) return;
+    if (old) old->RemoveFreeNotification(this);
+    if (!action) {
+        delete actionLink_;
+        actionLink_ = nullptr;
+        return;
+    }
+    if (!actionLink_) actionLink_ = CreateActionLink();
+    actionLink_->SetAction(action);
+    action->FreeNotification(this);
+    ActionChange(action, action->IsLoading());
+}
+
+TControlActionLink* TControl::CreateActionLink() {
+    return new TControlActionLink(this);
+}
+
+void TControl::ActionChange(TBasicAction* sender, bool checkDefaults) {
+    auto* a = dynamic_cast<TCustomAction*>(sender);
+    if (!a) return;
+    if (!checkDefaults || GetCaption().empty() || GetCaption() == GetName()) SetCaption(a->GetCaption());
+    if (!checkDefaults || GetEnabled()) SetEnabled(a->GetEnabled());
+    if (!checkDefaults || GetHint().empty()) SetHint(a->GetHint());
+    if (!checkDefaults || GetVisible()) SetVisible(a->GetVisible());
+}
+
+bool IsAccel(WORD charCode, const AnsiString& caption) {
+    for (std::size_t i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != '&') continue;
+        if (caption[i + 1] == '&') {
+            ++i; // "&&" is a literal ampersand
+            continue;
+        }
+        const auto upper = [](unsigned c) {
+            return c < 128 ? static_cast<unsigned>(std::toupper(static_cast<int>(c))) : c;
+        };
+        return upper(static_cast<unsigned char>(caption[i + 1])) == upper(charCode & 0xFF);
+    }
+    return false;
 }
 
 void TControl::SetParent(TWinControl* parent) {
@@ -767,7 +842,11 @@ void TControl::DefaultHandler(TMessage& msg) {
 }
 
 void TControl::Click() {
-    if (OnClick) OnClick(this);
+    // The control's own handler comes first; without one the linked action runs.
+    if (OnClick)
+        OnClick(this);
+    else if (actionLink_)
+        actionLink_->Execute();
 }
 
 void TControl::DblClick() {
@@ -1105,6 +1184,16 @@ void TWinControl::DefaultHandler(TMessage& msg) {
     case WM_KILLFOCUS:
         DoExit();
         return;
+    case CM_DIALOGCHAR: {
+        // Offered to every child (and their children) until one takes it.
+        std::vector<TControl*> children = controls_;
+        for (TControl* c : children) {
+            if (!ContainsControl(c)) continue;
+            c->WndProc(msg);
+            if (msg.Result != 0) return;
+        }
+        return;
+    }
     default:
         TControl::DefaultHandler(msg);
     }

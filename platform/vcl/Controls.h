@@ -11,6 +11,7 @@
 #pragma once
 
 #include "user/User.h"
+#include "vcl/ActnList.h"
 #include "vcl/Classes.h"
 #include "vcl/Graphics.h"
 #include "vcl/Menus.h"
@@ -39,6 +40,9 @@ struct TMessage {
 // from the user layer).
 inline constexpr UINT CM_ACTIVATE = CM_BASE + 0;
 inline constexpr UINT CM_DEACTIVATE = CM_BASE + 1;
+// A dialog character (a caption accelerator) offered to the controls of a form: WParam is the
+// character; a control that takes it sets Result to 1.
+inline constexpr UINT CM_DIALOGCHAR = CM_BASE + 6;
 inline constexpr UINT CM_ENABLEDCHANGED = CM_BASE + 12;
 inline constexpr UINT CM_COLORCHANGED = CM_BASE + 13;
 inline constexpr UINT CM_FONTCHANGED = CM_BASE + 14;
@@ -88,6 +92,10 @@ inline constexpr TCursor crHandPoint = -21;
 inline constexpr TCursor crSizeAll = -22;
 // Identifier table of the standard cursors (form descriptions name them).
 const std::vector<std::pair<AnsiString, int>>& CursorNames();
+
+// Whether a character is the accelerator of a caption: the character after a single "&"
+// ("&&" shows one "&"), compared without case.
+bool IsAccel(WORD charCode, const AnsiString& caption);
 
 // Minimum and maximum size of a control; 0 means no limit. Owned by its control.
 class TSizeConstraints : public TPersistent {
@@ -185,6 +193,11 @@ public:
     void SetCursor(TCursor c);
     TPopupMenu* GetPopupMenu() const { return popupMenu_; }
     void SetPopupMenu(TPopupMenu* m);
+    // The linked action: its caption, enabled and visible state and hint reach the control, and
+    // a click without an OnClick handler executes it. Null unlinks.
+    TBasicAction* GetAction() const { return actionLink_ ? actionLink_->GetAction() : nullptr; }
+    void SetAction(TBasicAction* action);
+    TControlActionLink* GetActionLink() const { return actionLink_; }
 
     // Repainting: Invalidate schedules it, Repaint and Refresh do it now, Update flushes pending.
     virtual void Invalidate();
@@ -264,6 +277,11 @@ protected:
     void Loaded() override;
     // Sizes a control that adapts itself to its content (labels with AutoSize).
     virtual void AdjustSize() {}
+    // Takes the properties of the linked action; with checkDefaults only where the control still
+    // has its default value.
+    virtual void ActionChange(TBasicAction* sender, bool checkDefaults);
+    // Makes the link SetAction uses; a control with more linked properties returns its own kind.
+    virtual TControlActionLink* CreateActionLink();
 
     TWinControl* parent_ = nullptr;
     QWidget* widget_ = nullptr;
@@ -282,6 +300,7 @@ protected:
     bool parentShowHint_ = true;
     TCursor cursor_ = crDefault;
     TPopupMenu* popupMenu_ = nullptr;
+    TControlActionLink* actionLink_ = nullptr; // owned
     std::unique_ptr<TFont> font_;
     std::unique_ptr<TSizeConstraints> constraints_;
     std::map<UINT, std::function<void(TMessage&)>> messageHandlers_;
@@ -442,6 +461,7 @@ template <class T> void Vcl::PublishControlProps(TClassBuilder<T>& b) {
         .Bool("ParentShowHint", &T::GetParentShowHint, &T::SetParentShowHint, true)
         .Enum("Cursor", &T::GetCursor, &T::SetCursor, CursorNames(), crDefault)
         .template Component<TPopupMenu>("PopupMenu", &T::GetPopupMenu, &T::SetPopupMenu)
+        .template Component<TBasicAction>("Action", &T::GetAction, &T::SetAction)
         .Int("Tag", &T::GetTag, &T::SetTag, 0)
         .Event("OnClick", &T::OnClick)
         .Event("OnDblClick", &T::OnDblClick)

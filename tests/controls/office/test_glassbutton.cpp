@@ -5,7 +5,10 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/FormReader.h"
 #include "kernel/Kernel.h"
+#include "vcl/ActnList.h"
 #include "vcl/Forms.h"
+
+#include "../../common/PumpUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -496,4 +499,179 @@ TEST(AdvGlassButton, ShineNeedsFourPixelsOfHeight) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(GlassButtonShineHeight(c.width, c.height), c.shine);
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Action link and accelerator
+
+namespace {
+struct TGlassActionFixture : ::testing::Test {
+    std::unique_ptr<TForm> form = std::make_unique<TForm>(nullptr);
+    TActionList* list = new TActionList(form.get());
+    TAction* action = new TAction(form.get());
+    TAdvGlassButton* button = new TAdvGlassButton(form.get());
+    int executed = 0;
+    TGlassActionFixture() {
+        action->SetActionList(list);
+        action->SetCaption("&Record");
+        action->OnExecute = [this](TObject*) { ++executed; };
+        form->SetBounds(0, 0, 300, 120);
+        button->SetParent(form.get());
+        button->SetBounds(8, 8, 100, 32);
+    }
+};
+} // namespace
+
+TEST_F(TGlassActionFixture, TheButtonUsesItsOwnActionLink) {
+    button->SetAction(action);
+    EXPECT_NE(dynamic_cast<TAdvGlassButtonActionLink*>(button->GetActionLink()), nullptr);
+    EXPECT_EQ(button->GetCaption(), "&Record");
+    action->SetEnabled(false);
+    EXPECT_FALSE(button->GetEnabled());
+    EXPECT_EQ(button->GetDrawState(), 0);
+    button->Repaint();
+    EXPECT_EQ(button->GetDrawState(), 1); // painted disabled
+    action->SetEnabled(true);
+    EXPECT_TRUE(button->GetEnabled());
+    Click(*button, 10, 10, 10, 10);
+    EXPECT_EQ(executed, 1);
+}
+
+TEST_F(TGlassActionFixture, GroupIndexComesFromTheActionWhenTheButtonHasNone) {
+    action->SetGroupIndex(5);
+    button->SetAction(action);
+    EXPECT_EQ(button->GetGroupIndex(), 5);
+    action->SetGroupIndex(6);
+    EXPECT_EQ(button->GetGroupIndex(), 6);
+    // A button whose group the program changed keeps it.
+    button->SetGroupIndex(9);
+    action->SetGroupIndex(7);
+    EXPECT_EQ(button->GetGroupIndex(), 9);
+}
+
+TEST_F(TGlassActionFixture, CheckedOfTheActionSetsDown) {
+    button->SetStyle(tasCheck);
+    button->SetAction(action);
+    action->SetChecked(true);
+    EXPECT_TRUE(button->GetDown());
+    action->SetChecked(false);
+    EXPECT_FALSE(button->GetDown());
+    // Linked only while the button's Down equals the action's Checked.
+    auto* link = dynamic_cast<TAdvGlassButtonActionLink*>(button->GetActionLink());
+    ASSERT_NE(link, nullptr);
+    button->SetDown(true);
+    EXPECT_FALSE(link->IsCheckedLinked());
+    action->SetChecked(true);
+    EXPECT_TRUE(button->GetDown());
+    EXPECT_TRUE(link->IsCheckedLinked());
+    action->SetChecked(false);
+    EXPECT_FALSE(button->GetDown());
+}
+
+TEST_F(TGlassActionFixture, ReleasedByItsGroupTheButtonUnchecksItsAction) {
+    action->SetGroupIndex(1);
+    button->SetAction(action);
+    action->SetChecked(true);
+    ASSERT_TRUE(button->GetDown());
+    auto* other = new TAdvGlassButton(form.get());
+    other->SetParent(form.get());
+    other->SetBounds(120, 8, 100, 32);
+    other->SetGroupIndex(1);
+    other->SetDown(true);
+    EXPECT_FALSE(button->GetDown());
+    EXPECT_FALSE(action->GetChecked());
+}
+
+namespace {
+struct TGlassAccelFixture : ::testing::Test {
+    std::unique_ptr<TForm> form = std::make_unique<TForm>(nullptr);
+    TPanel* panel = new TPanel(form.get());
+    TAdvGlassButton* button = new TAdvGlassButton(form.get());
+    TAdvGlassButton* other = new TAdvGlassButton(form.get());
+    int clicks = 0;
+    TGlassAccelFixture() {
+        form->SetBounds(0, 0, 300, 160);
+        panel->SetParent(form.get());
+        panel->SetBounds(0, 0, 300, 100);
+        panel->SetTabStop(true);
+        button->SetParent(panel);
+        button->SetBounds(8, 8, 100, 32);
+        button->SetCaption("&Start");
+        button->OnClick = [this](TObject*) { ++clicks; };
+        other->SetParent(panel);
+        other->SetBounds(120, 8, 100, 32);
+        other->SetCaption("S&top");
+        form->Show();
+    }
+};
+
+// Alt held around one key, released whatever happens to the test.
+struct TAltKey {
+    explicit TAltKey(WORD vk) {
+        keybd_event(static_cast<BYTE>(VK_MENU), 0, 0, 0);
+        keybd_event(static_cast<BYTE>(vk), 0, 0, 0);
+        keybd_event(static_cast<BYTE>(vk), 0, KEYEVENTF_KEYUP, 0);
+    }
+    ~TAltKey() {
+        keybd_event(static_cast<BYTE>(VK_MENU), 0, KEYEVENTF_KEYUP, 0);
+        ProcessPendingMessages();
+    }
+};
+} // namespace
+
+TEST_F(TGlassAccelFixture, DialogCharacterOfTheAcceleratorClicks) {
+    EXPECT_EQ(form->Perform(CM_DIALOGCHAR, 's'), 1);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(form->Perform(CM_DIALOGCHAR, 'x'), 0);
+    EXPECT_EQ(form->Perform(CM_DIALOGCHAR, 't'), 1); // taken by the other button
+    EXPECT_EQ(clicks, 1);
+    button->SetEnabled(false);
+    EXPECT_EQ(form->Perform(CM_DIALOGCHAR, 's'), 0);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(TGlassAccelFixture, AltAndTheAcceleratorClicksTheButton) {
+    panel->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return panel->Focused(); }, std::chrono::seconds(5)));
+    {
+        TAltKey key('S');
+        EXPECT_TRUE(PumpUntil([&] { return clicks == 1; }, std::chrono::seconds(5)));
+    }
+    int otherClicks = 0;
+    other->OnClick = [&](TObject*) { ++otherClicks; };
+    {
+        TAltKey key('Q'); // no button has it
+        TAltKey key2('T');
+        EXPECT_TRUE(PumpUntil([&] { return otherClicks == 1; }, std::chrono::seconds(5)));
+    }
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST(AdvGlassButton, FormDescriptionLinksTheButtonToItsAction) {
+    const char text[] = R"(object GlassForm: TForm
+  object Capture: TAdvGlassButton
+    Left = 8
+    Top = 8
+    Action = Capture1
+    Style = tasCheck
+  end
+  object ActionList1: TActionList
+    object Capture1: TAction
+      Caption = '&Capture'
+      GroupIndex = 4
+    end
+  end
+end
+)";
+    TForm form(nullptr);
+    ReadFormDescription(&form, text, "Glass.form");
+    auto* button = dynamic_cast<TAdvGlassButton*>(form.FindComponent("Capture"));
+    auto* action = dynamic_cast<TAction*>(form.FindComponent("Capture1"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(button->GetAction(), action);
+    EXPECT_EQ(button->GetCaption(), "&Capture");
+    EXPECT_EQ(button->GetGroupIndex(), 4);
+    action->SetChecked(true);
+    EXPECT_TRUE(button->GetDown());
 }

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -391,13 +393,20 @@ TEST(Forms, ClientSizeSurvivesADescriptionRoundTrip) {
 }
 
 TEST(Forms, ExitRoutinesRunOnceAtTheEndOfRun) {
-    int runs = 0;
-    Application->AddExitProc([&] { ++runs; });
-    Application->Terminate();
-    Application->Run();
-    EXPECT_EQ(runs, 1);
-    Application->RunExitProcs();
-    EXPECT_EQ(runs, 1);
+    // Ending the message loop ends the application for good: run it in a child process so the
+    // other tests keep a live application.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            int runs = 0;
+            Application->AddExitProc([&] { ++runs; });
+            Application->Terminate();
+            Application->Run();
+            const bool onceAtRun = runs == 1;
+            Application->RunExitProcs();
+            std::exit(onceAtRun && runs == 1 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(Forms, RenderedFormShowsItsControls) {
