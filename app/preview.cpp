@@ -13,6 +13,13 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__) || defined(__i386__)
+#define SKARVEL_X86_EXPAND 1
+#include <immintrin.h>
+#else
+#define SKARVEL_X86_EXPAND 0
+#endif
+
 TBitmap* PreviewBitmap = nullptr;
 std::int32_t MeasureStartX = -1, MeasureStartY = 0, MeasureEndX = 0, MeasureEndY = 0;
 std::int32_t DrawnLineX1 = -1, DrawnLineY1 = 0, DrawnLineX2 = 0, DrawnLineY2 = 0;
@@ -27,9 +34,39 @@ int BytesPerPixel(const TBitmap& bitmap) {
     return bitmap.GetPixelFormat() == pf32bit ? 4 : 3;
 }
 
-// One frame row of 8-bit pixels into a row of blue, green, red bytes, four pixels per three words.
+#if SKARVEL_X86_EXPAND
+// Sixteen pixels at a time: three byte shuffles spread them over 48 bytes.
+__attribute__((target("ssse3"))) int ExpandMonoRow16(const BYTE* source, BYTE* destination, int width) {
+    const __m128i m0 = _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5);
+    const __m128i m1 = _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10);
+    const __m128i m2 = _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15);
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x));
+        BYTE* out = destination + 3 * x;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(in, m0));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_shuffle_epi8(in, m1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32), _mm_shuffle_epi8(in, m2));
+    }
+    return x;
+}
+
+bool HasByteShuffle() {
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+#endif
+
+// One frame row of 8-bit pixels into a row of blue, green, red bytes.
 void ExpandMonoRow(const BYTE* source, BYTE* destination, int width) {
     int x = 0;
+#if SKARVEL_X86_EXPAND
+    if (HasByteShuffle()) {
+        x = ExpandMonoRow16(source, destination, width);
+        destination += 3 * x;
+    }
+#endif
+    // Four pixels per three words.
     for (; x + 4 <= width; x += 4) {
         const std::uint32_t a = source[x], b = source[x + 1], c = source[x + 2], d = source[x + 3];
         const std::uint32_t w0 = a * 0x010101u | b << 24;

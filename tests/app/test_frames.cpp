@@ -84,6 +84,24 @@ TEST_F(FrameMessagesTest, AMonoFrameFillsAllThreeChannelsBottomRowFirst) {
     }
 }
 
+TEST_F(FrameMessagesTest, EveryMonoPixelOfOddWidthsIsCopiedIntoAllThreeChannels) {
+    // Widths that end in every kind of tail after whole blocks of sixteen and of four pixels.
+    for (const int width : {4, 12, 16, 36, 52, 2044}) {
+        PushFrame(PatternFrame(width, 3));
+        NewFrameStep(window->GetHandle(), false, false, 1000);
+        ASSERT_EQ(PreviewBitmap->GetWidth(), width);
+        for (int row = 0; row < 3; ++row)
+            for (int x = 0; x < width; ++x) {
+                const BYTE expected = static_cast<BYTE>((x * 7 + row * 13) & 0xFF);
+                const BYTE* p = Pixel(*PreviewBitmap, x, 2 - row);
+                ASSERT_TRUE(p[0] == expected && p[1] == expected && p[2] == expected)
+                    << "width " << width << " x " << x << " row " << row;
+            }
+        PreviewPending = -1;
+        Deliver();
+    }
+}
+
 TEST_F(FrameMessagesTest, AColourFrameGoesThroughTheMosaicInterpolationOneRowShorter) {
     ImageLst* frame = PatternFrame(640, 480);
     std::vector<BYTE> direct(640 * 479 * 3);
