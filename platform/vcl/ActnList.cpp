@@ -8,24 +8,18 @@
 
 namespace {
 // Form descriptions nest actions inside their action list.
-void InstallActionHooks() {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
-    static Vcl::TReaderParentHook previousReader;
-    static Vcl::TWriterParentHook previousWriter;
-    previousReader = Vcl::SetReaderParentHook([](TComponent* child, TComponent* parent) {
-        if (auto* action = dynamic_cast<TContainedAction*>(child)) {
-            if (auto* list = dynamic_cast<TActionList*>(parent)) action->SetActionList(list);
-            return;
-        }
-        if (previousReader) previousReader(child, parent);
-    });
-    previousWriter = Vcl::SetWriterParentHook([](TComponent* c) -> TComponent* {
-        if (auto* action = dynamic_cast<TContainedAction*>(c)) return action->GetActionList();
-        return previousWriter ? previousWriter(c) : nullptr;
-    });
-}
+[[maybe_unused]] const int ActionsParentLink =
+    Vcl::AddParentLink({[](TComponent* child, TComponent* parent) {
+                            auto* action = dynamic_cast<TContainedAction*>(child);
+                            if (!action) return false;
+                            if (auto* list = dynamic_cast<TActionList*>(parent)) action->SetActionList(list);
+                            return true;
+                        },
+                        [](TComponent* c) -> std::optional<TComponent*> {
+                            if (auto* action = dynamic_cast<TContainedAction*>(c))
+                                return action->GetActionList();
+                            return std::nullopt;
+                        }});
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -246,9 +240,7 @@ VCL_REGISTER_CLASS(TActionList) {
     b.Int("Tag", &TActionList::GetTag, &TActionList::SetTag, 0);
 }
 
-TActionList::TActionList(TComponent* owner) : TComponent(owner) {
-    InstallActionHooks();
-}
+TActionList::TActionList(TComponent* owner) : TComponent(owner) {}
 
 TActionList::~TActionList() {
     for (TContainedAction* a : actions_)

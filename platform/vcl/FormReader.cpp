@@ -1,6 +1,6 @@
 // Form description reader (text -> components) and writer (components -> text).
 //
-// Sections: 1 hooks - 2 lexer - 3 parser - 4 reader - 5 writer.
+// Sections: 1 parent links - 2 lexer - 3 parser - 4 reader - 5 writer.
 #include "vcl/FormReader.h"
 #include "vcl/SysUtils.h"
 #include "vcl/Resources.h"
@@ -15,26 +15,40 @@
 #include <mutex>
 
 // ---------------------------------------------------------------------------------------------
-// 1. Hooks
+// 1. Parent links
 
 namespace {
-std::mutex hookLock;
-Vcl::TReaderParentHook readerHook;
-Vcl::TWriterParentHook writerHook;
+std::mutex linkLock;
 
+// Function-local, so links added by other files' static initialisers find it constructed.
+std::vector<std::pair<int, Vcl::TParentLink>>& Links() {
+    static std::vector<std::pair<int, Vcl::TParentLink>> links;
+    return links;
+}
+
+// A copy, latest first, so a link may run code that reads forms without holding the lock.
+std::vector<Vcl::TParentLink> LinksLatestFirst() {
+    std::lock_guard<std::mutex> lock(linkLock);
+    std::vector<Vcl::TParentLink> out;
+    for (auto it = Links().rbegin(); it != Links().rend(); ++it)
+        out.push_back(it->second);
+    return out;
+}
 } // namespace
 
 namespace Vcl {
-TReaderParentHook SetReaderParentHook(TReaderParentHook hook) {
-    std::lock_guard<std::mutex> lock(hookLock);
-    std::swap(readerHook, hook);
-    return hook;
+int AddParentLink(TParentLink link) {
+    static int next = 0;
+    std::lock_guard<std::mutex> lock(linkLock);
+    Links().emplace_back(++next, std::move(link));
+    return next;
 }
 
-TWriterParentHook SetWriterParentHook(TWriterParentHook hook) {
-    std::lock_guard<std::mutex> lock(hookLock);
-    std::swap(writerHook, hook);
-    return hook;
+void RemoveParentLink(int handle) {
+    std::lock_guard<std::mutex> lock(linkLock);
+    auto& links = Links();
+    links.erase(std::remove_if(links.begin(), links.end(), [&](const auto& l) { return l.first == handle; }),
+                links.end());
 }
 } // namespace Vcl
 
@@ -538,12 +552,10 @@ private:
                 if (!f->Set(root_, c))
                     Fail(node.Line, "field '" + node.Name + "' cannot hold a " + node.ClassName);
         }
-        Vcl::TReaderParentHook hook;
-        {
-            std::lock_guard<std::mutex> lock(hookLock);
-            hook = readerHook;
-        }
-        if (hook) Guard(node.Line, [&] { hook(c, parent); });
+        Guard(node.Line, [&] {
+            for (const Vcl::TParentLink& link : LinksLatestFirst())
+                if (link.Read && link.Read(c, parent)) break;
+        });
         SetProps(c, node);
         for (const TObjectNode& child : node.Children)
             Create(child, c);
@@ -703,22 +715,24 @@ bool ReadFormResourceOf(TComponent* root) {
 }
 
 AnsiString WriteFormDescription(TComponent* root) {
-    Vcl::TWriterParentHook hook;
-    {
-        std::lock_guard<std::mutex> lock(hookLock);
-        hook = writerHook;
-    }
+    const std::vector<Vcl::TParentLink> links = LinksLatestFirst();
+    auto parentOf = [&](TComponent* c) -> TComponent* {
+        for (const Vcl::TParentLink& link : links)
+            if (link.Write)
+                if (std::optional<TComponent*> parent = link.Write(c)) return *parent;
+        return nullptr;
+    };
     TWriter w{root, {}};
     std::vector<TComponent*> owned;
     for (int i = 0; i < root->ComponentCount(); ++i)
         owned.push_back(root->GetComponent(i));
     for (TComponent* c : owned) {
-        TComponent* parent = hook ? hook(c) : nullptr;
+        TComponent* parent = parentOf(c);
         // A parent outside the form, or one that would make a loop, leaves the component at the top.
         bool nested =
             parent && parent != root && std::find(owned.begin(), owned.end(), parent) != owned.end();
         std::size_t steps = 0;
-        for (TComponent* p = parent; nested && p && p != root; p = hook(p))
+        for (TComponent* p = parent; nested && p && p != root; p = parentOf(p))
             if (p == c || ++steps > owned.size()) nested = false;
         w.Children[nested ? parent : root].push_back(c);
     }

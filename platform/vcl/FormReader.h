@@ -19,24 +19,30 @@
 #include "vcl/Classes.h"
 
 #include <functional>
+#include <optional>
 
 namespace Vcl {
-// Called by the reader after it created a component inside another object (the enclosing object's
-// component, the root included) and before it sets the component's properties; the controls part
-// sets it to assign Parent. Returns the hook it replaces, so several parts can chain.
-using TReaderParentHook = std::function<void(TComponent* child, TComponent* parentObject)>;
-TReaderParentHook SetReaderParentHook(TReaderParentHook hook);
-
-// Asked by the writer for the object a component is nested in: its parent control, or null when
-// it belongs directly to the root. Returns the hook it replaces.
-using TWriterParentHook = std::function<TComponent*(TComponent* component)>;
-TWriterParentHook SetWriterParentHook(TWriterParentHook hook);
+// How components nest inside other objects of a form description (controls in their parent control,
+// menu items in their menu, actions in their list). Each part of the class library adds one link for
+// the classes it knows; the reader and the writer ask the links in turn, the latest added first,
+// until one knows the component.
+struct TParentLink {
+    // Places child, just created inside parentObject (the root included), before its properties are
+    // set; false when the link does not know the child's class.
+    std::function<bool(TComponent* child, TComponent* parentObject)> Read;
+    // The object the component is written inside (null: directly in the root); nullopt when the
+    // link does not know the component's class.
+    std::function<std::optional<TComponent*>(TComponent* component)> Write;
+};
+// Returns a handle for RemoveParentLink.
+int AddParentLink(TParentLink link);
+void RemoveParentLink(int handle);
 } // namespace Vcl
 
 // Reads a form description into root, an object already constructed by code. The top-level
 // object's class must be root's class (or one it derives from); its properties go to root; each
 // nested object creates a component of its registered class owned by root, names it, sets the
-// root's published field of that name, calls the reader parent hook and sets its properties.
+// root's published field of that name, places it through the parent links and sets its properties.
 // Component references are resolved once everything exists; then every component read, root
 // last, leaves the loading state (Loaded). An unknown class, property, value or handler, or a
 // syntax error, throws EReadError "file(line): message naming the word", for example
@@ -51,6 +57,6 @@ void ReadFormResource(TComponent* root, const AnsiString& resourceName);
 bool ReadFormResourceOf(TComponent* root);
 
 // Writes root and the components it owns in the same format: stored properties in property-table
-// order, nested objects in creation order under the object the writer parent hook names, binary
+// order, nested objects in creation order under the object the parent links name, binary
 // data as hex lines of 32 bytes. Reading the text back and writing again gives the same text.
 AnsiString WriteFormDescription(TComponent* root);

@@ -1,7 +1,7 @@
 // Forms and the application: scrolling controls, the form window and its frame, form creation,
 // TApplication and TScreen.
 //
-// Sections: reader hooks - TControlScrollBar - TScrollingWinControl - TScrollBox - the frame
+// Sections: parent links of form descriptions - TControlScrollBar - TScrollingWinControl - TScrollBox - the frame
 // window - TCustomForm - TForm and form creation - TApplication - TScreen.
 #include "vcl/Forms.h"
 
@@ -45,27 +45,22 @@ constexpr int kScrollBarSize = 16;
 
 // Parent links of form descriptions: controls go into their parent control, menu items into
 // their menu or item.
-void InstallReaderHooks() {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
-    static Vcl::TReaderParentHook previousReader;
-    static Vcl::TWriterParentHook previousWriter;
-    previousReader = Vcl::SetReaderParentHook([](TComponent* child, TComponent* parent) {
+[[maybe_unused]] const int ControlsParentLink = Vcl::AddParentLink({
+    [](TComponent* child, TComponent* parent) {
         if (auto* c = dynamic_cast<TControl*>(child)) {
             if (auto* p = dynamic_cast<TWinControl*>(parent)) c->SetParent(p);
-            return;
+            return true;
         }
         if (auto* item = dynamic_cast<TMenuItem*>(child)) {
             if (auto* menu = dynamic_cast<TMenu*>(parent))
                 menu->GetItems()->Add(item);
             else if (auto* p = dynamic_cast<TMenuItem*>(parent))
                 p->Add(item);
-            return;
+            return true;
         }
-        if (previousReader) previousReader(child, parent);
-    });
-    previousWriter = Vcl::SetWriterParentHook([](TComponent* c) -> TComponent* {
+        return false;
+    },
+    [](TComponent* c) -> std::optional<TComponent*> {
         if (auto* control = dynamic_cast<TControl*>(c)) return control->GetParent();
         if (auto* item = dynamic_cast<TMenuItem*>(c)) {
             TMenuItem* p = item->GetParent();
@@ -73,9 +68,8 @@ void InstallReaderHooks() {
             if (p->GetMenu() && p == p->GetMenu()->GetItems()) return p->GetMenu();
             return p;
         }
-        return previousWriter ? previousWriter(c) : nullptr;
-    });
-}
+        return std::nullopt;
+    }});
 
 AnsiString UpperCase(AnsiString s) {
     for (char& ch : s)
@@ -989,7 +983,6 @@ VCL_REGISTER_CLASS(TForm) {
 TForm::TForm(TComponent* owner) : TCustomForm(owner) {}
 
 void Vcl::InitializeForm(TCustomForm* form, const TClassInfo& cls) {
-    InstallReaderHooks();
     AnsiString resource = UpperCase(cls.Name);
     if (!Vcl::FindResource(resource))
         throw EResNotFound("Form description " + resource + " of class " + cls.Name + " not found");
@@ -1015,7 +1008,6 @@ void TApplication::Initialize() {
     initialized_ = true;
     InitializeUserInterface();
     QApplication::setQuitOnLastWindowClosed(false);
-    InstallReaderHooks();
 }
 
 void TApplication::Run() {

@@ -146,31 +146,25 @@ VCL_REGISTER_CLASS(TFrForm) {
 VCL_REGISTER_CLASS(TFrAbstract) {}
 
 namespace {
-// The parent hooks of these tests handle TFrWidget and pass anything else to the hooks they
-// replaced; they are restored after each test.
+// The parent link of these tests knows TFrWidget; it is removed after each test.
 class FormReaderTest : public testing::Test {
 protected:
     void SetUp() override {
         loadedLog.clear();
-        previousReader_ = Vcl::SetReaderParentHook([this](TComponent* child, TComponent* parent) {
-            if (auto* w = dynamic_cast<TFrWidget*>(child)) {
-                w->ParentWidget = dynamic_cast<TFrWidget*>(parent);
-                w->LoadingSeenBySetter = w->IsLoading();
-            } else if (previousReader_) {
-                previousReader_(child, parent);
-            }
-        });
-        previousWriter_ = Vcl::SetWriterParentHook([this](TComponent* c) -> TComponent* {
-            if (auto* w = dynamic_cast<TFrWidget*>(c)) return w->ParentWidget;
-            return previousWriter_ ? previousWriter_(c) : nullptr;
-        });
+        link_ = Vcl::AddParentLink({[](TComponent* child, TComponent* parent) {
+                                        auto* w = dynamic_cast<TFrWidget*>(child);
+                                        if (!w) return false;
+                                        w->ParentWidget = dynamic_cast<TFrWidget*>(parent);
+                                        w->LoadingSeenBySetter = w->IsLoading();
+                                        return true;
+                                    },
+                                    [](TComponent* c) -> std::optional<TComponent*> {
+                                        if (auto* w = dynamic_cast<TFrWidget*>(c)) return w->ParentWidget;
+                                        return std::nullopt;
+                                    }});
     }
-    void TearDown() override {
-        Vcl::SetReaderParentHook(previousReader_);
-        Vcl::SetWriterParentHook(previousWriter_);
-    }
-    Vcl::TReaderParentHook previousReader_;
-    Vcl::TWriterParentHook previousWriter_;
+    void TearDown() override { Vcl::RemoveParentLink(link_); }
+    int link_ = 0;
 };
 
 // The writer's own layout of a description; reading it and writing it back must give it again.
