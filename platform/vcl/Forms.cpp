@@ -1,8 +1,8 @@
 // Forms and the application: scrolling controls, the form window and its frame, form creation,
 // TApplication and TScreen.
 //
-// Sections: parent links of form descriptions - TControlScrollBar - TScrollingWinControl - TScrollBox - the frame
-// window - TCustomForm - TForm and form creation - TApplication - TScreen.
+// Sections: parent links of form descriptions - TControlScrollBar - TScrollingWinControl - TScrollBox - the
+// frame window - TCustomForm - TForm and form creation - TApplication - TScreen.
 #include "vcl/Forms.h"
 
 #include "gdi/GdiQt.h"
@@ -45,31 +45,31 @@ constexpr int kScrollBarSize = 16;
 
 // Parent links of form descriptions: controls go into their parent control, menu items into
 // their menu or item.
-[[maybe_unused]] const int ControlsParentLink = Vcl::AddParentLink({
-    [](TComponent* child, TComponent* parent) {
-        if (auto* c = dynamic_cast<TControl*>(child)) {
-            if (auto* p = dynamic_cast<TWinControl*>(parent)) c->SetParent(p);
-            return true;
-        }
-        if (auto* item = dynamic_cast<TMenuItem*>(child)) {
-            if (auto* menu = dynamic_cast<TMenu*>(parent))
-                menu->GetItems()->Add(item);
-            else if (auto* p = dynamic_cast<TMenuItem*>(parent))
-                p->Add(item);
-            return true;
-        }
-        return false;
-    },
-    [](TComponent* c) -> std::optional<TComponent*> {
-        if (auto* control = dynamic_cast<TControl*>(c)) return control->GetParent();
-        if (auto* item = dynamic_cast<TMenuItem*>(c)) {
-            TMenuItem* p = item->GetParent();
-            if (!p) return nullptr;
-            if (p->GetMenu() && p == p->GetMenu()->GetItems()) return p->GetMenu();
-            return p;
-        }
-        return std::nullopt;
-    }});
+[[maybe_unused]] const int ControlsParentLink =
+    Vcl::AddParentLink({[](TComponent* child, TComponent* parent) {
+                            if (auto* c = dynamic_cast<TControl*>(child)) {
+                                if (auto* p = dynamic_cast<TWinControl*>(parent)) c->SetParent(p);
+                                return true;
+                            }
+                            if (auto* item = dynamic_cast<TMenuItem*>(child)) {
+                                if (auto* menu = dynamic_cast<TMenu*>(parent))
+                                    menu->GetItems()->Add(item);
+                                else if (auto* p = dynamic_cast<TMenuItem*>(parent))
+                                    p->Add(item);
+                                return true;
+                            }
+                            return false;
+                        },
+                        [](TComponent* c) -> std::optional<TComponent*> {
+                            if (auto* control = dynamic_cast<TControl*>(c)) return control->GetParent();
+                            if (auto* item = dynamic_cast<TMenuItem*>(c)) {
+                                TMenuItem* p = item->GetParent();
+                                if (!p) return nullptr;
+                                if (p->GetMenu() && p == p->GetMenu()->GetItems()) return p->GetMenu();
+                                return p;
+                            }
+                            return std::nullopt;
+                        }});
 
 AnsiString UpperCase(AnsiString s) {
     for (char& ch : s)
