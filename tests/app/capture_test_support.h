@@ -3,6 +3,7 @@
 #pragma once
 
 #include "CMOSDLL.h"
+#include "common/PumpUntil.h"
 #include "MemoryCapture.h"
 #include "kernel/Kernel.h"
 #include "vcl/Forms.h"
@@ -17,13 +18,7 @@ namespace capture_test {
 // Polls the condition while serving posted messages and synchronous calls from worker threads;
 // false when it did not come true within the time-out.
 inline bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 10000) {
-    const std::uint64_t end = GetTickCount64() + timeoutMs;
-    while (!condition()) {
-        if (GetTickCount64() > end) return false;
-        Application->ProcessMessages();
-        Sleep(1);
-    }
-    return true;
+    return PumpUntil(condition, std::chrono::milliseconds(timeoutMs));
 }
 
 // Binds the simulated camera and opens it with the given behaviour, scene and sensor, in fast mode.
