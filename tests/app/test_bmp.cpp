@@ -1,6 +1,8 @@
 // BMP frame writer: numbered 24-bit files read back pixel for pixel by our own parser and ImageMagick.
 #include "AVIExport.h"
 
+#include "common/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -81,16 +83,11 @@ Rgb FillPattern(TBitmap& bitmap, int width, int height) {
 class BmpWriterTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = testing::TempDir() + "skarvel-bmp-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
+        folder_ = temp_.Path();
         LastFileKey.clear();
         LastFileNumber = 0;
     }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(folder_, ec);
-    }
+    TTempFolder temp_{"skarvel-bmp"};
     std::string folder_;
 };
 

@@ -1,6 +1,8 @@
 // Numbered output file names: first free number, IRIS numbering, switching types, six digits.
 #include "AVIExport.h"
 
+#include "common/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -31,20 +33,15 @@ struct NameCase {
 class NumberedFileNameTest : public testing::TestWithParam<NameCase> {
 protected:
     void SetUp() override {
-        std::string pattern = testing::TempDir() + "skarvel-names-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
+        folder_ = temp_.Path();
         LastFileKey.clear();
         LastFileNumber = 0;
         IrisNumbering = 0;
     }
-    void TearDown() override {
-        IrisNumbering = 0;
-        std::error_code ec;
-        fs::remove_all(folder_, ec);
-    }
+    void TearDown() override { IrisNumbering = 0; }
     void Touch(const std::string& name) { std::ofstream(folder_ + "/" + name) << "x"; }
 
+    TTempFolder temp_{"skarvel-names"};
     std::string folder_;
 };
 

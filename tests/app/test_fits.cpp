@@ -1,6 +1,8 @@
 // FITS writer: card layout, header and data sizes, plane order, and read back by fitsverify and astropy.
 #include "AVIExport.h"
 
+#include "common/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -75,15 +77,9 @@ std::vector<unsigned char> ExpectedPlanes(const Bgr& b, bool colour) {
 class FitsWriterTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = testing::TempDir() + "skarvel-fits-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
+        folder_ = temp_.Path();
         LastFileKey.clear();
         LastFileNumber = 0;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(folder_, ec);
     }
     std::string Write(const Bgr& b, bool colour, const std::string& name) {
         const std::string path = folder_ + "/" + name;
@@ -101,6 +97,7 @@ protected:
         }
         return cards;
     }
+    TTempFolder temp_{"skarvel-fits"};
     std::string folder_;
 };
 

@@ -13,6 +13,8 @@
 #include "user/User.h"
 #include "vcl/ComCtrls.h"
 
+#include "common/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -105,9 +107,7 @@ std::vector<unsigned char> AviFirstFrame(const std::vector<unsigned char>& b) {
 class RecorderTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = testing::TempDir() + "skarvel-rec-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
+        folder_ = temp_.Path();
         FlushFrames();
         Binning = 1;
         OverlayVisible = 0;
@@ -132,8 +132,6 @@ protected:
         recorder_.CloseOutput();
         FlushFrames();
         OverlayVisible = 0;
-        std::error_code ec;
-        fs::remove_all(folder_, ec);
     }
 
     // Starts through the capture button's routine.
@@ -181,6 +179,7 @@ protected:
     }
     AnsiString Status() const { return recorder_.StatusPanel->GetText(); }
 
+    TTempFolder temp_{"skarvel-rec"};
     std::string folder_;
     TVideoCapture capture_;
     TAVIExport recorder_;

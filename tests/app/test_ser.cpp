@@ -1,6 +1,8 @@
 // SER writer: header, frame count, start times and frames, read back by our own reader and ffprobe.
 #include "SER.h"
 
+#include "common/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -92,16 +94,9 @@ std::string RunCommand(const std::string& command) {
 
 class SerWriterTest : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = testing::TempDir() + "skarvel-ser-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override {
-        CloseSer();
-        std::error_code ec;
-        fs::remove_all(folder_, ec);
-    }
+    void SetUp() override { folder_ = temp_.Path(); }
+    void TearDown() override { CloseSer(); }
+    TTempFolder temp_{"skarvel-ser"};
     std::string folder_;
 };
 
