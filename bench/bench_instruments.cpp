@@ -84,12 +84,3 @@ void BM_DigitGroupPaintAndGrab(benchmark::State& state) {
 BENCHMARK(BM_DigitGroupPaintAndGrab);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    Application->Initialize();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

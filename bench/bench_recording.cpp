@@ -284,12 +284,3 @@ void BM_RecorderKeepsUpWithFastCamera(benchmark::State& state) {
 BENCHMARK(BM_RecorderKeepsUpWithFastCamera)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    Application->Initialize();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

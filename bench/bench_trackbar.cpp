@@ -60,12 +60,3 @@ void BM_TrackBarDragAndGrab(benchmark::State& state) {
 BENCHMARK(BM_TrackBarDragAndGrab);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    Application->Initialize();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,4 +1,5 @@
 // Numeric edit: key filter, sign toggle, Esc, value, validation with OnError and refocus.
+#include "common/PumpUntil.h"
 #include "instruments/VrEdit.h"
 #include "kernel/Kernel.h"
 #include "user/User.h"
@@ -11,16 +12,6 @@
 #include <string>
 
 namespace {
-
-// Runs the message loop until the condition holds or about five seconds of passes went by.
-template <class F> bool WaitFor(F done) {
-    const DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > 5000) return false;
-        ProcessPendingMessages();
-    }
-    return true;
-}
 
 struct TFilterCase {
     const char* Name;
@@ -176,7 +167,7 @@ protected:
 
 TEST_F(VrNumEditOnForm, LeavingWithAnErrorThatRefusesTakesTheFocusBack) {
     edit->SetFocus();
-    ASSERT_TRUE(WaitFor([&] { return edit->Focused(); }));
+    ASSERT_TRUE(PumpUntil([&] { return edit->Focused(); }));
     int asked = 0;
     edit->OnError = [&](TObject*, bool& canExit) {
         ++asked;
@@ -184,14 +175,14 @@ TEST_F(VrNumEditOnForm, LeavingWithAnErrorThatRefusesTakesTheFocusBack) {
     };
     edit->SetText("99999");
     other->SetFocus();
-    ASSERT_TRUE(WaitFor([&] { return asked >= 1 && edit->Focused(); }));
+    ASSERT_TRUE(PumpUntil([&] { return asked >= 1 && edit->Focused(); }));
     EXPECT_EQ(edit->GetText(), "99999");
     edit->OnError = nullptr; // the handler's counter ends with this test
 }
 
 TEST_F(VrNumEditOnForm, ARefocusAskedWhileTheFormClosesIsDropped) {
     edit->SetFocus();
-    ASSERT_TRUE(WaitFor([&] { return edit->Focused(); }));
+    ASSERT_TRUE(PumpUntil([&] { return edit->Focused(); }));
     int asked = 0;
     edit->OnError = [&](TObject*, bool& canExit) {
         ++asked;
@@ -210,17 +201,17 @@ TEST_F(VrNumEditOnForm, ARefocusAskedWhileTheFormClosesIsDropped) {
 TEST_F(VrNumEditOnForm, LeavingRewritesTheNumber) {
     edit->SetDecimals(2);
     edit->SetFocus();
-    ASSERT_TRUE(WaitFor([&] { return edit->Focused(); }));
+    ASSERT_TRUE(PumpUntil([&] { return edit->Focused(); }));
     edit->SetText("3");
     other->SetFocus();
-    ASSERT_TRUE(WaitFor([&] { return other->Focused(); }));
+    ASSERT_TRUE(PumpUntil([&] { return other->Focused(); }));
     EXPECT_EQ(edit->GetText(), "3.00");
 }
 
 TEST_F(VrNumEditOnForm, PostedCharactersPassTheKeyFilter) {
     for (char ch : {'1', 'x', '2', '.', '-'})
         Vcl::PostCharMessage(edit->GetHandle(), ch);
-    ASSERT_TRUE(WaitFor([&] { return edit->GetText() == "-12"; })) << edit->GetText();
+    ASSERT_TRUE(PumpUntil([&] { return edit->GetText() == "-12"; })) << edit->GetText();
 }
 
 } // namespace

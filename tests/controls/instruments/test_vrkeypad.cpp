@@ -1,4 +1,5 @@
 // Key pad: key rectangles, hidden keys, glyphs, events, the posted character and key edges.
+#include "common/PumpUntil.h"
 #include "instruments/VrKeyPad.h"
 #include "kernel/Kernel.h"
 #include "user/User.h"
@@ -12,15 +13,6 @@
 #include <vector>
 
 namespace {
-
-template <class F> bool WaitFor(F done) {
-    const DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > 5000) return false;
-        ProcessPendingMessages();
-    }
-    return true;
-}
 
 TColor Pixel(TBitmap* bmp, int x, int y) {
     return ColorToRGB(bmp->GetCanvas()->GetPixel(x, y));
@@ -178,7 +170,7 @@ TEST_F(VrKeyPadOnForm, PressingAKeyTypesItsCharacterIntoTheTarget) {
     Release(10);
     Press(11);
     Release(11);
-    ASSERT_TRUE(WaitFor([&] { return edit->GetText().size() >= 3; })) << edit->GetText();
+    ASSERT_TRUE(PumpUntil([&] { return edit->GetText().size() >= 3; })) << edit->GetText();
     EXPECT_EQ(edit->GetText(), "7*#");
     // A freed target is forgotten.
     delete edit;
