@@ -430,6 +430,7 @@ inline constexpr UINT DT_NOCLIP = 0x0100;
 inline constexpr UINT DT_CALCRECT = 0x0400;
 inline constexpr UINT DT_NOPREFIX = 0x0800;
 inline constexpr UINT DT_END_ELLIPSIS = 0x8000;
+inline constexpr UINT DT_RTLREADING = 0x00020000;
 inline constexpr UINT DT_HIDEPREFIX = 0x00100000;
 // Lays out text in rect; returns the height of the text. DT_CALCRECT only measures: it sets
 // rect's right and bottom (a single line's width, or the wrapped width) and draws nothing.
@@ -527,3 +528,7 @@ int GetClipRgn(HDC dc, HRGN region);
 // The clip's bounding box in logical coordinates (the surface when there is no clip).
 int GetClipBox(HDC dc, RECT* rect);
 BOOL PtVisible(HDC dc, int x, int y);
+
+// The window a device context paints (a window's own DC, or a DC its painting code was handed);
+// null for bitmaps and other surfaces.
+HWND WindowFromDC(HDC dc);

@@ -120,6 +120,7 @@ struct TDc {
     QImage View;
     std::unique_ptr<QPainter> Own;
     bool Locked = false;
+    HWND Window = nullptr; // the window it paints, for WindowFromDC
 
     // Drawing surface size in device pixels.
     int SurfaceWidth() const { return Memory ? (S.Bitmap ? S.Bitmap->Width : 0) : Width; }

@@ -17,6 +17,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QRegion>
 
 // A DC drawing through an active painter of a surface of the given size (device pixels).
 HDC CreateDCForPainter(QPainter* painter, int width, int height);
@@ -35,6 +36,11 @@ QImage BitmapToImage(HBITMAP bitmap);
 HBITMAP CreateBitmapFromImage(const QImage& image);
 // The pixel memory of a bitmap (lowest row first), or null.
 void* BitmapBits(HBITMAP bitmap);
+
+// Marks a DC as painting the window (WindowFromDC answers it).
+void SetDCWindow(HDC dc, HWND window);
+// The pixels of a region (device coordinates); empty for an unknown handle.
+QRegion QtRegionOf(HRGN region);
 
 // The Qt font a GDI font handle stands for (pixel size, weight, style, substituted family).
 QFont QtFontOf(HFONT font);

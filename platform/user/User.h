@@ -6,7 +6,8 @@
 // must run on the user-interface thread (the thread that called InitializeUserInterface).
 //
 // Sections: 1 constants - 2 start-up and message loop - 3 messages - 4 dialogs and message boxes
-// - 5 keyboard - 6 mouse and cursors - 7 windows - 8 system metrics and parameters - 9 clipboard, shell.
+// - 5 keyboard - 6 mouse and cursors - 7 windows - 8 system metrics and parameters - 9 clipboard, shell
+// - 10 window regions, procedures, user data and window DCs.
 #pragma once
 
 #include "kernel/WinTypes.h"
@@ -345,6 +346,8 @@ inline constexpr int SM_CMONITORS = 80;
 inline constexpr UINT SPI_GETWORKAREA = 0x0030;
 inline constexpr UINT SPI_GETMENUANIMATION = 0x1002;
 inline constexpr UINT SPI_SETMENUANIMATION = 0x1003;
+inline constexpr UINT SPIF_UPDATEINIFILE = 0x0001;
+inline constexpr UINT SPIF_SENDCHANGE = 0x0002;
 
 // Cursor identifiers for LoadCursorA (numbers passed as names).
 inline const LPCSTR IDC_ARROW = reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(32512));
@@ -605,3 +608,39 @@ inline HINSTANCE ShellExecute(HWND window, LPCSTR operation, LPCSTR file, LPCSTR
                               int showCommand) {
     return ShellExecuteA(window, operation, file, parameters, directory, showCommand);
 }
+
+// ---------------------------------------------------------------------------------------------
+// 10. Window regions, procedures, user data and window DCs (user-interface thread)
+
+using LONG_PTR = std::intptr_t;
+
+// The window shows only the region (window coordinates); null removes it. The window owns the
+// region afterwards (it is freed here). Returns 0 for an unknown window.
+int SetWindowRgn(HWND window, HRGN region, BOOL redraw);
+// Copies the window region into region; ERROR when the window has none.
+int GetWindowRgn(HWND window, HRGN region);
+// The procedure messages sent or posted to the window reach; replacing it returns the old one, so
+// a caller can put it back (subclassing). An unknown window gives an empty procedure.
+TWndProc GetWindowProc(HWND window);
+TWndProc SetWindowProc(HWND window, TWndProc proc);
+inline constexpr int GWLP_USERDATA = -21;
+// Only GWLP_USERDATA is kept; other indices read 0 and are not stored.
+LONG_PTR GetWindowLongPtrA(HWND window, int index);
+LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value); // returns the previous value
+// A DC on the whole window, frame included, for windows that paint from a surface of their own
+// (popup menu windows); null for others. Give it back with ReleaseDC.
+HDC GetWindowDC(HWND window);
+int ReleaseDC(HWND window, HDC dc);
+
+// Owner-drawn menu items: WM_MEASUREITEM asks an item's size.
+inline constexpr UINT WM_DRAWITEM = 0x002B;
+inline constexpr UINT WM_MEASUREITEM = 0x002C;
+inline constexpr UINT ODT_MENU = 1;
+struct MEASUREITEMSTRUCT {
+    UINT CtlType = 0;
+    UINT CtlID = 0;
+    UINT itemID = 0;
+    UINT itemWidth = 0;
+    UINT itemHeight = 0;
+    std::uintptr_t itemData = 0;
+};

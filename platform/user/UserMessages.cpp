@@ -2,11 +2,13 @@
 // window timers and start-up of the application object.
 #include "user/UserPrivate.h"
 
+#include "gdi/GdiQt.h"
 #include "kernel/Kernel.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QRegion>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -30,6 +32,12 @@ struct TWindowEntry {
     QPointer<QWidget> Widget;
     TWndProc Proc;
     QMetaObject::Connection Destroyed;
+    // User-interface thread only: the window region, user data and own surface.
+    bool HasRegion = false;
+    QRegion Region;
+    LONG_PTR UserData = 0;
+    std::function<HDC()> AcquireDC;
+    std::function<void(HDC)> ReleaseDC;
 };
 
 struct TCall {
@@ -558,4 +566,87 @@ BOOL KillTimer(HWND window, UINT_PTR id) {
     it->second->deleteLater();
     S().Timers.erase(it);
     return TRUE;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Window regions, procedures, user data and window DCs
+
+int SetWindowRgn(HWND window, HRGN region, BOOL redraw) {
+    auto entry = FindEntry(window);
+    if (!entry) return 0;
+    entry->HasRegion = region != nullptr;
+    entry->Region = region ? QtRegionOf(region) : QRegion();
+    if (region) DeleteObject(region); // the window owns it now
+    if (QWidget* w = entry->Widget.data()) {
+        if (entry->HasRegion)
+            w->setMask(entry->Region);
+        else
+            w->clearMask();
+        if (redraw) w->update();
+    }
+    return 1;
+}
+
+int GetWindowRgn(HWND window, HRGN region) {
+    auto entry = FindEntry(window);
+    if (!entry || !entry->HasRegion || !region) return ERROR;
+    SetRectRgn(region, 0, 0, 0, 0);
+    for (const QRect& r : entry->Region) {
+        HRGN part = CreateRectRgn(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+        CombineRgn(region, region, part, RGN_OR);
+        DeleteObject(part);
+    }
+    if (entry->Region.isEmpty()) return NULLREGION;
+    return entry->Region.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
+TWndProc GetWindowProc(HWND window) {
+    auto entry = FindEntry(window);
+    return entry ? entry->Proc : TWndProc();
+}
+
+TWndProc SetWindowProc(HWND window, TWndProc proc) {
+    auto entry = FindEntry(window);
+    if (!entry) return TWndProc();
+    TWndProc old = std::move(entry->Proc);
+    entry->Proc = std::move(proc);
+    return old;
+}
+
+LONG_PTR GetWindowLongPtrA(HWND window, int index) {
+    auto entry = FindEntry(window);
+    return entry && index == GWLP_USERDATA ? entry->UserData : 0;
+}
+
+LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value) {
+    auto entry = FindEntry(window);
+    if (!entry || index != GWLP_USERDATA) return 0;
+    const LONG_PTR old = entry->UserData;
+    entry->UserData = value;
+    return old;
+}
+
+HDC GetWindowDC(HWND window) {
+    auto entry = FindEntry(window);
+    return entry && entry->AcquireDC ? entry->AcquireDC() : nullptr;
+}
+
+int ReleaseDC(HWND window, HDC dc) {
+    auto entry = FindEntry(window);
+    if (!entry || !entry->ReleaseDC || !dc) return 0;
+    entry->ReleaseDC(dc);
+    return 1;
+}
+
+void SetWindowSurface(HWND window, std::function<HDC()> acquire, std::function<void(HDC)> release) {
+    if (auto entry = FindEntry(window)) {
+        entry->AcquireDC = std::move(acquire);
+        entry->ReleaseDC = std::move(release);
+    }
+}
+
+void RunQuitableLoop(QEventLoop& loop) {
+    UserPrivate::PushQuitableLoop(&loop);
+    if (!UserPrivate::QuitPending()) loop.exec();
+    UserPrivate::PopQuitableLoop(&loop);
 }

@@ -26,11 +26,17 @@
 class QWidget;
 class QKeyEvent;
 class QCursor;
+class QEventLoop;
 
 HWND CreateWindowHandle(QWidget* widget, TWndProc wndProc);
 void DestroyWindowHandle(HWND window);
 QWidget* WidgetFromHandle(HWND window);
 HWND HandleFromWidget(const QWidget* widget);
+// A window that paints from a surface of its own hands out DCs on it for GetWindowDC.
+void SetWindowSurface(HWND window, std::function<HDC()> acquire, std::function<void(HDC)> release);
+// Runs a nested event loop (a modal menu) until it is exited or PostQuitMessage ends it; returns
+// at once when a quit is pending.
+void RunQuitableLoop(QEventLoop& loop);
 // The handle of the widget or of its nearest ancestor that has one.
 HWND HandleOfWidgetOrParent(const QWidget* widget);
 

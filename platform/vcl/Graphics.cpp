@@ -884,6 +884,7 @@ void TBitmap::Assign(const TPersistent* source) {
                         static_cast<std::size_t>(BytesPerRow()) * static_cast<std::size_t>(height_));
         transparentMode_ = b->transparentMode_;
         transparentColor_ = b->transparentColor_;
+        monochrome_ = b->monochrome_;
         TGraphic::SetTransparent(b->GetTransparent());
         Changed();
         return;
@@ -899,8 +900,52 @@ bool TBitmap::CopyToBitmap(TBitmap& destination) const {
     return true;
 }
 
+void TBitmap::SetMonochrome(bool monochrome) {
+    if (monochrome == monochrome_) return;
+    monochrome_ = monochrome;
+    if (monochrome) {
+        const int step = format_ == pf32bit ? 4 : 3;
+        for (int y = 0; y < height_; ++y) {
+            auto* row = static_cast<BYTE*>(ScanLine(y));
+            for (int x = 0; x < width_; ++x) {
+                BYTE* p = row + x * step;
+                const BYTE v = (p[0] + p[1] + p[2]) / 3 >= 128 ? 255 : 0;
+                p[0] = p[1] = p[2] = v;
+            }
+        }
+    }
+    Changed();
+}
+
 void TBitmap::Draw(TCanvas* canvas, const TRect& r) {
     if (!canvas || GetEmpty()) return;
+    if (monochrome_) {
+        // Black in the font colour; white in the brush colour unless transparent.
+        const TColor ink = ColorToRGB(canvas->GetFont()->GetColor());
+        const TColor paper = ColorToRGB(canvas->GetBrush()->GetColor());
+        TBitmap coloured;
+        coloured.SetSize(width_, height_);
+        const int step = format_ == pf32bit ? 4 : 3;
+        const TColor key = ink == 0xFFFFFF ? 0xFEFEFE : 0xFFFFFF;
+        for (int y = 0; y < height_; ++y) {
+            const auto* src = static_cast<const BYTE*>(ScanLine(y));
+            auto* dst = static_cast<BYTE*>(coloured.ScanLine(y));
+            for (int x = 0; x < width_; ++x) {
+                const bool black = src[x * step] == 0;
+                const TColor c = black ? ink : GetTransparent() ? key : paper;
+                dst[x * 3] = static_cast<BYTE>((c >> 16) & 0xFF);
+                dst[x * 3 + 1] = static_cast<BYTE>((c >> 8) & 0xFF);
+                dst[x * 3 + 2] = static_cast<BYTE>(c & 0xFF);
+            }
+        }
+        if (GetTransparent()) {
+            TransparentBlt(canvas->GetHandle(), r.Left, r.Top, r.Width(), r.Height(),
+                           coloured.GetCanvas()->GetHandle(), 0, 0, width_, height_, static_cast<UINT>(key));
+        } else {
+            canvas->CopyRect(r, coloured.GetCanvas(), Rect(0, 0, width_, height_));
+        }
+        return;
+    }
     if (GetTransparent()) {
         HDC src = GetCanvas()->GetHandle();
         TransparentBlt(canvas->GetHandle(), r.Left, r.Top, r.Width(), r.Height(), src, 0, 0, width_, height_,

@@ -483,8 +483,11 @@ public:
     void SetTransparentColor(TColor color); // switches to tmFixed
     TTransparentMode GetTransparentMode() const { return transparentMode_; }
     void SetTransparentMode(TTransparentMode mode);
-    bool GetMonochrome() const { return false; }
-    void SetMonochrome(bool) {}
+    // A monochrome bitmap keeps black and white pixels only (others become the nearer of the
+    // two); it draws its black pixels in the canvas's font colour and its white ones in the
+    // brush colour, or leaves them out when transparent.
+    bool GetMonochrome() const { return monochrome_; }
+    void SetMonochrome(bool monochrome);
     void Dormant() {}
     void FreeImage() {}
 
@@ -517,6 +520,7 @@ private:
     std::unique_ptr<TCanvas> canvas_;
     TTransparentMode transparentMode_ = tmAuto;
     TColor transparentColor_ = clNone;
+    bool monochrome_ = false;
 };
 
 // An icon or small picture (.ico, .png, .bmp) kept with its alpha channel and drawn blended.

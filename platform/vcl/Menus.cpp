@@ -2,6 +2,7 @@
 #include "vcl/Menus.h"
 
 #include "user/User.h"
+#include "vcl/MenuWindow.h"
 #include "user/UserQt.h"
 #include "vcl/ControlsQt.h"
 
@@ -33,7 +34,13 @@ static QKeySequence ToKeySequence(TShortCut s) {
 }
 
 AnsiString ShortCutToText(TShortCut shortCut) {
-    return Vcl::FromQString(ToKeySequence(shortCut).toString(QKeySequence::PortableText));
+    const QKeySequence key = ToKeySequence(static_cast<TShortCut>(shortCut & 0xFF));
+    if (key.isEmpty()) return AnsiString();
+    AnsiString text;
+    if (shortCut & scShift) text += "Shift+";
+    if (shortCut & scCtrl) text += "Ctrl+";
+    if (shortCut & scAlt) text += "Alt+";
+    return text + Vcl::FromQString(key.toString(QKeySequence::PortableText));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -47,15 +54,28 @@ VCL_REGISTER_CLASS(TMenuItem) {
         .Bool("Enabled", &TMenuItem::GetEnabled, &TMenuItem::SetEnabled, true)
         .Int("GroupIndex", &TMenuItem::GetGroupIndex, &TMenuItem::SetGroupIndex, 0)
         .String("Hint", &TMenuItem::GetHint, &TMenuItem::SetHint, AnsiString())
+        .Object("Bitmap", &TMenuItem::GetBitmap)
+        .Enum("Break", &TMenuItem::GetBreak, &TMenuItem::SetBreak, {"mbNone", "mbBreak", "mbBarBreak"},
+              mbNone)
         .Int("ImageIndex", &TMenuItem::GetImageIndex, &TMenuItem::SetImageIndex, -1)
         .Bool("RadioItem", &TMenuItem::GetRadioItem, &TMenuItem::SetRadioItem, false)
         .Int("ShortCut", &TMenuItem::GetShortCut, &TMenuItem::SetShortCut, 0)
         .Bool("Visible", &TMenuItem::GetVisible, &TMenuItem::SetVisible, true)
         .Int("Tag", &TMenuItem::GetTag, &TMenuItem::SetTag, 0)
-        .Event("OnClick", &TMenuItem::OnClick);
+        .Event("OnClick", &TMenuItem::OnClick)
+        .Event("OnMeasureItem", &TMenuItem::OnMeasureItem)
+        .Event("OnAdvancedDrawItem", &TMenuItem::OnAdvancedDrawItem);
 }
 
-TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner) {
+namespace {
+WORD NextCommand() {
+    static WORD next = 0;
+    if (++next == 0) next = 1;
+    return next;
+}
+} // namespace
+
+TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner), command_(NextCommand()) {
     action_ = new QAction();
     QObject::connect(action_, &QAction::triggered, [this] {
         Click();
@@ -114,13 +134,62 @@ void TMenuItem::RebuildQt() {
 }
 
 void TMenuItem::StructureChanged() {
-    if (TMenu* m = GetMenu()) m->Rebuild();
+    if (TMenu* m = GetMenu()) m->MenuChanged(m, nullptr, true);
+}
+
+void TMenuItem::PropertyChanged() {
+    ApplyToAction();
+    if (TMenu* m = GetMenu()) m->MenuChanged(this, this, false);
 }
 
 void TMenuItem::SetCaption(const AnsiString& s) {
     if (s == caption_) return;
     caption_ = s;
-    ApplyToAction();
+    PropertyChanged();
+}
+
+void TMenuItem::SetImageIndex(int v) {
+    if (v == imageIndex_) return;
+    imageIndex_ = v;
+    PropertyChanged();
+}
+
+TBitmap* TMenuItem::GetBitmap() {
+    if (!bitmap_) {
+        bitmap_ = std::make_unique<TBitmap>();
+        bitmap_->OnChange = [this](TObject*) { PropertyChanged(); };
+    }
+    return bitmap_.get();
+}
+
+void TMenuItem::SetBreak(TMenuBreak v) {
+    if (v == break_) return;
+    break_ = v;
+    PropertyChanged();
+}
+
+TCustomImageList* TMenuItem::GetImageList() const {
+    const TMenu* m = GetMenu();
+    return m ? m->GetImages() : nullptr;
+}
+
+void TMenuItem::MeasureItem(TCanvas* canvas, int& width, int& height) {
+    if (OnMeasureItem) OnMeasureItem(this, canvas, width, height);
+}
+
+void TMenuItem::AdvancedDrawItem(TCanvas* canvas, const TRect& rect, TOwnerDrawState state, bool topLevel) {
+    if (OnAdvancedDrawItem) {
+        OnAdvancedDrawItem(this, canvas, rect, state);
+        return;
+    }
+    Vcl::DrawPlainMenuItem(this, canvas, rect, state, topLevel);
+}
+
+TMenuItem* TMenuItem::FindCommand(WORD command) {
+    if (command_ == command) return this;
+    for (TMenuItem* child : items_)
+        if (TMenuItem* found = child->FindCommand(command)) return found;
+    return nullptr;
 }
 
 void TMenuItem::SetChecked(bool v) {
@@ -131,11 +200,11 @@ void TMenuItem::SetChecked(bool v) {
             if (sibling != this && sibling->radioItem_ && sibling->groupIndex_ == groupIndex_ &&
                 sibling->checked_) {
                 sibling->checked_ = false;
-                sibling->ApplyToAction();
+                sibling->PropertyChanged();
             }
         }
     }
-    ApplyToAction();
+    PropertyChanged();
 }
 
 void TMenuItem::SetRadioItem(bool v) {
@@ -150,25 +219,25 @@ void TMenuItem::SetRadioItem(bool v) {
 void TMenuItem::SetEnabled(bool v) {
     if (v == enabled_) return;
     enabled_ = v;
-    ApplyToAction();
+    PropertyChanged();
 }
 
 void TMenuItem::SetVisible(bool v) {
     if (v == visible_) return;
     visible_ = v;
-    ApplyToAction();
+    PropertyChanged();
 }
 
 void TMenuItem::SetShortCut(TShortCut v) {
     if (v == shortCut_) return;
     shortCut_ = v;
-    ApplyToAction();
+    PropertyChanged();
 }
 
 void TMenuItem::SetDefault(bool v) {
     if (v == default_) return;
     default_ = v;
-    ApplyToAction();
+    PropertyChanged();
 }
 
 void TMenuItem::SetHint(const AnsiString& s) {
@@ -232,6 +301,33 @@ void TMenuItem::Click() {
 // TMenu
 
 VCL_REGISTER_CLASS(TMenu) {}
+
+void TMenu::SetOwnerDraw(bool v) {
+    if (v == ownerDraw_) return;
+    ownerDraw_ = v;
+    MenuChanged(this, nullptr, true);
+}
+
+void TMenu::SetImages(TCustomImageList* list) {
+    if (list == images_) return;
+    if (images_) images_->RemoveFreeNotification(this);
+    images_ = list;
+    if (images_) images_->FreeNotification(this);
+    MenuChanged(this, nullptr, true);
+}
+
+void TMenu::Notification(TComponent* component, bool removing) {
+    TComponent::Notification(component, removing);
+    if (removing && component == images_) images_ = nullptr;
+}
+
+void TMenu::UpdateItems() {
+    MenuChanged(this, nullptr, true);
+}
+
+void TMenu::MenuChanged(TObject*, TMenuItem*, bool rebuild) {
+    if (rebuild) Rebuild();
+}
 
 TMenu::TMenu(TComponent* owner) : TComponent(owner), items_(new TMenuItem(nullptr)) {
     items_->menu_ = this;
@@ -303,16 +399,24 @@ VCL_REGISTER_CLASS(TPopupMenu) {
     b.Enum("Alignment", &TPopupMenu::GetAlignment, &TPopupMenu::SetAlignment,
            {"paLeft", "paRight", "paCenter"}, paLeft)
         .Bool("AutoPopup", &TPopupMenu::GetAutoPopup, &TPopupMenu::SetAutoPopup, true)
+        .Component<TCustomImageList>("Images", &TPopupMenu::GetImages, &TPopupMenu::SetImages)
         .Event("OnPopup", &TPopupMenu::OnPopup);
 }
 
 TPopupMenu::TPopupMenu(TComponent* owner) : TMenu(owner), impl_(std::make_unique<TImpl>()) {
     impl_->menu = new QMenu();
+    Vcl::RegisterPopupMenu(this, true);
 }
 
 TPopupMenu::~TPopupMenu() {
+    Vcl::RegisterPopupMenu(this, false);
     items_->Clear();
     delete impl_->menu.data();
+}
+
+void TPopupMenu::MenuChanged(TObject* sender, TMenuItem* source, bool rebuild) {
+    TMenu::MenuChanged(sender, source, rebuild);
+    Vcl::MenuWindowsChanged(this, rebuild);
 }
 
 void TPopupMenu::Rebuild() {
@@ -327,6 +431,10 @@ void TPopupMenu::Rebuild() {
 
 void TPopupMenu::Popup(int x, int y) {
     if (OnPopup) OnPopup(this);
+    if (ownerDraw_) {
+        Vcl::TrackMenuWindow(this, x, y);
+        return;
+    }
     QMenu* m = impl_->menu.data();
     if (!m || items_->Count() == 0) return;
     QSize size = m->sizeHint();
@@ -339,9 +447,10 @@ void TPopupMenu::Popup(int x, int y) {
 }
 
 void TPopupMenu::CloseMenu() {
+    Vcl::CloseMenuWindows(this);
     if (impl_->menu) impl_->menu->hide();
 }
 
 bool TPopupMenu::IsOpen() const {
-    return impl_->menu && impl_->menu->isVisible();
+    return Vcl::MenuWindowsOpen(this) || (impl_->menu && impl_->menu->isVisible());
 }

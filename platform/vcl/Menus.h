@@ -1,8 +1,12 @@
-// Menus: TMenuItem trees, the form's main menu (a menu bar in the form's window) and popup menus.
-// Items and menus live on the user-interface thread. An item frees its sub-items.
+// Menus: TMenuItem trees, the form's main menu (a menu bar in the form's window) and popup menus,
+// owner-drawn popup menus with their own menu windows, and the popup list that measures items and
+// runs the chosen one. Items and menus live on the user-interface thread. An item frees its
+// sub-items.
 #pragma once
 
 #include "vcl/Classes.h"
+#include "vcl/Graphics.h"
+#include "vcl/ImgList.h"
 
 #include <memory>
 #include <vector>
@@ -21,6 +25,51 @@ inline constexpr TShortCut scNone = 0;
 TShortCut ShortCut(WORD key, TShiftState shift);
 // "Ctrl+S", "F5" ...
 AnsiString ShortCutToText(TShortCut shortCut);
+
+// What an owner-drawn item's draw handler is told about the item.
+enum TOwnerDrawStateFlag {
+    odSelected,
+    odGrayed,
+    odDisabled,
+    odChecked,
+    odFocused,
+    odDefault,
+    odHotLight,
+    odInactive,
+    odNoAccel,
+    odNoFocusRect,
+    odReserved1,
+    odReserved2,
+    odComboBoxEdit
+};
+class TOwnerDrawState {
+public:
+    constexpr TOwnerDrawState() = default;
+    constexpr TOwnerDrawState& operator<<(TOwnerDrawStateFlag f) {
+        bits_ |= 1u << f;
+        return *this;
+    }
+    constexpr TOwnerDrawState& operator>>(TOwnerDrawStateFlag f) {
+        bits_ &= ~(1u << f);
+        return *this;
+    }
+    constexpr bool Contains(TOwnerDrawStateFlag f) const { return (bits_ & (1u << f)) != 0; }
+    constexpr unsigned Bits() const { return bits_; }
+    constexpr bool operator==(const TOwnerDrawState&) const = default;
+
+private:
+    unsigned bits_ = 0;
+};
+
+enum TBiDiMode { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
+
+// mbBreak and mbBarBreak start a new column of a popup menu with the item.
+enum TMenuBreak { mbNone, mbBreak, mbBarBreak };
+// Measure handler: the canvas holds the screen's menu font; width and height come preset.
+using TMenuMeasureItemEvent = std::function<void(TObject* Sender, TCanvas* ACanvas, int& Width, int& Height)>;
+// Draw handler: paints the item into ARect of the menu window's canvas.
+using TAdvancedMenuDrawItemEvent =
+    std::function<void(TObject* Sender, TCanvas* ACanvas, TRect ARect, TOwnerDrawState State)>;
 
 class TMenuItem : public TComponent {
     VCL_DECLARE_CLASS(TMenuItem, TComponent)
@@ -51,8 +100,25 @@ public:
     AnsiString GetHint() const { return hint_; }
     void SetHint(const AnsiString& s);
     int GetImageIndex() const { return imageIndex_; }
-    void SetImageIndex(int v) { imageIndex_ = v; }
+    void SetImageIndex(int v);
     bool IsLine() const { return caption_ == "-"; }
+    // A picture shown beside the caption; owned by the item, made on first use.
+    TBitmap* GetBitmap();
+    void SetBitmap(const TBitmap* bitmap) { GetBitmap()->Assign(bitmap); }
+    bool HasBitmap() const { return bitmap_ && !bitmap_->GetEmpty(); }
+    TMenuBreak GetBreak() const { return break_; }
+    void SetBreak(TMenuBreak v);
+    // The item's number among all menu items of the program: WM_COMMAND and WM_MEASUREITEM name
+    // items by it. Never 0.
+    WORD GetCommand() const { return command_; }
+    // The image list of the item's menu, or null.
+    TCustomImageList* GetImageList() const;
+    // Calls OnMeasureItem when assigned.
+    virtual void MeasureItem(TCanvas* canvas, int& width, int& height);
+    // Calls OnAdvancedDrawItem when assigned; otherwise draws the caption plainly.
+    virtual void AdvancedDrawItem(TCanvas* canvas, const TRect& rect, TOwnerDrawState state, bool topLevel);
+    // Finds the item of that command among this item and its sub-items, or null.
+    TMenuItem* FindCommand(WORD command);
 
     int Count() const { return static_cast<int>(items_.size()); }
     TMenuItem* GetItem(int index) const { return items_.at(static_cast<std::size_t>(index)); }
@@ -73,6 +139,8 @@ public:
     virtual void Click();
 
     TNotifyEvent OnClick;
+    TMenuMeasureItemEvent OnMeasureItem;
+    TAdvancedMenuDrawItemEvent OnAdvancedDrawItem;
 
     // The Qt action that stands for the item in its parent (platform use).
     QAction* QtAction();
@@ -83,6 +151,8 @@ private:
     friend class TMenu;
     void ApplyToAction();
     void StructureChanged();
+    // A property changed: the action follows and the menu hears of it.
+    void PropertyChanged();
     AnsiString caption_;
     bool checked_ = false;
     bool radioItem_ = false;
@@ -94,6 +164,9 @@ private:
     bool default_ = false;
     AnsiString hint_;
     int imageIndex_ = -1;
+    TMenuBreak break_ = mbNone;
+    WORD command_ = 0;
+    std::unique_ptr<TBitmap> bitmap_;
     std::vector<TMenuItem*> items_;
     TMenuItem* parent_ = nullptr;
     TMenu* menu_ = nullptr; // set on root items only
@@ -110,12 +183,32 @@ public:
     TMenuItem* GetItems() const { return items_; }
     // Finds an item by its shortcut anywhere in the tree, or null.
     TMenuItem* FindItemByShortCut(TShortCut shortCut) const;
+    // Finds an item by its command number anywhere in the tree, or null.
+    TMenuItem* FindItem(WORD command) const { return items_->FindCommand(command); }
+
+    // Owner-drawn menus measure and paint every item through the items' handlers.
+    bool GetOwnerDraw() const { return ownerDraw_; }
+    virtual void SetOwnerDraw(bool v);
+    TCustomImageList* GetImages() const { return images_; }
+    virtual void SetImages(TCustomImageList* list);
+    TBiDiMode GetBiDiMode() const { return biDiMode_; }
+    void SetBiDiMode(TBiDiMode v) { biDiMode_ = v; }
+    bool IsRightToLeft() const { return biDiMode_ != bdLeftToRight; }
+    // Measures every item again (open menu windows lay themselves out anew).
+    void UpdateItems();
+    // An item changed: source is the item (null for the whole menu); rebuild when items came,
+    // went or must be measured again.
+    virtual void MenuChanged(TObject* sender, TMenuItem* source, bool rebuild);
 
 protected:
     friend class TMenuItem;
     // The item tree changed: rebuild the Qt side.
     virtual void Rebuild() {}
+    void Notification(TComponent* component, bool removing) override;
     TMenuItem* items_;
+    bool ownerDraw_ = false;
+    TCustomImageList* images_ = nullptr;
+    TBiDiMode biDiMode_ = bdLeftToRight;
 };
 
 // The menu bar of a form (attached with the form's Menu property).
@@ -151,11 +244,14 @@ public:
     void SetAlignment(TPopupAlignment a) { alignment_ = a; }
     TComponent* GetPopupComponent() const { return popupComponent_; }
     void SetPopupComponent(TComponent* c) { popupComponent_ = c; }
-    // Fires OnPopup, then shows the menu with its corner at the screen point (x, y).
+    // Fires OnPopup, then shows the menu with its corner at the screen point (x, y). An owner-drawn
+    // menu opens a menu window of its own, placed by Alignment and kept on the screen, and returns
+    // when it closes; the chosen item's OnClick runs after that, from the popup list's window.
     virtual void Popup(int x, int y);
     // Closes the menu if it is open.
     void CloseMenu();
     bool IsOpen() const;
+    void MenuChanged(TObject* sender, TMenuItem* source, bool rebuild) override;
 
     TNotifyEvent OnPopup;
 
@@ -169,3 +265,41 @@ private:
     TPopupAlignment alignment_ = paLeft;
     TComponent* popupComponent_ = nullptr;
 };
+
+// ---------------------------------------------------------------------------------------------
+// The popup list and owner-drawn menu windows
+
+// The window every popup menu's commands go through: WM_COMMAND (wParam: an item's command) runs
+// that item's Click; WM_MEASUREITEM (lParam: MEASUREITEMSTRUCT*, CtlType ODT_MENU, itemID the
+// command) measures the item on a canvas holding the screen's menu font and returns TRUE. Made on
+// first use.
+HWND PopupListWindow();
+
+// A menu window of an open owner-drawn popup menu. Items stand in one column from (3, 3) inside a
+// 3-pixel frame (an item with Break starts a new column); the window is 6 pixels larger than its
+// items. Level 1 is the menu itself, 2 and more its submenus; OpensLeft when a submenu went to
+// the left of its parent for want of room.
+struct TMenuWindowInfo {
+    TPopupMenu* Menu = nullptr;
+    TMenuItem* Parent = nullptr; // the item whose sub-items the window shows
+    int Level = 0;
+    bool OpensLeft = false;
+    int Hover = -1;                // index of the highlighted item among ItemRects, -1 none
+    std::vector<TMenuItem*> Items; // the visible items shown
+    std::vector<TRect> ItemRects;  // their rectangles in window coordinates
+};
+// False when the window is no open menu window.
+bool GetMenuWindowInfo(HWND window, TMenuWindowInfo& info);
+// The open menu window of that level (1 the menu itself), or null.
+HWND OpenMenuWindow(int level);
+// Called once each menu window has been shown and painted (tests drive menus from it). Returns
+// the previous hook; an empty function removes it.
+using TMenuWindowHook = std::function<void(HWND window)>;
+TMenuWindowHook SetMenuWindowHook(TMenuWindowHook hook);
+
+// The screen's menu font (the font menu items are measured and drawn in); owned by the layer.
+TFont* ScreenMenuFont();
+
+// The layout preset for an owner-drawn item before its measure handler runs: width 0, height the
+// menu font's line height + 4.
+TSize MenuItemMeasurePreset();
