@@ -7,6 +7,7 @@
 #include "editing/AdvMenus.h"
 
 #include "editing/AdvMenuUtil.h"
+#include "office/AdvGDIP.h"
 #include "office/GDIPicture.h"
 
 #include <algorithm>
@@ -984,8 +985,31 @@ void DrawCaption(TAdvPopupMenu* menu, TMenuItem* item, TCanvas* canvas, AnsiStri
     if (item->GetDefault()) font->SetStyle(font->GetStyle() << fsBold);
     if (!item->GetEnabled()) font->SetColor(DisabledMenuTextColor(selected));
     RECT rc = rect;
-    DrawTextA(TextDC(canvas), text.c_str(), static_cast<int>(text.size()), &rc, format);
-    rect = rc;
+    if (s->GetTextRendering() == 0 || (format & DT_CALCRECT)) {
+        DrawTextA(TextDC(canvas), text.c_str(), static_cast<int>(text.size()), &rc, format);
+        rect = rc;
+        return;
+    }
+    // GDI+ text: the canvas font's name and point size, hot-key prefixes shown, the same colour.
+    TGPGraphics graphics(canvas->GetHandle());
+    graphics.SetTextRenderingHint(s->GetTextRendering() == 1 ? TextRenderingHintClearTypeGridFit
+                                                             : TextRenderingHintAntiAlias);
+    const WideString face = ToWideString(font->GetName().c_str(), -1);
+    TGPFontFamily family(face.c_str());
+    int style = FontStyleRegular;
+    if (font->GetStyle().Contains(fsBold)) style |= FontStyleBold;
+    if (font->GetStyle().Contains(fsItalic)) style |= FontStyleItalic;
+    TGPFont gpFont(&family, static_cast<REAL>(font->GetSize()), style, UnitPoint);
+    TGPStringFormat stringFormat;
+    stringFormat.SetHotkeyPrefix(HotkeyPrefixShow);
+    stringFormat.SetAlignment((format & DT_RIGHT)    ? StringAlignmentFar
+                              : (format & DT_CENTER) ? StringAlignmentCenter
+                                                     : StringAlignmentNear);
+    TGPSolidBrush brush(ColorToARGB(font->GetColor()));
+    graphics.DrawString(text.c_str(), static_cast<INT>(text.size()), &gpFont,
+                        MakeRect(static_cast<REAL>(rect.Left), static_cast<REAL>(rect.Top),
+                                 static_cast<REAL>(rect.Width()), static_cast<REAL>(rect.Height())),
+                        &stringFormat, &brush);
 }
 
 void PaintSeparator(TCustomAdvMenuStyler* s, TCanvas* canvas, const TRect& r) {
