@@ -33,9 +33,11 @@ const std::vector<std::pair<AnsiString, int>>& ScaleTypeNames() {
     return n;
 }
 const std::vector<std::pair<AnsiString, int>>& FigTypeNames() {
-    static const std::vector<std::pair<AnsiString, int>> n = {
-        {"ftNoFigs", ftNoFigs}, {"ftNum", ftNum}, {"ftTime", ftTime}, {"ftDateTime", ftDateTime},
-        {"ftUserText", ftUserText}};
+    static const std::vector<std::pair<AnsiString, int>> n = {{"ftNoFigs", ftNoFigs},
+                                                              {"ftNum", ftNum},
+                                                              {"ftTime", ftTime},
+                                                              {"ftDateTime", ftDateTime},
+                                                              {"ftUserText", ftUserText}};
     return n;
 }
 const std::vector<std::pair<AnsiString, int>>& ScaleUnitAnchorNames() {

@@ -51,7 +51,7 @@ struct TScaleMark {
 struct TScalePlan {
     int AxisX = 0, AxisY = 0; // the across coordinate of the axis line
     std::vector<TScaleMark> Marks;
-    std::vector<double> Recorded; // the tick values TickPos reports, at most 250
+    std::vector<double> Recorded;    // the tick values TickPos reports, at most 250
     std::vector<TScaleText> Message; // replaces the ticks of a date-time axis that cannot be drawn
     bool HasCaption = false;
     TScaleText Caption;

@@ -84,7 +84,9 @@ TDateParts Decode(double value) {
     // Whole milliseconds first, so 0.9999999 of a second never prints as 1000 ms.
     const double total = std::round(value * static_cast<double>(kMSecsPerDay));
     const double limit = 9.0e18;
-    const std::int64_t ms = static_cast<std::int64_t>(total > limit ? limit : total < -limit ? -limit : total);
+    const std::int64_t ms = static_cast<std::int64_t>(total > limit    ? limit
+                                                      : total < -limit ? -limit
+                                                                       : total);
     std::int64_t days = ms / kMSecsPerDay, rest = ms % kMSecsPerDay;
     if (rest < 0) {
         rest += kMSecsPerDay;

@@ -44,7 +44,8 @@ public:
             done = TimeTicks();
         }
         if (!done) {
-            const double lo = std::min(s_.rangeLow_, s_.rangeHigh_), hi = std::max(s_.rangeLow_, s_.rangeHigh_);
+            const double lo = std::min(s_.rangeLow_, s_.rangeHigh_),
+                         hi = std::max(s_.rangeLow_, s_.rangeHigh_);
             if (s_.logarithmic_ && lo > 0 && std::fabs(std::log10(hi / lo)) >= 1)
                 LogTicks();
             else
@@ -226,10 +227,10 @@ bool TScalePlanner::TimeTicks() {
         double Seconds;
         int Minors;
     };
-    static const Step steps[] = {{0.001, 5}, {0.002, 4}, {0.005, 5}, {0.01, 5},   {0.02, 4},    {0.05, 5},
-                                 {0.1, 5},   {0.2, 4},   {0.5, 5},   {1, 5},      {2, 4},       {5, 5},
-                                 {10, 5},    {20, 4},    {30, 6},    {60, 6},     {120, 6},     {180, 6},
-                                 {300, 5},   {600, 5},   {1200, 6},  {1800, 6},   {3600, 6},    {7200, 4},
+    static const Step steps[] = {{0.001, 5}, {0.002, 4}, {0.005, 5}, {0.01, 5}, {0.02, 4}, {0.05, 5},
+                                 {0.1, 5},   {0.2, 4},   {0.5, 5},   {1, 5},    {2, 4},    {5, 5},
+                                 {10, 5},    {20, 4},    {30, 6},    {60, 6},   {120, 6},  {180, 6},
+                                 {300, 5},   {600, 5},   {1200, 6},  {1800, 6}, {3600, 6}, {7200, 4},
                                  {14400, 4}, {21600, 6}, {43200, 6}, {86400, 6}};
     const double raw = std::fabs(s_.rangeHigh_ - s_.rangeLow_) / s_.minTicks_;
     if (!(raw >= 0.001 && raw < 86400)) return false;
@@ -326,8 +327,8 @@ AnsiString TScalePlanner::DatePattern() const {
 void TScalePlanner::DateLine(TScaleMark& m, const AnsiString& datePattern, int& lastDay, bool& first) {
     const TDateForTime mode = s_.dateFormat_->GetDateForTime();
     const int day = SdlDate::Decode(m.Value).Day;
-    const bool write = mode == dtAllTicks || (mode == dtOnePerChart && first) ||
-                       (mode == dtOnePerDay && day != lastDay);
+    const bool write =
+        mode == dtAllTicks || (mode == dtOnePerChart && first) || (mode == dtOnePerDay && day != lastDay);
     first = false;
     if (!write) return;
     lastDay = day;

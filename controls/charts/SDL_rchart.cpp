@@ -76,7 +76,8 @@ TCustomRChart::TCustomRChart(TComponent* owner)
         TLayer& L = layers_[static_cast<std::size_t>(n - 1)];
         L.PropsX = std::make_unique<TScalePropsHoriz>();
         L.PropsY = std::make_unique<TScalePropsVert>();
-        for (TScaleProps* p : {static_cast<TScaleProps*>(L.PropsX.get()), static_cast<TScaleProps*>(L.PropsY.get())}) {
+        for (TScaleProps* p :
+             {static_cast<TScaleProps*>(L.PropsX.get()), static_cast<TScaleProps*>(L.PropsY.get())}) {
             p->SetColorScale(kLayerColors[n - 1]);
             p->SetLoadingSource([this] { return IsLoading(); });
         }
@@ -285,8 +286,8 @@ std::vector<TRChartPolyline> TCustomRChart::TraceItems() const {
         if (it.Kind != tkLineTo) continue;
         const TPenStyle style = static_cast<TPenStyle>(it.PenStyle);
         const int width = static_cast<int>(std::min<std::uint32_t>(it.LineWidth, 255));
-        if (!attrsSet || it.Color != current.Color || style != current.Style || it.FillColor != current.FillColor ||
-            width != current.Width) {
+        if (!attrsSet || it.Color != current.Color || style != current.Style ||
+            it.FillColor != current.FillColor || width != current.Width) {
             flush();
             current.Color = it.Color;
             current.Style = style;
@@ -350,7 +351,8 @@ void TCustomRChart::SetUseDataOf(TCustomRChart* v) {
         MessageBoxA(HandleAllocated() ? GetHandle() : nullptr, text, "", MB_OK | MB_ICONINFORMATION);
     };
     if (v == this) return refuse("RChart: Cannot share data with myself");
-    if (!users_.empty()) return refuse("RChart: Cannot use foreign data. Other RCharts are using my own data.");
+    if (!users_.empty())
+        return refuse("RChart: Cannot use foreign data. Other RCharts are using my own data.");
     if (v == useDataOf_) return;
     if (!v) {
         LeaveOwner();
@@ -412,7 +414,8 @@ double TCustomRChart::IsometricHigh(int, double yLow, double xLow, double xHigh)
 void TCustomRChart::CalcScaling() {
     if (IsLoading()) return;
     const long double w = DataWidth(), h = DataHeight();
-    const long double right = width_ - marginRight_ - shadowWidth_, bottom = height_ - marginBottom_ - shadowWidth_;
+    const long double right = width_ - marginRight_ - shadowWidth_,
+                      bottom = height_ - marginBottom_ - shadowWidth_;
     for (TLayer& L : layers_) {
         long double lo = L.PropsX->GetRangeLow(), hi = L.PropsX->GetRangeHigh();
         if (L.PropsX->GetLogarithmic() && lo > 0 && hi > 0) {
@@ -517,7 +520,8 @@ void TCustomRChart::ApplyRanges(int layer, double xLow, double yLow, double xHig
     if (!busy_) RepaintIfAuto();
 }
 
-void TCustomRChart::SetRange(int layer, long double xLow, long double yLow, long double xHigh, long double yHigh) {
+void TCustomRChart::SetRange(int layer, long double xLow, long double yLow, long double xHigh,
+                             long double yHigh) {
     if (layer < 0 || layer > Layers) return;
     const int first = layer == 0 ? 1 : layer, last = layer == 0 ? Layers : layer;
     const bool wasBusy = busy_;

@@ -66,7 +66,8 @@ std::vector<double> GridRun(double step, bool log, double lo, double hi, const T
 
 std::vector<double> TCustomRChart::GridValues(bool y) const {
     const TScaleProps* p = y ? ScaleY(currentLayer_) : ScaleX(currentLayer_);
-    const double lo = std::min(p->GetRangeLow(), p->GetRangeHigh()), hi = std::max(p->GetRangeLow(), p->GetRangeHigh());
+    const double lo = std::min(p->GetRangeLow(), p->GetRangeHigh()),
+                 hi = std::max(p->GetRangeLow(), p->GetRangeHigh());
     return GridRun(y ? gridDy_ : gridDx_, p->GetLogarithmic(), lo, hi, AxisScale(currentLayer_, y));
 }
 
@@ -249,8 +250,12 @@ void TCustomRChart::RenderGrid(TCanvas* c, int dx, int dy) {
     const std::vector<double> xs = GridValues(false), ys = GridValues(true);
     const TScaleProps* px = ScaleX(currentLayer_);
     const TScaleProps* py = ScaleY(currentLayer_);
-    auto mx = [&](double v) { return static_cast<int>(std::nearbyint(WorldToPixelX(currentLayer_, v))) - marginLeft_ + dx; };
-    auto my = [&](double v) { return static_cast<int>(std::nearbyint(WorldToPixelY(currentLayer_, v))) - marginTop_ + dy; };
+    auto mx = [&](double v) {
+        return static_cast<int>(std::nearbyint(WorldToPixelX(currentLayer_, v))) - marginLeft_ + dx;
+    };
+    auto my = [&](double v) {
+        return static_cast<int>(std::nearbyint(WorldToPixelY(currentLayer_, v))) - marginTop_ + dy;
+    };
     c->GetPen()->SetColor(gridColor_);
     if (gridStyle_ == gsPoints) {
         int n = 0;
@@ -259,7 +264,8 @@ void TCustomRChart::RenderGrid(TCanvas* c, int dx, int dy) {
                 if (n++ < kGridMax) c->SetPixel(mx(x), my(y), gridColor_);
         return;
     }
-    const bool dotted = gridStyle_ == gsHorizDotLines || gridStyle_ == gsVertDotLines || gridStyle_ == gsDotLines;
+    const bool dotted =
+        gridStyle_ == gsHorizDotLines || gridStyle_ == gsVertDotLines || gridStyle_ == gsDotLines;
     const bool vert = gridStyle_ == gsVertLines || gridStyle_ == gsVertDotLines || gridStyle_ == gsLines ||
                       gridStyle_ == gsDotLines;
     const bool horiz = gridStyle_ == gsHorizLines || gridStyle_ == gsHorizDotLines || gridStyle_ == gsLines ||
@@ -323,7 +329,8 @@ void TCustomRChart::ShowCrossHairs(TBitmap* image, int x, int y) {
         const TColor oldColor = c->GetPen()->GetColor();
         const int oldWidth = c->GetPen()->GetWidth();
         const TPenStyle oldStyle = c->GetPen()->GetStyle();
-        const int right = width_ - marginRight_ - shadowWidth_, bottom = height_ - marginBottom_ - shadowWidth_;
+        const int right = width_ - marginRight_ - shadowWidth_,
+                  bottom = height_ - marginBottom_ - shadowWidth_;
         for (const auto& ch : crossHairs_) {
             if (ch->GetMode() == chOff) continue;
             const double fx = WorldToPixelX(ch->GetLayer(), ch->GetPosX());

@@ -198,7 +198,8 @@ void TCustomRChart::MouseMove(TShiftState shift, int x, int y) {
     case maZoomWind:
     case maZoomWindPos:
         if (zoomOpen_) {
-            const int right = width_ - marginRight_ - shadowWidth_, bottom = height_ - marginBottom_ - shadowWidth_;
+            const int right = width_ - marginRight_ - shadowWidth_,
+                      bottom = height_ - marginBottom_ - shadowWidth_;
             x = std::clamp(x, marginLeft_, right);
             if (isometric_) {
                 const int dx = std::abs(x - zoomStart_.x);
@@ -228,8 +229,8 @@ void TCustomRChart::MouseMove(TShiftState shift, int x, int y) {
 
 void TCustomRChart::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     TCustomControl::MouseDown(button, shift, x, y);
-    if ((mouseAction_ == maZoomWind || mouseAction_ == maZoomWindPos) && button == mbLeft && InDataArea(x, y) &&
-        !zoomOpen_) {
+    if ((mouseAction_ == maZoomWind || mouseAction_ == maZoomWindPos) && button == mbLeft &&
+        InDataArea(x, y) && !zoomOpen_) {
         zoomOpen_ = true;
         zoomStart_ = zoomEnd_ = TPoint(x, y);
         DrawZoomWindow();

@@ -38,31 +38,87 @@ constexpr TAxisPreset YL(int pos) {
 
 const TLayoutPreset kLayouts[7] = {
     // rcl_X1Bottom_Y1Left
-    {50, 20, 20, 40, 0, -16, taRightJustify, cahChartRight, cavChartTop,
+    {50,
+     20,
+     20,
+     40,
+     0,
+     -16,
+     taRightJustify,
+     cahChartRight,
+     cavChartTop,
      {X1, HidX, HidX, HidX},
      {{true, slLeft, 0, -16, taLeftJustify, uaSclTopLft, 0}, HidY, HidY, HidY}},
     // rcl_X1Bottom_Y2Left
-    {100, 20, 24, 40, 0, -16, taRightJustify, cahChartRight, cavChartTop,
+    {100,
+     20,
+     24,
+     40,
+     0,
+     -16,
+     taRightJustify,
+     cahChartRight,
+     cavChartTop,
      {X1, HidX, HidX, HidX},
      {YL(0), YL(50), HidY, HidY}},
     // rcl_X1Bottom_Y3Left
-    {150, 20, 24, 40, 0, -16, taRightJustify, cahChartRight, cavChartTop,
+    {150,
+     20,
+     24,
+     40,
+     0,
+     -16,
+     taRightJustify,
+     cahChartRight,
+     cavChartTop,
      {X1, HidX, HidX, HidX},
      {YL(0), YL(50), YL(100), HidY}},
     // rcl_X1Bottom_Y4Left
-    {200, 20, 24, 40, 0, -16, taRightJustify, cahChartRight, cavChartTop,
+    {200,
+     20,
+     24,
+     40,
+     0,
+     -16,
+     taRightJustify,
+     cahChartRight,
+     cavChartTop,
      {X1, HidX, HidX, HidX},
      {YL(0), YL(50), YL(100), YL(150)}},
     // rcl_X1Bottom_Y2Both
-    {50, 50, 24, 40, 0, -20, taCenter, cahChartCenter, cavChartTop,
+    {50,
+     50,
+     24,
+     40,
+     0,
+     -20,
+     taCenter,
+     cahChartCenter,
+     cavChartTop,
      {X1, HidX, HidX, HidX},
      {YL(0), {true, slRight, 0, -23, taLeftJustify, uaSclTopLft, 0}, HidY, HidY}},
     // rcl_X2Bottom_Y2Left
-    {100, 20, 24, 70, 0, -16, taRightJustify, cahChartRight, cavChartTop,
+    {100,
+     20,
+     24,
+     70,
+     0,
+     -16,
+     taRightJustify,
+     cahChartRight,
+     cavChartTop,
      {XB2(0), XB2(30), HidX, HidX},
      {YL(0), YL(50), HidY, HidY}},
     // rcl_X2Both_Y2Both
-    {50, 50, 48, 40, 0, -46, taCenter, cahChartCenter, cavChartTop,
+    {50,
+     50,
+     48,
+     40,
+     0,
+     -46,
+     taCenter,
+     cahChartCenter,
+     cavChartTop,
      {XB2(0), {true, slTop, -20, -24, taRightJustify, uaSclTopLft, 0}, HidX, HidX},
      {{true, slLeft, 0, -40, taRightJustify, uaSclTopLft, 0},
       {true, slRight, 0, -40, taLeftJustify, uaSclTopLft, 0},
@@ -229,21 +285,22 @@ VCL_REGISTER_CLASS(TRChart) {
         .Object("BackGroundImg", &TRChart::GetBackGroundImg)
         .Int("ClassDefault", &TRChart::GetClassDefault, &TRChart::SetClassDefault, 0)
         .Enum("GridStyle", &TRChart::GetGridStyle, &TRChart::SetGridStyle,
-              {"gsNone", "gsPoints", "gsVertLines", "gsHorizLines", "gsLines", "gsHorizDotLines", "gsVertDotLines",
-               "gsDotLines"},
+              {"gsNone", "gsPoints", "gsVertLines", "gsHorizLines", "gsLines", "gsHorizDotLines",
+               "gsVertDotLines", "gsDotLines"},
               gsNone)
         .Float("GridDx", &TRChart::GetGridDx, &TRChart::SetGridDx, 0.0)
         .Float("GridDy", &TRChart::GetGridDy, &TRChart::SetGridDy, 0.0)
         .Bool("Isometric", &TRChart::GetIsometric, &TRChart::SetIsometric, false)
         .Color("DataColor", &TRChart::GetDataColor, &TRChart::SetDataColor, 0u)
         .Enum("PenStyle", &TRChart::GetPenStyle, &TRChart::SetPenStyle,
-              {"psSolid", "psDash", "psDot", "psDashDot", "psDashDotDot", "psClear", "psInsideFrame", "psUserStyle",
-               "psAlternate"},
+              {"psSolid", "psDash", "psDot", "psDashDot", "psDashDotDot", "psClear", "psInsideFrame",
+               "psUserStyle", "psAlternate"},
               psSolid)
         .Color("ChartFrameColor", &TRChart::GetChartFrameColor, &TRChart::SetChartFrameColor, 0u)
         .Color("FillColor", &TRChart::GetFillColor, &TRChart::SetFillColor, 0xC0C0C0u)
         .Color("ChartColor", &TRChart::GetChartColor, &TRChart::SetChartColor, 0xFFFFFFu)
-        .Color("WindColor", &TRChart::GetWindColor, &TRChart::SetWindColor, static_cast<std::uint32_t>(clBtnFace))
+        .Color("WindColor", &TRChart::GetWindColor, &TRChart::SetWindColor,
+               static_cast<std::uint32_t>(clBtnFace))
         .Color("GridColor", &TRChart::GetGridColor, &TRChart::SetGridColor, 0u)
         .Object("JointLayers", &TRChart::GetJointLayers)
         .Int("LineWidth", &TRChart::GetLineWidth, &TRChart::SetLineWidth, 1)
@@ -256,12 +313,14 @@ VCL_REGISTER_CLASS(TRChart) {
               {"cahControlLeft", "cahChartLeft", "cahChartCenter", "cahChartRight", "cahControlRight"},
               cahChartRight)
         .Enum("CaptionAnchorVert", &TRChart::GetCaptionAnchorVert, &TRChart::SetCaptionAnchorVert,
-              {"cavControlTop", "cavChartTop", "cavChartCenter", "cavChartBottom", "cavControlBottom"}, cavChartTop)
+              {"cavControlTop", "cavChartTop", "cavChartCenter", "cavChartBottom", "cavControlBottom"},
+              cavChartTop)
         .Object("CrossHair1", [](TRChart* c) { return c->GetCrossHair(1); })
         .Object("CrossHair2", [](TRChart* c) { return c->GetCrossHair(2); })
         .Object("CrossHair3", [](TRChart* c) { return c->GetCrossHair(3); })
         .Object("CrossHair4", [](TRChart* c) { return c->GetCrossHair(4); })
-        .Enum("MouseAction", &TRChart::GetMouseAction, &TRChart::SetMouseAction, SDL::MouseActModeNames(), maNone)
+        .Enum("MouseAction", &TRChart::GetMouseAction, &TRChart::SetMouseAction, SDL::MouseActModeNames(),
+              maNone)
         .Bool("MouseCursorFixed", &TRChart::GetMouseCursorFixed, &TRChart::SetMouseCursorFixed, true)
         .Object("Scale1X", [](TRChart* c) { return c->GetScaleX(1); })
         .Object("Scale2X", [](TRChart* c) { return c->GetScaleX(2); })
@@ -276,7 +335,8 @@ VCL_REGISTER_CLASS(TRChart) {
                "rcl_X1Bottom_Y2Both", "rcl_X2Bottom_Y2Left", "rcl_X2Both_Y2Both"},
               rcl_X1Bottom_Y1Left)
         .Int("ShadowWidth", &TRChart::GetShadowWidth, &TRChart::SetShadowWidth, 0)
-        .Enum("ShadowStyle", &TRChart::GetShadowStyle, &TRChart::SetShadowStyle, {"ssFlying", "ssBox"}, ssFlying)
+        .Enum("ShadowStyle", &TRChart::GetShadowStyle, &TRChart::SetShadowStyle, {"ssFlying", "ssBox"},
+              ssFlying)
         .Color("ShadowColor", &TRChart::GetShadowColor, &TRChart::SetShadowColor,
                static_cast<std::uint32_t>(clGrayText))
         .Color("ShadowBakColor", &TRChart::GetShadowBakColor, &TRChart::SetShadowBakColor,
@@ -285,7 +345,8 @@ VCL_REGISTER_CLASS(TRChart) {
             "TextFontStyle", [](TRChart* c) { return c->GetTextFontStyle().Bits(); },
             [](TRChart* c, unsigned v) { c->SetTextFontStyle(TFontStyles::FromBits(v)); },
             {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"}, 0u)
-        .Enum("TextBkStyle", &TRChart::GetTextBkStyle, &TRChart::SetTextBkStyle, {"tbClear", "tbSolid"}, tbClear)
+        .Enum("TextBkStyle", &TRChart::GetTextBkStyle, &TRChart::SetTextBkStyle, {"tbClear", "tbSolid"},
+              tbClear)
         .Color("TextBkColor", &TRChart::GetTextBkColor, &TRChart::SetTextBkColor, 0xFFFFFFu)
         .Enum("TextAlignment", &TRChart::GetTextAlignment, &TRChart::SetTextAlignment, SDL::AlignmentNames(),
               taCenter)

@@ -318,11 +318,12 @@ void TJointLayers::AssignTo(TPersistent* destination) const {
 VCL_REGISTER_CLASS(TBakGndImg) {
     b.Bool("IncludePath", &TBakGndImg::GetIncludePath, &TBakGndImg::SetIncludePath, false)
         .String("Name", &TBakGndImg::GetName, &TBakGndImg::SetName, "")
-        .Enum("FillMode", &TBakGndImg::GetFillMode, &TBakGndImg::SetFillMode, {"bfSimple", "bfStretch", "bfTile"},
-              bfStretch)
-        .Enum("AreaMode", &TBakGndImg::GetAreaMode, &TBakGndImg::SetAreaMode,
-              {"bamNone", "bamLeft", "bamRight", "bamTop", "bamBottom", "bamVStripe", "bamHStripe", "bamRect"},
-              bamNone)
+        .Enum("FillMode", &TBakGndImg::GetFillMode, &TBakGndImg::SetFillMode,
+              {"bfSimple", "bfStretch", "bfTile"}, bfStretch)
+        .Enum(
+            "AreaMode", &TBakGndImg::GetAreaMode, &TBakGndImg::SetAreaMode,
+            {"bamNone", "bamLeft", "bamRight", "bamTop", "bamBottom", "bamVStripe", "bamHStripe", "bamRect"},
+            bamNone)
         .Color("AreaColor", &TBakGndImg::GetAreaColor, &TBakGndImg::SetAreaColor, 0xDDDDDDu)
         .Float("AreaLeft", &TBakGndImg::GetAreaLeft, &TBakGndImg::SetAreaLeft, -1.0)
         .Float("AreaRight", &TBakGndImg::GetAreaRight, &TBakGndImg::SetAreaRight, 1.0)
