@@ -302,7 +302,8 @@ TAdvCustomGlowButton::TAdvCustomGlowButton(TComponent* owner)
     OnMessage(CM_BUTTONPRESSED, [this](TMessage& m) { ButtonPressed(m); });
     OnMessage(CM_FOCUSCHANGED, [this](TMessage& m) { FocusChanged(m); });
     OnMessage(CM_DIALOGKEY, [this](TMessage& m) {
-        if (DialogKey(static_cast<WORD>(m.WParam), Vcl::KeyboardShiftState())) m.Result = 1;
+        if (DialogKey(static_cast<WORD>(m.WParam), TShiftState::FromBits(static_cast<unsigned>(m.LParam))))
+            m.Result = 1;
     });
     OnMessage(CM_DIALOGCHAR, [this](TMessage& m) {
         if (DialogChar(static_cast<WORD>(m.WParam))) m.Result = 1;

@@ -199,7 +199,11 @@ bool SendKeyMessagesFrom(TControl* control, QKeyEvent* e, bool press, bool paint
         // the focused control wants every key.
         if ((vk == VK_RETURN || vk == VK_ESCAPE) && !(control->Perform(WM_GETDLGCODE) & DLGC_WANTALLKEYS)) {
             TCustomForm* form = control->GetParentForm();
-            if (form && form->Perform(CM_DIALOGKEY, vk) != 0) return true;
+            const Qt::KeyboardModifiers mods = e->modifiers();
+            const unsigned shiftBits = ((mods & Qt::ShiftModifier) ? ssShift : 0u) |
+                                       ((mods & Qt::ControlModifier) ? ssCtrl : 0u) |
+                                       ((mods & Qt::AltModifier) ? ssAlt : 0u);
+            if (form && form->Perform(CM_DIALOGKEY, vk, static_cast<LPARAM>(shiftBits)) != 0) return true;
         }
         if (vk != 0) {
             TMessage m{WM_KEYDOWN, vk, 1, 0};

@@ -44,7 +44,7 @@ inline constexpr UINT CM_DEACTIVATE = CM_BASE + 1;
 // character; a control that takes it sets Result to 1.
 inline constexpr UINT CM_DIALOGCHAR = CM_BASE + 6;
 // A dialog key (Return, Escape) that the focused control does not use, offered to the controls of
-// its form: WParam is the key; a control that takes it sets Result to 1.
+// its form: WParam is the key, LParam the shift-state bits; a control that takes it sets Result to 1.
 inline constexpr UINT CM_DIALOGKEY = CM_BASE + 5;
 // Broadcast to the controls of a form when a control of it took the focus (LParam: the control).
 inline constexpr UINT CM_FOCUSCHANGED = CM_BASE + 7;
