@@ -1,12 +1,15 @@
 // 3-D surface plot: geometry tables, property clamps, the painted box, cells and axes, the cell under
 // the pointer and mouse rotation.
 #include "charts/SDL_plot3d.h"
+#include "vcl/Forms.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -401,6 +404,7 @@ TEST(SDLPlot3D, HandledPolygonsAreSkippedAndLabelsCanBeChanged) {
     EXPECT_EQ(std::count(labels.begin(), labels.end(), "0.5"), 2);
     EXPECT_EQ(std::count(labels.begin(), labels.end(), "250.00"), 1);
     EXPECT_EQ(labels.size(), 5u + 5u + 6u);
+    EXPECT_EQ(std::count(labels.begin(), labels.end(), "0.0"), 2);
 }
 
 TEST(SDLPlot3D, AutomaticPlacesAndHugeRanges) {
@@ -417,6 +421,46 @@ TEST(SDLPlot3D, AutomaticPlacesAndHugeRanges) {
     ASSERT_FALSE(labels.empty());
     EXPECT_EQ(labels.front(), "-2.0E+0006");
     EXPECT_NE(std::find(labels.begin(), labels.end(), "0.0"), labels.end());
+}
+
+TEST(SDLPlot3D, WildValuesAndExtremeZoomStillPaint) {
+    TPlot3D plot(nullptr);
+    FillStar(plot, 5);
+    const double wild[] = {std::nan(""), 1e300, -1e300, std::numeric_limits<double>::infinity()};
+    for (int i = 0; i < 4; ++i)
+        plot.GetGridMatrix()->SetElem(2 + i % 2, 2 + i / 2, wild[i]);
+    int paints = 0;
+    plot.OnDataRendered = [&](TObject*, TCanvas*&) { ++paints; };
+    plot.SetMagnification(100);
+    plot.SetMeshKind(mkWaterfallHorz);
+    plot.SetCentX(-650);
+    plot.SetViewAngleX(179.5);
+    EXPECT_EQ(paints, 4);
+    EXPECT_EQ(plot.GetImage()->GetWidth(), 650);
+}
+
+TEST(SDLPlot3D, ShownPlotShowsItsPictureAndEachSetterReachesTheScreen) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 700, 560);
+    auto* plot = new TPlot3D(&form);
+    plot->SetParent(&form);
+    plot->SetBounds(10, 10, 400, 300);
+    FillStar(*plot, 41);
+    form.Show();
+    auto same = [&] {
+        std::unique_ptr<TBitmap> shot(plot->GrabImage());
+        TCanvas* image = plot->GetImage()->GetCanvas();
+        for (int y = 0; y < 300; y += 7)
+            for (int x = 0; x < 400; x += 7)
+                if (ColorToRGB(shot->GetCanvas()->GetPixel(x, y)) != image->GetPixel(x, y)) return false;
+        return true;
+    };
+    EXPECT_TRUE(same());
+    plot->SetViewAngleZ(120);
+    EXPECT_TRUE(same());
+    plot->SetColorBakGnd(0x203040);
+    std::unique_ptr<TBitmap> shot(plot->GrabImage());
+    EXPECT_EQ(ColorToRGB(shot->GetCanvas()->GetPixel(5, 5)), 0x203040);
 }
 
 } // namespace
