@@ -423,6 +423,68 @@ TEST(SDLPlot3D, AutomaticPlacesAndHugeRanges) {
     EXPECT_NE(std::find(labels.begin(), labels.end(), "0.0"), labels.end());
 }
 
+TEST(SDLPlot3D, MeshKindsDrawTheirLinesAndPixels) {
+    // One flat cell seen from straight above, shrunk to half: corners (250, 175), (400, 175),
+    // (400, 325) and (250, 325), no box, no axes.
+    TPlot3D plot(nullptr);
+    plot.GetGridMatrix()->Resize(2, 2);
+    plot.SetBoundBoxStyle(bbNone);
+    plot.SetVisibleXCoords(false);
+    plot.SetVisibleYCoords(false);
+    plot.SetVisibleZCoords(false);
+    plot.SetViewAngleX(0);
+    plot.SetViewAngleZ(0);
+    plot.SetScaleFactX(0.5);
+    plot.SetScaleFactY(0.5);
+    const TColor cell = 0x00FF00, mesh = 0x0000FF;
+    plot.SetColorLow(cell);
+    plot.SetColorHigh(cell);
+    plot.SetColorMesh(mesh);
+    struct TProbe {
+        int x, y;
+        bool onMesh;
+    };
+    struct Case {
+        const char* name;
+        TMeshKind kind;
+        bool visible;
+        std::vector<TProbe> probes;
+    };
+    const TProbe inside{300, 250, false};
+    const Case cases[] = {
+        {"mesh",
+         mkMesh,
+         true,
+         {{300, 175, true}, {400, 200, true}, {300, 325, true}, {250, 200, true}, inside}},
+        {"mesh hidden", mkMesh, false, {{300, 175, false}, {400, 200, false}, inside}},
+        {"waterfall horizontal",
+         mkWaterfallHorz,
+         false,
+         {{250, 200, true}, {400, 200, true}, {300, 175, false}, {300, 325, false}, inside}},
+        {"waterfall vertical",
+         mkWaterfallVert,
+         true,
+         {{300, 175, true}, {300, 325, true}, {250, 200, false}, inside}},
+        {"waterfall diagonal",
+         mkWaterfallDiag,
+         true,
+         {{325, 250, true}, {300, 175, false}, {300, 260, false}}},
+        {"grid",
+         mkGrid,
+         true,
+         {{250, 175, true}, {400, 175, true}, {400, 325, true}, {250, 325, true}, {300, 175, false}, inside}},
+    };
+    for (const Case& c : cases) {
+        plot.SetMeshKind(c.kind);
+        plot.SetMeshVisible(c.visible);
+        TCanvas* image = plot.GetImage()->GetCanvas();
+        for (const TProbe& p : c.probes)
+            EXPECT_EQ(image->GetPixel(p.x, p.y), p.onMesh ? mesh : cell)
+                << c.name << " at " << p.x << "," << p.y;
+        EXPECT_EQ(image->GetPixel(240, 250), clWhite) << c.name;
+    }
+}
+
 TEST(SDLPlot3D, WildValuesAndExtremeZoomStillPaint) {
     TPlot3D plot(nullptr);
     FillStar(plot, 5);
