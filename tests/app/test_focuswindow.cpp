@@ -224,4 +224,27 @@ TEST_F(FocusAid, EnlargedPatchIsLevelMappedAndBlackOutside) {
     BuildContrastTable(0, 255);
 }
 
+TEST_F(FocusAid, PaintFillsTheShownWindowFromTheFrameCopy) {
+    preview.Initialize();
+    PreviewBitmap->SetSize(W, H);
+    std::fill_n(FrameCopyBuffer, W * H, static_cast<BYTE>(30));
+    FrameCopyWidth = W;
+    FrameCopyHeight = H;
+    // The middle of the display: the unset focus point goes there.
+    FrameCopyBuffer[static_cast<std::size_t>(H - H / 2) * W + W / 2] = 222;
+    FocusForm = form.get();
+    form->Show();
+    PreviewPending = 1;
+    preview.PaintFrame();
+    EXPECT_EQ(form->maxbright->GetValue(), 222);
+    EXPECT_EQ(PreviewPending, -1);
+    // Hidden, it is left alone.
+    form->Hide();
+    FrameCopyBuffer[static_cast<std::size_t>(H - H / 2) * W + W / 2] = 111;
+    PreviewPending = 1;
+    preview.PaintFrame();
+    EXPECT_EQ(form->maxbright->GetValue(), 222);
+    FocusForm = nullptr;
+}
+
 } // namespace
