@@ -114,6 +114,8 @@ TEST_F(OverlayWindow, OkHidesAndTakesTheKeyboardAlong) {
 // The capture thread builds a text per exposure from a copy of the settings while the window's
 // handlers change them; every text is whole (run under the thread sanitizer as well).
 TEST_F(OverlayWindow, SettingsChangeWhileAnotherThreadBuildsTexts) {
+    form->RadioGroup1->SetItemIndex(0);
+    form->fixed->SetText("");
     std::atomic<bool> stop{false};
     std::atomic<int> built{0}, torn{0};
     std::thread reader([&] {
