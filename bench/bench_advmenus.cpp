@@ -33,8 +33,8 @@ void BM_MeasureAndPaintFiveItems(benchmark::State& state) {
             TSize size = MenuItemMeasurePreset();
             int w = size.cx, h = size.cy;
             item->MeasureItem(canvas, w, h);
-            TOwnerDrawState st;
-            if (i == 1) st << odSelected << odChecked;
+            TOwnerDrawState st = 0;
+            if (i == 1) st |= (1u << odSelected) | (1u << odChecked);
             item->AdvancedDrawItem(canvas, TRect(3, top, 3 + w, top + h), st, false);
             top += h;
         }

@@ -729,7 +729,7 @@ TCustomImageList* ImagesOf(TMenuItem* item) {
 }
 bool ShowsImage(TMenuItem* item) {
     TCustomImageList* list = ImagesOf(item);
-    return list && item->GetImageIndex() >= 0 && item->GetImageIndex() < list->GetCount();
+    return list && item->GetImageIndex() >= 0 && item->GetImageIndex() < list->Count();
 }
 } // namespace
 
@@ -972,7 +972,7 @@ void DrawCentred(TCanvas* canvas, TBitmap* bitmap, const TRect& box) {
 void DrawCaption(TAdvPopupMenu* menu, TMenuItem* item, TCanvas* canvas, AnsiString text, TRect& rect,
                  UINT format, TOwnerDrawState state) {
     TCustomAdvMenuStyler* s = menu->GetCurrentMenuStyler();
-    const bool selected = state.Contains(odSelected);
+    const bool selected = InState(state, odSelected);
     if (menu->IsRightToLeft()) format |= DT_RIGHT | DT_RTLREADING;
     if ((format & DT_CALCRECT) && (text.empty() || text == "&")) text += " ";
     canvas->GetBrush()->SetStyle(bsClear);
@@ -1022,7 +1022,7 @@ void PaintSeparator(TCustomAdvMenuStyler* s, TCanvas* canvas, const TRect& r) {
 void PaintNormalItem(TAdvPopupMenu* menu, TMenuItem* item, TCanvas* canvas, const TRect& r,
                      TOwnerDrawState state) {
     TCustomAdvMenuStyler* s = menu->GetCurrentMenuStyler();
-    const bool selected = state.Contains(odSelected);
+    const bool selected = InState(state, odSelected);
     const bool enabled = item->GetEnabled();
     const int iconSize = s->GetIconBar()->GetSize();
     // 1. selection
@@ -1037,7 +1037,7 @@ void PaintNormalItem(TAdvPopupMenu* menu, TMenuItem* item, TCanvas* canvas, cons
         TCustomImageList* list = ImagesOf(item);
         bool drawEnabled = enabled;
         if (!enabled && menu->GetDisabledImages() &&
-            item->GetImageIndex() < menu->GetDisabledImages()->GetCount()) {
+            item->GetImageIndex() < menu->GetDisabledImages()->Count()) {
             list = menu->GetDisabledImages();
             drawEnabled = true;
         }

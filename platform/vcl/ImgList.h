@@ -1,5 +1,5 @@
-// TCustomImageList and TImageList: equal-sized small pictures kept by index and drawn enabled or
-// greyed. Owned by a form; user-interface thread only.
+// Image lists: a strip of equally sized pictures drawn by index, enabled or greyed, and the
+// routine that draws a 32-bit bitmap through its alpha channel.
 #pragma once
 
 #include "vcl/Classes.h"
@@ -8,40 +8,44 @@
 #include <memory>
 #include <vector>
 
+// Draws a 32-bit bitmap at (x, y) leaving out the pixels whose alpha byte is 0 (the pixels that
+// nothing was drawn on after the bitmap was cleared to zero). Other bitmaps are copied whole.
+void DrawAlphaBitmap(TCanvas* canvas, int x, int y, TBitmap* bitmap);
+
+// Equally sized pictures kept with a transparency each, drawn by index. A component, so controls
+// reference it by name from a form description and forget it when it is freed (Notification).
+// User-interface thread only.
 class TCustomImageList : public TComponent {
     VCL_DECLARE_CLASS(TCustomImageList, TComponent)
 public:
     explicit TCustomImageList(TComponent* owner);
     ~TCustomImageList() override;
 
-    // Changing the size empties the list.
     int GetWidth() const { return width_; }
+    // Changing the size empties the list.
     void SetWidth(int v);
     int GetHeight() const { return height_; }
     void SetHeight(int v);
-    int GetCount() const { return static_cast<int>(images_.size()); }
+    int Count() const { return static_cast<int>(images_.size()); }
 
-    // Adds a copy of the picture (cut or padded to the list's size); pixels where the mask is
-    // white are left out when drawn. Returns the new index.
-    int Add(const TBitmap* image, const TBitmap* mask);
-    // Pixels of the mask colour are left out when drawn.
-    int AddMasked(const TBitmap* image, TColor maskColor);
-    void Delete(int index);
+    // Adds the picture cut into images of the list's width (a narrower picture gives one image);
+    // where the mask is non-black the picture is transparent. Returns the first new index.
+    int Add(TBitmap* image, TBitmap* mask);
+    // As Add, with the pixels of one colour transparent.
+    int AddMasked(TBitmap* image, TColor maskColor);
     void Clear();
-    // Draws the picture with its top-left corner at (x, y); a disabled one in light greys.
-    // Nothing for an index outside the list.
+    // Draws image `index` at (x, y); disabled images are greyed. Indexes out of range draw nothing.
     void Draw(TCanvas* canvas, int x, int y, int index, bool enabled = true);
+    // The image as a 32-bit bitmap with alpha (0 where transparent); false out of range.
+    bool GetBitmap(int index, TBitmap* destination) const;
 
     TNotifyEvent OnChange;
 
 private:
-    struct TImage {
-        std::unique_ptr<TBitmap> Picture; // 32-bit, alpha 0 where left out
-    };
     void Changed();
     int width_ = 16;
     int height_ = 16;
-    std::vector<TImage> images_;
+    std::vector<std::unique_ptr<TBitmap>> images_; // 32-bit, alpha 0 where transparent
 };
 
 class TImageList : public TCustomImageList {

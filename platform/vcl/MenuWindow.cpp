@@ -263,11 +263,11 @@ public:
             canvas.SetHandle(dc);
             canvas.GetFont()->Assign(ScreenMenuFont());
             TMenuItem* item = items_[i];
-            TOwnerDrawState state;
-            if (static_cast<int>(i) == hover_) state << odSelected;
-            if (!item->GetEnabled()) state << odDisabled << odGrayed;
-            if (item->GetChecked()) state << odChecked;
-            if (item->GetDefault()) state << odDefault;
+            TOwnerDrawState state = 0;
+            if (static_cast<int>(i) == hover_) state |= 1u << odSelected;
+            if (!item->GetEnabled()) state |= (1u << odDisabled) | (1u << odGrayed);
+            if (item->GetChecked()) state |= 1u << odChecked;
+            if (item->GetDefault()) state |= 1u << odDefault;
             item->AdvancedDrawItem(&canvas, rects_[i], state, false);
             canvas.SetHandle(nullptr);
             RestoreDC(dc, saved);
@@ -605,7 +605,7 @@ void MenuWindowsChanged(TPopupMenu* menu, bool rebuild) {
 }
 
 void DrawPlainMenuItem(TMenuItem* item, TCanvas* canvas, const TRect& rect, TOwnerDrawState state, bool) {
-    const bool selected = state.Contains(odSelected);
+    const bool selected = InState(state, odSelected);
     canvas->GetBrush()->SetColor(selected ? clHighlight : clMenu);
     canvas->FillRect(rect);
     if (item->IsLine()) {

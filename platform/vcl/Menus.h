@@ -26,8 +26,9 @@ TShortCut ShortCut(WORD key, TShiftState shift);
 // "Ctrl+S", "F5" ...
 AnsiString ShortCutToText(TShortCut shortCut);
 
-// What an owner-drawn item's draw handler is told about the item.
-enum TOwnerDrawStateFlag {
+// What an owner-drawn item's draw handler is told about the item (menu items, list rows): a set
+// of bits (1 << TOwnerDrawStateItem).
+enum TOwnerDrawStateItem {
     odSelected,
     odGrayed,
     odDisabled,
@@ -42,24 +43,10 @@ enum TOwnerDrawStateFlag {
     odReserved2,
     odComboBoxEdit
 };
-class TOwnerDrawState {
-public:
-    constexpr TOwnerDrawState() = default;
-    constexpr TOwnerDrawState& operator<<(TOwnerDrawStateFlag f) {
-        bits_ |= 1u << f;
-        return *this;
-    }
-    constexpr TOwnerDrawState& operator>>(TOwnerDrawStateFlag f) {
-        bits_ &= ~(1u << f);
-        return *this;
-    }
-    constexpr bool Contains(TOwnerDrawStateFlag f) const { return (bits_ & (1u << f)) != 0; }
-    constexpr unsigned Bits() const { return bits_; }
-    constexpr bool operator==(const TOwnerDrawState&) const = default;
-
-private:
-    unsigned bits_ = 0;
-};
+using TOwnerDrawState = unsigned;
+constexpr bool InState(TOwnerDrawState state, TOwnerDrawStateItem item) {
+    return (state & (1u << item)) != 0;
+}
 
 enum TBiDiMode { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
 

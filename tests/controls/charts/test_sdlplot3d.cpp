@@ -1,12 +1,15 @@
 // 3-D surface plot: geometry tables, property clamps, the painted box, cells and axes, the cell under
 // the pointer and mouse rotation.
 #include "charts/SDL_plot3d.h"
+#include "vcl/Forms.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -401,6 +404,7 @@ TEST(SDLPlot3D, HandledPolygonsAreSkippedAndLabelsCanBeChanged) {
     EXPECT_EQ(std::count(labels.begin(), labels.end(), "0.5"), 2);
     EXPECT_EQ(std::count(labels.begin(), labels.end(), "250.00"), 1);
     EXPECT_EQ(labels.size(), 5u + 5u + 6u);
+    EXPECT_EQ(std::count(labels.begin(), labels.end(), "0.0"), 2);
 }
 
 TEST(SDLPlot3D, AutomaticPlacesAndHugeRanges) {
@@ -417,6 +421,108 @@ TEST(SDLPlot3D, AutomaticPlacesAndHugeRanges) {
     ASSERT_FALSE(labels.empty());
     EXPECT_EQ(labels.front(), "-2.0E+0006");
     EXPECT_NE(std::find(labels.begin(), labels.end(), "0.0"), labels.end());
+}
+
+TEST(SDLPlot3D, MeshKindsDrawTheirLinesAndPixels) {
+    // One flat cell seen from straight above, shrunk to half: corners (250, 175), (400, 175),
+    // (400, 325) and (250, 325), no box, no axes.
+    TPlot3D plot(nullptr);
+    plot.GetGridMatrix()->Resize(2, 2);
+    plot.SetBoundBoxStyle(bbNone);
+    plot.SetVisibleXCoords(false);
+    plot.SetVisibleYCoords(false);
+    plot.SetVisibleZCoords(false);
+    plot.SetViewAngleX(0);
+    plot.SetViewAngleZ(0);
+    plot.SetScaleFactX(0.5);
+    plot.SetScaleFactY(0.5);
+    const TColor cell = 0x00FF00, mesh = 0x0000FF;
+    plot.SetColorLow(cell);
+    plot.SetColorHigh(cell);
+    plot.SetColorMesh(mesh);
+    struct TProbe {
+        int x, y;
+        bool onMesh;
+    };
+    struct Case {
+        const char* name;
+        TMeshKind kind;
+        bool visible;
+        std::vector<TProbe> probes;
+    };
+    const TProbe inside{300, 250, false};
+    const Case cases[] = {
+        {"mesh",
+         mkMesh,
+         true,
+         {{300, 175, true}, {400, 200, true}, {300, 325, true}, {250, 200, true}, inside}},
+        {"mesh hidden", mkMesh, false, {{300, 175, false}, {400, 200, false}, inside}},
+        {"waterfall horizontal",
+         mkWaterfallHorz,
+         false,
+         {{250, 200, true}, {400, 200, true}, {300, 175, false}, {300, 325, false}, inside}},
+        {"waterfall vertical",
+         mkWaterfallVert,
+         true,
+         {{300, 175, true}, {300, 325, true}, {250, 200, false}, inside}},
+        {"waterfall diagonal",
+         mkWaterfallDiag,
+         true,
+         {{325, 250, true}, {300, 175, false}, {300, 260, false}}},
+        {"grid",
+         mkGrid,
+         true,
+         {{250, 175, true}, {400, 175, true}, {400, 325, true}, {250, 325, true}, {300, 175, false}, inside}},
+    };
+    for (const Case& c : cases) {
+        plot.SetMeshKind(c.kind);
+        plot.SetMeshVisible(c.visible);
+        TCanvas* image = plot.GetImage()->GetCanvas();
+        for (const TProbe& p : c.probes)
+            EXPECT_EQ(image->GetPixel(p.x, p.y), p.onMesh ? mesh : cell)
+                << c.name << " at " << p.x << "," << p.y;
+        EXPECT_EQ(image->GetPixel(240, 250), clWhite) << c.name;
+    }
+}
+
+TEST(SDLPlot3D, WildValuesAndExtremeZoomStillPaint) {
+    TPlot3D plot(nullptr);
+    FillStar(plot, 5);
+    const double wild[] = {std::nan(""), 1e300, -1e300, std::numeric_limits<double>::infinity()};
+    for (int i = 0; i < 4; ++i)
+        plot.GetGridMatrix()->SetElem(2 + i % 2, 2 + i / 2, wild[i]);
+    int paints = 0;
+    plot.OnDataRendered = [&](TObject*, TCanvas*&) { ++paints; };
+    plot.SetMagnification(100);
+    plot.SetMeshKind(mkWaterfallHorz);
+    plot.SetCentX(-650);
+    plot.SetViewAngleX(179.5);
+    EXPECT_EQ(paints, 4);
+    EXPECT_EQ(plot.GetImage()->GetWidth(), 650);
+}
+
+TEST(SDLPlot3D, ShownPlotShowsItsPictureAndEachSetterReachesTheScreen) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 700, 560);
+    auto* plot = new TPlot3D(&form);
+    plot->SetParent(&form);
+    plot->SetBounds(10, 10, 400, 300);
+    FillStar(*plot, 41);
+    form.Show();
+    auto same = [&] {
+        std::unique_ptr<TBitmap> shot(plot->GrabImage());
+        TCanvas* image = plot->GetImage()->GetCanvas();
+        for (int y = 0; y < 300; y += 7)
+            for (int x = 0; x < 400; x += 7)
+                if (ColorToRGB(shot->GetCanvas()->GetPixel(x, y)) != image->GetPixel(x, y)) return false;
+        return true;
+    };
+    EXPECT_TRUE(same());
+    plot->SetViewAngleZ(120);
+    EXPECT_TRUE(same());
+    plot->SetColorBakGnd(0x203040);
+    std::unique_ptr<TBitmap> shot(plot->GrabImage());
+    EXPECT_EQ(ColorToRGB(shot->GetCanvas()->GetPixel(5, 5)), 0x203040);
 }
 
 } // namespace

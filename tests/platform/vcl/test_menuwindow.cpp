@@ -35,7 +35,7 @@ struct TOwnerDrawFixture : ::testing::Test {
         };
         item->OnAdvancedDrawItem = [this](TObject*, TCanvas* canvas, TRect r, TOwnerDrawState state) {
             drawn.push_back(state);
-            canvas->GetBrush()->SetColor(state.Contains(odSelected) ? clRed : clLime);
+            canvas->GetBrush()->SetColor(InState(state, odSelected) ? clRed : clLime);
             canvas->FillRect(r);
         };
         (parent ? parent : menu->GetItems())->Add(item);
@@ -143,7 +143,7 @@ TEST_F(TOwnerDrawFixture, KeysSkipSeparatorsWrapAndAccessKeysChoose) {
     EXPECT_EQ(clicked, std::vector<AnsiString>{"&Two"});
     ASSERT_FALSE(drawn.empty());
     EXPECT_TRUE(
-        std::any_of(drawn.begin(), drawn.end(), [](TOwnerDrawState s) { return s.Contains(odSelected); }));
+        std::any_of(drawn.begin(), drawn.end(), [](TOwnerDrawState s) { return InState(s, odSelected); }));
 }
 
 TEST_F(TOwnerDrawFixture, SubmenusOpenRightOrLeftAndEscapeGoesBack) {
@@ -328,7 +328,7 @@ TEST(ImageList, AddsDrawsMaskedAndGreyed) {
     picture.GetCanvas()->FillRect(TRect(0, 0, 16, 16));
     picture.GetCanvas()->SetPixel(0, 0, clFuchsia);
     EXPECT_EQ(list.AddMasked(&picture, clFuchsia), 0);
-    EXPECT_EQ(list.GetCount(), 1);
+    EXPECT_EQ(list.Count(), 1);
     TBitmap target;
     target.SetSize(40, 20);
     TCanvas* c = target.GetCanvas();
@@ -342,5 +342,5 @@ TEST(ImageList, AddsDrawsMaskedAndGreyed) {
     EXPECT_NE(c->GetPixel(25, 5), clRed);
     EXPECT_NE(c->GetPixel(25, 5), clWhite);
     list.SetWidth(24);
-    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_EQ(list.Count(), 0);
 }
