@@ -636,7 +636,8 @@ TSelectorDropDownWindow::TSelectorDropDownWindow(TComponent* owner) : TForm(owne
     SetFormStyle(fsStayOnTop);
     SetVisible(false);
     SetBounds(0, 0, 100, 100);
-    SetAutoScroll(true);
+    // The window is always fitted to its panel; scroll bars would only steal its room.
+    SetAutoScroll(false);
     SetBorderWidth(0);
     hideTimer_ = new TTimer(this);
     hideTimer_->SetEnabled(false);
