@@ -716,16 +716,6 @@ void DrawSymbol(TGPGraphics& g, TBackGroundSymbol symbol, ARGB color, int w, int
     }
 }
 
-// Reaches the backing bitmap of a custom-drawn parent, whose picture is the button's background.
-struct TBackingAccess : TCustomControl {
-    // The parent's picture, painted first when it is out of date; null while the parent paints.
-    static TBitmap* Backing(TCustomControl* control) {
-        if (control->*(&TBackingAccess::inPaint_)) return nullptr;
-        if (control->*(&TBackingAccess::dirty_)) (control->*(&TBackingAccess::PaintBacking))();
-        return (control->*(&TBackingAccess::backing_)).get();
-    }
-};
-
 // Whether GDI+ draws the caption: an outline font the screen's font list holds (a face name
 // counts by the installed family the font table maps it to).
 bool UseGdiPlusText(TCanvas* canvas, TFont* font, TAntiAlias antiAlias) {
@@ -753,25 +743,9 @@ void TAdvCustomGlassButton::Paint() {
     }
     if (style_ == tasCheck && down_) drawState_ = 2;
     TCanvas* canvas = GetCanvas();
-    PaintParentBackground(canvas);
+    ::PaintParentBackground(this, canvas);
     if (forceTransparent_) PaintOverlappingButtons(canvas);
     DrawButton(canvas);
-}
-
-void TAdvCustomGlassButton::PaintParentBackground(TCanvas* canvas) {
-    TWinControl* parent = GetParent();
-    if (!parent) return;
-    const int W = GetClientWidth(), H = GetClientHeight();
-    canvas->GetBrush()->SetStyle(bsSolid);
-    canvas->GetBrush()->SetColor(ColorToRGB(parent->GetColor()));
-    canvas->FillRect(TRect(0, 0, W, H));
-    if (auto* custom = dynamic_cast<TCustomControl*>(parent)) {
-        TBitmap* backing = TBackingAccess::Backing(custom);
-        if (backing && !backing->GetEmpty()) {
-            BitBlt(canvas->GetHandle(), 0, 0, W, H, backing->GetCanvas()->GetHandle(), GetLeft(), GetTop(),
-                   SRCCOPY);
-        }
-    }
 }
 
 void TAdvCustomGlassButton::PaintOverlappingButtons(TCanvas* canvas) {
