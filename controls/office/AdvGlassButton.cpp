@@ -271,11 +271,7 @@ void TAdvCustomGlassButton::SetDown(bool value) {
 }
 
 AnsiString TAdvCustomGlassButton::GetVersion() const {
-    const DWORD v = GetVersionNr();
-    char text[32];
-    std::snprintf(text, sizeof text, "%u.%u.%u.%u", (v >> 24) & 0xFFu, (v >> 16) & 0xFFu, (v >> 8) & 0xFFu,
-                  v & 0xFFu);
-    return text;
+    return VersionText(GetVersionNr());
 }
 
 DWORD TAdvCustomGlassButton::GetVersionNr() const {
@@ -301,15 +297,7 @@ bool TAdvCustomGlassButton::Inside(int x, int y) const {
 }
 
 void TAdvCustomGlassButton::AnnounceToGroup() {
-    TWinControl* parent = GetParent();
-    if (groupIndex_ == 0 || !parent) return;
-    // A copy: a receiver may change the parent's list while it handles the message.
-    std::vector<TControl*> controls;
-    for (int i = 0; i < parent->ControlCount(); ++i)
-        controls.push_back(parent->GetControl(i));
-    for (TControl* c : controls)
-        c->Perform(CM_BUTTONPRESSED, static_cast<WPARAM>(groupIndex_),
-                   reinterpret_cast<LPARAM>(static_cast<TControl*>(this)));
+    AnnounceButtonToGroup(this, groupIndex_);
 }
 
 void TAdvCustomGlassButton::ButtonPressed(TMessage& msg) {
