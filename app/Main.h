@@ -112,6 +112,9 @@ extern AnsiString CaptureDir;
 // The exit routine: stops the capture thread, writes the settings, releases the frame semaphores.
 // Runs once at every orderly end after start-up registered it.
 void SaveSettingsOnExit();
+// The exit routine's stop timed out: the capture thread still runs, so nothing it uses may be
+// destroyed; the program entry then ends the process without running destructors.
+extern bool CaptureThreadLeftRunning;
 
 // The work of WMNewFrame, apart from the window (MainFrames.cpp): converts the newest frame unless a
 // paint is pending, then, recording, posts WM_RECORDFRAME unless one is pending and at most one

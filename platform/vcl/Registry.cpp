@@ -420,8 +420,9 @@ bool TRegistry::DeleteValue(const AnsiString& name) {
         if (!k) return false;
         auto& vs = k->Values;
         const auto before = vs.size();
-        vs.erase(std::remove_if(vs.begin(), vs.end(), [&](const TValue& v) { return SameText(v.Name, name); }),
-                 vs.end());
+        vs.erase(
+            std::remove_if(vs.begin(), vs.end(), [&](const TValue& v) { return SameText(v.Name, name); }),
+            vs.end());
         return vs.size() != before;
     });
 }
@@ -477,16 +478,23 @@ void TRegistry::CheckWritable(const AnsiString& name) const {
 }
 
 void TRegistry::WriteString(const AnsiString& name, const AnsiString& value) {
-    CheckWritable(name);
+    WriteStrings({{name, value}});
+}
+
+void TRegistry::WriteStrings(const std::vector<std::pair<AnsiString, AnsiString>>& values) {
+    for (const auto& [name, value] : values)
+        CheckWritable(name);
     Modify(root_, [&](THive& h) {
         TKey& k = h.Make(current_);
-        TValue* v = k.Find(name);
-        if (!v) {
-            k.Values.push_back(TValue{name, false, {}, 0});
-            v = &k.Values.back();
+        for (const auto& [name, value] : values) {
+            TValue* v = k.Find(name);
+            if (!v) {
+                k.Values.push_back(TValue{name, false, {}, 0});
+                v = &k.Values.back();
+            }
+            v->IsInt = false;
+            v->Str = value;
         }
-        v->IsInt = false;
-        v->Str = value;
         return 0;
     });
 }
