@@ -81,6 +81,24 @@ TEST(RChartForm, WriteReadWriteGivesTheSameText) {
     EXPECT_FALSE(r->GetScaleX(1)->Loading());
 }
 
+TEST(RChartForm, RimsAreOtherNamesOfTheMargins) {
+    auto form = NewForm();
+    const AnsiString text = "object ChartForm: TForm\n"
+                            "  object RChart1: TRChart\n"
+                            "    LRim = 70\n"
+                            "    BRim = 33\n"
+                            "  end\n"
+                            "end\n";
+    ReadFormDescription(form.get(), text, "rims.form");
+    auto* r = dynamic_cast<TRChart*>(form->FindComponent("RChart1"));
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->GetMarginLeft(), 70);
+    EXPECT_EQ(r->GetMarginBottom(), 33);
+    const AnsiString written = WriteFormDescription(form.get());
+    EXPECT_EQ(written.find("Rim"), AnsiString::npos) << written;
+    EXPECT_NE(written.find("MarginLeft = 70"), AnsiString::npos) << written;
+}
+
 TEST(RChartForm, StandaloneScaleRoundTrip) {
     auto form = NewForm();
     auto* s = new TScale(form.get());

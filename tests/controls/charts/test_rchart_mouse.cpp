@@ -1,5 +1,7 @@
 // Chart mouse actions: pan, zoom by dragging, zoom window, cross-hair drag, cursors and events.
 #include "charts/SDL_rchart.h"
+#include "user/User.h"
+#include "vcl/Forms.h"
 
 #include <gtest/gtest.h>
 
@@ -208,6 +210,17 @@ TEST(ChartMouse, CursorsAndPositionEvent) {
     EXPECT_NEAR(wy, 50, 1e-9);
     chart->MouseMove(TShiftState(), 5, 90);
     EXPECT_FALSE(inChart);
+}
+
+TEST(ChartMouse, CursorsAreRegisteredAsScreenCursorsOneToFour) {
+    TRChart chart(nullptr);
+    ASSERT_NE(Screen, nullptr);
+    const char* names[4] = {"CURHAND", "CURZOOMW", "CURZOOMD", "CURZOOMP"};
+    for (int i = 0; i < 4; ++i) {
+        HCURSOR c = LoadCursorA(nullptr, names[i]);
+        ASSERT_NE(c, nullptr) << names[i];
+        EXPECT_EQ(Screen->GetCursors(i + 1), c) << names[i];
+    }
 }
 
 } // namespace
