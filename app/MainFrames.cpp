@@ -65,7 +65,10 @@ void TForm1::WMNewFrame(TMessage&) {
 }
 
 void TForm1::WMPaintFrame(TMessage&) {
-    if (PreviewThread) PreviewThread->PaintFrame();
+    if (!PreviewThread) return;
+    PreviewThread->PaintFrame();
+    // The painter may have resized or centred the image; the mouse layer follows it.
+    SyncMouseLayer();
 }
 
 void TForm1::WMRecordFrame(TMessage&) {
