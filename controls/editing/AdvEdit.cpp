@@ -233,19 +233,75 @@ VCL_REGISTER_CLASS(TAdvEdit) {
         .String("Text", &TAdvEdit::GetText, &TAdvEdit::SetText)
         .String("ValidChars", &TAdvEdit::GetValidChars, &TAdvEdit::SetValidChars, "")
         .String("Version", &TAdvEdit::GetVersion, &TAdvEdit::SetVersion, "2.8.1.14")
+        // Keys and clipboard
+        .Bool("ExcelStyleDecimalSeparator", &TAdvEdit::GetExcelStyleDecimalSeparator,
+              &TAdvEdit::SetExcelStyleDecimalSeparator, false)
+        .Int("LengthLimit", &TAdvEdit::GetLengthLimit, &TAdvEdit::SetLengthLimit, 0)
+        .Bool("ReturnIsTab", &TAdvEdit::GetReturnIsTab, &TAdvEdit::SetReturnIsTab, false)
+        .Bool("TabOnFullLength", &TAdvEdit::GetTabOnFullLength, &TAdvEdit::SetTabOnFullLength, false)
+        // Look and label
+        .Color("DisabledColor", &TAdvEdit::GetDisabledColor, &TAdvEdit::SetDisabledColor, clSilver)
+        .Bool("DisabledBorder", &TAdvEdit::GetDisabledBorder, &TAdvEdit::SetDisabledBorder, true)
+        .String("EmptyText", &TAdvEdit::GetEmptyText, &TAdvEdit::SetEmptyText, "")
+        .Int("ErrorMarkerLen", &TAdvEdit::GetErrorMarkerLen, &TAdvEdit::SetErrorMarkerLen, 0)
+        .Int("ErrorMarkerPos", &TAdvEdit::GetErrorMarkerPos, &TAdvEdit::SetErrorMarkerPos, 0)
+        .Bool("Flat", &TAdvEdit::GetFlat, &TAdvEdit::SetFlat, false)
+        .Color("FlatLineColor", &TAdvEdit::GetFlatLineColor, &TAdvEdit::SetFlatLineColor, clBlack)
+        .Bool("FlatParentColor", &TAdvEdit::GetFlatParentColor, &TAdvEdit::SetFlatParentColor, true)
+        .Bool("FocusBorder", &TAdvEdit::GetFocusBorder, &TAdvEdit::SetFocusBorder, false)
+        .Color("FocusBorderColor", &TAdvEdit::GetFocusBorderColor, &TAdvEdit::SetFocusBorderColor, clNone)
+        .Bool("FocusLabel", &TAdvEdit::GetFocusLabel, &TAdvEdit::SetFocusLabel, false)
+        .Bool("HintShowLargeText", &TAdvEdit::GetHintShowLargeText, &TAdvEdit::SetHintShowLargeText, false)
+        .Bool("LabelAlwaysEnabled", &TAdvEdit::GetLabelAlwaysEnabled, &TAdvEdit::SetLabelAlwaysEnabled, false)
+        .String("LabelCaption", &TAdvEdit::GetLabelCaption, &TAdvEdit::SetLabelCaption, "")
+        .Object("LabelFont", &TAdvEdit::GetLabelFont)
+        .Int("LabelMargin", &TAdvEdit::GetLabelMargin, &TAdvEdit::SetLabelMargin, 4)
+        .Enum("LabelPosition", &TAdvEdit::GetLabelPosition, &TAdvEdit::SetLabelPosition,
+              {"lpLeftTop", "lpLeftCenter", "lpLeftBottom", "lpTopLeft", "lpBottomLeft", "lpLeftTopLeft",
+               "lpLeftCenterLeft", "lpLeftBottomLeft", "lpTopCenter", "lpBottomCenter", "lpRightTop",
+               "lpRightCenter", "lpRighBottom"},
+              lpLeftTop)
+        .Bool("LabelTransparent", &TAdvEdit::GetLabelTransparent, &TAdvEdit::SetLabelTransparent, false)
+        .Bool("SoftBorder", &TAdvEdit::GetSoftBorder, &TAdvEdit::SetSoftBorder, false)
+        .Bool("Transparent", &TAdvEdit::GetTransparent, &TAdvEdit::SetTransparent, false)
+        // Lookup, persistence, links, drag-and-drop
+        .Object("Lookup", &TAdvEdit::GetLookup)
+        .Object("Persistence", &TAdvEdit::GetPersistence)
+        .Bool("ShowURL", &TAdvEdit::GetShowURL, &TAdvEdit::SetShowURL, false)
+        .Color("URLColor", &TAdvEdit::GetURLColor, &TAdvEdit::SetURLColor, clBlue)
         .Event("OnChange", &TAdvEdit::OnChange)
+        .Event("OnClipboardCopy", &TAdvEdit::OnClipboardCopy)
+        .Event("OnClipboardCut", &TAdvEdit::OnClipboardCut)
+        .Event("OnClipboardPaste", &TAdvEdit::OnClipboardPaste)
+        .Event("OnLabelClick", &TAdvEdit::OnLabelClick)
+        .Event("OnLabelDblClick", &TAdvEdit::OnLabelDblClick)
+        .Event("OnLookupIndexSelect", &TAdvEdit::OnLookupIndexSelect)
+        .Event("OnLookupSelect", &TAdvEdit::OnLookupSelect)
+        .Event("OnURLClick", &TAdvEdit::OnURLClick)
         .Event("OnValueValidate", &TAdvEdit::OnValueValidate);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Model
 
-TAdvEdit::TAdvEdit(TComponent* owner) : TCustomEdit(owner) {
-    normalColor_ = GetColor();
+TAdvEdit::TAdvEdit(TComponent* owner)
+    : TCustomEdit(owner), labelFont_(std::make_unique<TFont>()), lookup_(std::make_unique<TLookupSettings>()),
+      persistence_(std::make_unique<TPersistence>()) {
+    normalColor_ = enabledColor_ = GetColor();
     normalFontColor_ = GetFont()->GetColor();
+    labelFont_->OnChange = [this](TObject*) { UpdateLabel(); };
 }
 
-TAdvEdit::~TAdvEdit() = default;
+TAdvEdit::~TAdvEdit() {
+    // The window goes with the edit: text and history are saved now.
+    try {
+        SaveLookupHistory();
+    } catch (const Exception&) {
+        // A store that cannot be written loses the history, not the program.
+    }
+    labelFont_->OnChange = nullptr;
+    label_.reset();
+}
 
 AnsiString TAdvEdit::GetVersion() const {
     const std::uint32_t v = GetVersionNr();
@@ -277,6 +333,7 @@ void TAdvEdit::SetText(const AnsiString& value) {
     SetWindowText(prefix_ + v + suffix_);
     TCustomEdit::SetModified(false);
     isModified_ = false;
+    UpdateURLLook();
 }
 
 double TAdvEdit::GetFloatValue() const {
@@ -469,22 +526,35 @@ void TAdvEdit::SetErrorState(bool on) {
     error_ = on;
     if (!showError_) return;
     if (on) {
-        SetColor(errorColor_);
+        TControl::SetColor(errorColor_);
         GetFont()->SetColor(errorFontColor_);
     } else if (!focused_) {
-        SetColor(normalColor_);
+        TControl::SetColor(normalColor_);
         GetFont()->SetColor(normalFontColor_);
     } else {
-        SetColor(focusColor_ != clNone ? focusColor_ : normalColor_);
+        TControl::SetColor(focusColor_ != clNone ? focusColor_ : normalColor_);
         if (focusFontColor_ != clNone) GetFont()->SetColor(focusFontColor_);
     }
 }
 
 void TAdvEdit::Loaded() {
     TCustomEdit::Loaded();
-    normalColor_ = GetColor();
+    normalColor_ = enabledColor_ = GetColor();
     normalFontColor_ = GetFont()->GetColor();
+    savedBorderStyle_ = GetBorderStyle();
+    if (flat_) {
+        flat_ = false;
+        SetFlat(true);
+    }
     ApplyAlignment(editAlign_);
+    if (!GetEnabled()) TControl::SetColor(disabledColor_);
+    if (loadedHeight_ >= 0) SetBounds(GetLeft(), GetTop(), GetWidth(), loadedHeight_);
+    ApplyTextRect();
+    LoadLookupHistory();
+    if (label_) {
+        label_->SetEnabled(GetEnabled() || labelAlwaysEnabled_);
+        UpdateLabel();
+    }
 }
 
 void TAdvEdit::Change() {
@@ -505,13 +575,28 @@ void TAdvEdit::DoEnter() {
     entryText_ = GetText();
     if (focusColor_ != clNone) {
         normalColor_ = GetColor();
-        SetColor(focusColor_);
+        TControl::SetColor(focusColor_);
     }
     if (!(error_ && showError_) && !showModified_) {
         normalFontColor_ = GetFont()->GetColor();
         if (focusFontColor_ != clNone) GetFont()->SetColor(focusFontColor_);
     }
-    if (GetAutoSelect()) SelectValue();
+    if (GetAutoSelect()) {
+        SelectValue();
+        if (showURL_) {
+            const AnsiString t = GetText();
+            std::size_t from = t.find("://");
+            if (from != AnsiString::npos)
+                from += 3;
+            else if (LowerCase(t).compare(0, 7, "mailto:") == 0)
+                from = 7;
+            if (from != AnsiString::npos) {
+                SetSelStart(AdvEditText::Length(prefix_) + AdvEditText::Length(t.substr(0, from)));
+                SetSelLength(AdvEditText::Length(t.substr(from)));
+            }
+        }
+    }
+    if (focusLabel_) UpdateLabel();
     if (focusWidthInc_ > 0) {
         alignChanging_ = true;
         SetWidth(GetWidth() + focusWidthInc_);
@@ -519,12 +604,16 @@ void TAdvEdit::DoEnter() {
     }
     savedAlign_ = editAlign_;
     if (focusAlign_ != eaDefault && focusAlign_ != editAlign_) ApplyAlignment(focusAlign_);
+    if ((!emptyText_.empty() && GetText().empty()) || focusBorder_ || focusBorderColor_ != clNone)
+        Invalidate();
 }
 
 void TAdvEdit::DoExit() {
     focused_ = false;
     if (!IsLoading()) {
-        if (!error_) SetColor(normalColor_);
+        if (lookupWindow_) lookupWindow_->Hide(); // the popup never takes the focus
+        if (!error_) TControl::SetColor(normalColor_);
+        if (focusLabel_) UpdateLabel();
         if (!(error_ && showError_) && !showModified_) GetFont()->SetColor(normalFontColor_);
         const bool emptyNull = GetText().empty() && allowNumericNullValue_;
         if (precision_ > 0 && (editType_ == etFloat || editType_ == etMoney) && !emptyNull) {
@@ -542,6 +631,13 @@ void TAdvEdit::DoExit() {
     }
     TCustomEdit::DoExit();
     if (IsLoading() || alignChanging_) return;
+    if (focusBorder_) Invalidate();
     if (focusWidthInc_ > 0) SetWidth(GetWidth() - focusWidthInc_);
     if (focusAlign_ != eaDefault) ApplyAlignment(savedAlign_);
+    if (!emptyText_.empty() && GetText().empty()) Invalidate();
+    if (lookup_->GetEnabled() && lookup_->GetHistory()) {
+        const AnsiString t = Trim(GetText());
+        if (!t.empty() && lookup_->GetDisplayList()->IndexOf(t) < 0) lookup_->GetDisplayList()->Add(t);
+    }
+    if (focusBorderColor_ != clNone || errorMarkerLen_ > 0) Invalidate();
 }
