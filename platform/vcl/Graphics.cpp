@@ -439,16 +439,32 @@ GRAPHICS_SETTER(TBrush, Bitmap, TBitmap*, bitmap_)
 VCL_REGISTER_CLASS(TCanvas) {}
 
 TCanvas::TCanvas()
-    : font_(std::make_unique<TFont>()), pen_(std::make_unique<TPen>()), brush_(std::make_unique<TBrush>()) {}
+    : font_(std::make_unique<TFont>()), pen_(std::make_unique<TPen>()), brush_(std::make_unique<TBrush>()) {
+    // An object already in the DC is replaced at once, so a handle a caller keeps draws with the
+    // object as it now is.
+    pen_->OnChange = [this](TObject*) {
+        if (oldPen_) SelectPen();
+    };
+    brush_->OnChange = [this](TObject*) {
+        if (oldBrush_) SelectBrush();
+    };
+    font_->OnChange = [this](TObject*) {
+        if (oldFont_) SelectFont();
+    };
+}
 
 TCanvas::~TCanvas() {
     DeselectHandles();
 }
 
-HDC TCanvas::GetHandle() {
+HDC TCanvas::HandleNeeded() {
     if (!dc_) CreateHandle();
     if (!dc_) throw Exception("Canvas does not allow drawing");
     return dc_;
+}
+
+HDC TCanvas::GetHandle() {
+    return Prepare(true, true, true);
 }
 
 void TCanvas::SetHandle(HDC dc) {
@@ -465,28 +481,36 @@ void TCanvas::DeselectHandles() {
     oldPen_ = oldBrush_ = oldFont_ = nullptr;
 }
 
+void TCanvas::SelectPen() {
+    HGDIOBJ old = SelectObject(dc_, pen_->GetHandle());
+    if (!oldPen_) oldPen_ = old;
+    static const int rop2[] = {R2_BLACK,       R2_WHITE,      R2_NOP,         R2_NOT,
+                               R2_COPYPEN,     R2_NOTCOPYPEN, R2_MERGEPENNOT, R2_MASKPENNOT,
+                               R2_MERGENOTPEN, R2_MASKNOTPEN, R2_MERGEPEN,    R2_NOTMERGEPEN,
+                               R2_MASKPEN,     R2_NOTMASKPEN, R2_XORPEN,      R2_NOTXORPEN};
+    SetROP2(dc_, rop2[pen_->GetMode()]);
+}
+
+void TCanvas::SelectBrush() {
+    HGDIOBJ old = SelectObject(dc_, brush_->GetHandle());
+    if (!oldBrush_) oldBrush_ = old;
+    SetBkColor(dc_, static_cast<COLORREF>(ColorToRGB(brush_->GetColor())));
+    SetBkMode(dc_, brush_->GetStyle() == bsClear ? TRANSPARENT : OPAQUE);
+}
+
+void TCanvas::SelectFont() {
+    HGDIOBJ old = SelectObject(dc_, font_->GetHandle());
+    if (!oldFont_) oldFont_ = old;
+    SetTextColor(dc_, static_cast<COLORREF>(ColorToRGB(font_->GetColor())));
+}
+
+// Objects stay selected until they change, the handle changes or Refresh; raw calls on the
+// handle in between (SetBkMode, SetTextColor ...) therefore hold until then.
 HDC TCanvas::Prepare(bool pen, bool brush, bool font) {
-    HDC dc = GetHandle();
-    if (pen) {
-        HGDIOBJ old = SelectObject(dc, pen_->GetHandle());
-        if (!oldPen_) oldPen_ = old;
-        static const int rop2[] = {R2_BLACK,       R2_WHITE,      R2_NOP,         R2_NOT,
-                                   R2_COPYPEN,     R2_NOTCOPYPEN, R2_MERGEPENNOT, R2_MASKPENNOT,
-                                   R2_MERGENOTPEN, R2_MASKNOTPEN, R2_MERGEPEN,    R2_NOTMERGEPEN,
-                                   R2_MASKPEN,     R2_NOTMASKPEN, R2_XORPEN,      R2_NOTXORPEN};
-        SetROP2(dc, rop2[pen_->GetMode()]);
-    }
-    if (brush) {
-        HGDIOBJ old = SelectObject(dc, brush_->GetHandle());
-        if (!oldBrush_) oldBrush_ = old;
-        SetBkColor(dc, static_cast<COLORREF>(ColorToRGB(brush_->GetColor())));
-        SetBkMode(dc, brush_->GetStyle() == bsClear ? TRANSPARENT : OPAQUE);
-    }
-    if (font) {
-        HGDIOBJ old = SelectObject(dc, font_->GetHandle());
-        if (!oldFont_) oldFont_ = old;
-        SetTextColor(dc, static_cast<COLORREF>(ColorToRGB(font_->GetColor())));
-    }
+    HDC dc = HandleNeeded();
+    if (pen && !oldPen_) SelectPen();
+    if (brush && !oldBrush_) SelectBrush();
+    if (font && !oldFont_) SelectFont();
     return dc;
 }
 
@@ -500,12 +524,12 @@ void TCanvas::Changed() {
 
 TPoint TCanvas::GetPenPos() {
     POINT p{};
-    GetCurrentPositionEx(GetHandle(), &p);
+    GetCurrentPositionEx(HandleNeeded(), &p);
     return TPoint(p);
 }
 
 void TCanvas::MoveTo(int x, int y) {
-    MoveToEx(GetHandle(), x, y, nullptr);
+    MoveToEx(HandleNeeded(), x, y, nullptr);
 }
 
 void TCanvas::LineTo(int x, int y) {
@@ -595,7 +619,7 @@ void TCanvas::StretchDraw(const TRect& r, TGraphic* graphic) {
 void TCanvas::CopyRect(const TRect& dest, TCanvas* source, const TRect& sourceRect) {
     if (!source) return;
     Changing();
-    HDC src = source->GetHandle();
+    HDC src = source->HandleNeeded();
     HDC dc = Prepare(false, true, false);
     StretchBlt(dc, dest.Left, dest.Top, dest.Width(), dest.Height(), src, sourceRect.Left, sourceRect.Top,
                sourceRect.Width(), sourceRect.Height(), copyMode_);
@@ -628,19 +652,19 @@ TSize TCanvas::TextExtent(const AnsiString& text) {
 }
 
 TColor TCanvas::GetPixel(int x, int y) {
-    COLORREF c = ::GetPixel(GetHandle(), x, y);
+    COLORREF c = ::GetPixel(HandleNeeded(), x, y);
     return c == CLR_INVALID ? clNone : static_cast<TColor>(c);
 }
 
 void TCanvas::SetPixel(int x, int y, TColor color) {
     Changing();
-    ::SetPixel(GetHandle(), x, y, static_cast<COLORREF>(ColorToRGB(color)));
+    ::SetPixel(HandleNeeded(), x, y, static_cast<COLORREF>(ColorToRGB(color)));
     Changed();
 }
 
 TRect TCanvas::GetClipRect() {
     RECT r{};
-    GetClipBox(GetHandle(), &r);
+    GetClipBox(HandleNeeded(), &r);
     return TRect(r);
 }
 

@@ -280,9 +280,12 @@ private:
 
 // ---------------------------------------------------------------------------------------------
 // 3. TCanvas: draws through a device context that its owner binds (a bitmap's memory DC, a
-// control's paint). Pen, Brush and Font are owned by the canvas and selected into the DC before
-// each drawing call. A canvas without a handle asks CreateHandle for one (subclasses provide it);
-// the base class raises Exception "Canvas does not allow drawing" when none comes.
+// control's paint). Pen, Brush and Font are owned by the canvas; a drawing call, and reading
+// Handle, selects them into the DC (with the brush's background colour and mode, the font's text
+// colour and the pen's raster operation), so raw GDI calls on Handle draw and measure with them.
+// A selected object that changes is selected again at once. A canvas without a handle asks CreateHandle for
+// one (subclasses provide it); the base class raises Exception "Canvas does not allow drawing" when none
+// comes.
 
 // Copy modes are the raster-operation codes of BitBlt.
 using TCopyMode = DWORD;
@@ -312,7 +315,7 @@ public:
     TCanvas(const TCanvas&) = delete;
     TCanvas& operator=(const TCanvas&) = delete;
 
-    // The device context; asks CreateHandle when none is bound.
+    // The device context with pen, brush and font selected; asks CreateHandle when none is bound.
     HDC GetHandle();
     // Binds a device context (null unbinds); the canvas never frees it.
     void SetHandle(HDC dc);
@@ -384,11 +387,16 @@ protected:
     virtual void CreateHandle() {}
     virtual void Changing();
     virtual void Changed();
-    // Makes sure of a handle and selects pen, brush and font into it.
+    // Makes sure of a handle and selects the asked objects not yet selected.
     HDC Prepare(bool pen, bool brush, bool font);
+    // The device context as it is, nothing selected; asks CreateHandle when none is bound.
+    HDC HandleNeeded();
 
 private:
     void DeselectHandles();
+    void SelectPen();
+    void SelectBrush();
+    void SelectFont();
     HDC dc_ = nullptr;
     std::unique_ptr<TFont> font_;
     std::unique_ptr<TPen> pen_;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -102,6 +103,41 @@ TEST(ShortCutHint, SixteenGradientBands) {
         previous = got;
     }
     EXPECT_EQ(c->GetPixel(30, 0), clGray); // the frame
+}
+
+TEST(ShortCutHint, TextInTheTipFontOverTheBands) {
+    TShortCutHintWindow tip(nullptr);
+    tip.SetColor1(clWhite);
+    tip.SetColor2(clBlue);
+    tip.GetFont()->SetSize(14);
+    tip.GetFont()->SetColor(clRed);
+    tip.SetText("WWWW");
+    TBitmap scratch;
+    scratch.SetSize(1, 1);
+    scratch.GetCanvas()->GetFont()->Assign(tip.GetFont());
+    EXPECT_GE(tip.GetWidth(), scratch.GetCanvas()->TextWidth("WWWW") + 6);
+    tip.Repaint();
+    TCanvas* c = tip.GetCanvas();
+    const int w = tip.GetClientWidth(), h = tip.GetClientHeight();
+    // Band i runs white to blue: red and green fall, blue stays 255. Text pixels are red laid
+    // over the band, so a pixel's blue tells how much red is in it.
+    int red = 0, wrong = 0;
+    for (int y = 2; y < h - 2; ++y) {
+        int band = 0;
+        while ((band + 1) * h / 16 <= y)
+            ++band;
+        const int level = 255 - 255 * band / 16;
+        for (int x = 2; x < w - 2; ++x) {
+            const TColor p = c->GetPixel(x, y);
+            const double keep = GetBValue(p) / 255.0;
+            const int wantR = static_cast<int>(255 * (1 - keep) + level * keep + 0.5);
+            const int wantG = static_cast<int>(level * keep + 0.5);
+            if (std::abs(GetRValue(p) - wantR) > 4 || std::abs(GetGValue(p) - wantG) > 4) ++wrong;
+            if (GetRValue(p) > 200 && GetGValue(p) < 60 && GetBValue(p) < 60) ++red;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(red, 20);
 }
 
 TEST(ShortCutHint, GlassButtonShowsAndHidesItsTip) {
