@@ -20,8 +20,8 @@ using namespace Advtrackbar;
 namespace {
 const std::initializer_list<const char*> kGradientNames = {"ggRadial", "ggVertical", "ggDiagonalForward",
                                                            "ggDiagonalBackward"};
-const std::initializer_list<const char*> kDirectionNames = {"gdHorizontal", "gdVertical",
-                                                            "gdHorizontalInOut", "gdVerticalInOut"};
+const std::initializer_list<const char*> kDirectionNames = {"gdHorizontal", "gdVertical", "gdHorizontalInOut",
+                                                            "gdVerticalInOut"};
 } // namespace
 
 VCL_REGISTER_CLASS(TTrackBarThumb) {
@@ -162,7 +162,8 @@ VCL_REGISTER_CLASS(TAdvTrackBar) {
     Vcl::PublishWinControlProps(b);
     b.Int("Min", &T::GetMin, &T::SetMin, 0)
         .Int("Max", &T::GetMax, &T::SetMax, 10)
-        .Int("Position", &T::GetPosition, [](T* t, int v) { t->SetPosition(v); }, 0)
+        .Int(
+            "Position", &T::GetPosition, [](T* t, int v) { t->SetPosition(v); }, 0)
         .Int("PageSize", &T::GetPageSize, &T::SetPageSize, 1)
         .Enum("Orientation", &T::GetOrientation, &T::SetOrientation, {"trHorizontal", "trVertical"},
               trHorizontal)
@@ -224,8 +225,9 @@ bool IsVertical(const TCustomTrackBar* bar) {
 
 // Thumb
 TTrackBarThumb::TTrackBarThumb(TCustomTrackBar* owner)
-    : owner_(owner), picture_(std::make_unique<TGDIPPicture>()), pictureHot_(std::make_unique<TGDIPPicture>()),
-      pictureDown_(std::make_unique<TGDIPPicture>()), pictureDisabled_(std::make_unique<TGDIPPicture>()) {
+    : owner_(owner), picture_(std::make_unique<TGDIPPicture>()),
+      pictureHot_(std::make_unique<TGDIPPicture>()), pictureDown_(std::make_unique<TGDIPPicture>()),
+      pictureDisabled_(std::make_unique<TGDIPPicture>()) {
     for (TGDIPPicture* p : {picture_.get(), pictureHot_.get(), pictureDown_.get(), pictureDisabled_.get()})
         p->OnChange = [this](TObject*) { PictureChanged(); };
 }
@@ -514,8 +516,10 @@ TTrackBarLayout TrackBarLayout(const TTrackBarGeometry& g) {
     const bool v = g.Vertical;
     if (g.ButtonsVisible) {
         const int s = g.ButtonSize;
-        l.MinButton = v ? TRect(in.Left, in.Bottom - s, in.Right, in.Bottom) : TRect(in.Left, in.Top, in.Left + s, in.Bottom);
-        l.MaxButton = v ? TRect(in.Left, in.Top, in.Right, in.Top + s) : TRect(in.Right - s, in.Top, in.Right, in.Bottom);
+        l.MinButton = v ? TRect(in.Left, in.Bottom - s, in.Right, in.Bottom)
+                        : TRect(in.Left, in.Top, in.Left + s, in.Bottom);
+        l.MaxButton = v ? TRect(in.Left, in.Top, in.Right, in.Top + s)
+                        : TRect(in.Right - s, in.Top, in.Right, in.Bottom);
     }
     TRect c = in;
     if (v)
@@ -548,11 +552,13 @@ TTrackBarLayout TrackBarLayout(const TTrackBarGeometry& g) {
     };
     auto farEdge = [&](const TRect& r) { return v ? r.Right : r.Bottom; };
     auto nearEdge = [&](const TRect& r) { return v ? r.Left : r.Top; };
-    if (ticks && (g.TickPosition == tmTopLeft || g.TickPosition == tmBoth)) l.TickTopLeft = tickStrip(nearEdge(c));
+    if (ticks && (g.TickPosition == tmTopLeft || g.TickPosition == tmBoth))
+        l.TickTopLeft = tickStrip(nearEdge(c));
     const bool hasTopTicks = l.TickTopLeft != NoRect;
     if (g.SliderSize >= 1 && g.SliderVisible) {
         const int s = hasTopTicks ? farEdge(l.TickTopLeft) + g.TickSpacing : nearEdge(c);
-        l.Slider = v ? TRect(s, c.Top, s + g.SliderSize, c.Bottom) : TRect(c.Left, s, c.Right, s + g.SliderSize);
+        l.Slider =
+            v ? TRect(s, c.Top, s + g.SliderSize, c.Bottom) : TRect(c.Left, s, c.Right, s + g.SliderSize);
     }
     const bool hasSlider = l.Slider != NoRect;
     if (ticks && (g.TickPosition == tmBottomRight || g.TickPosition == tmBoth)) {
@@ -576,7 +582,8 @@ TTrackBarLayout TrackBarLayout(const TTrackBarGeometry& g) {
             a = farEdge(l.Slider) + 1;
         else
             a = nearEdge(c);
-        TRect r = v ? TRect(a, in.Top, a + h + g.LabelSpacing, in.Bottom) : TRect(in.Left, a, in.Right, a + h + g.LabelSpacing);
+        TRect r = v ? TRect(a, in.Top, a + h + g.LabelSpacing, in.Bottom)
+                    : TRect(in.Left, a, in.Right, a + h + g.LabelSpacing);
         l.Label = r;
         const bool left = g.LabelPosition == lpTopLeft || g.LabelPosition == lpBottomLeft;
         const bool right = g.LabelPosition == lpTopRight || g.LabelPosition == lpBottomRight;
@@ -611,7 +618,8 @@ TRect TrackBarThumbRect(const TTrackBarGeometry& g, const TTrackBarLayout& l, in
     const TRect& c = l.Content;
     const bool v = g.Vertical;
     const std::int64_t span = (v ? c.Height() : c.Width()) - g.ThumbWidth;
-    const std::int64_t off = g.Max > g.Min ? span * (static_cast<std::int64_t>(position) - g.Min) / Range(g.Min, g.Max) : 0;
+    const std::int64_t off =
+        g.Max > g.Min ? span * (static_cast<std::int64_t>(position) - g.Min) / Range(g.Min, g.Max) : 0;
     TRect r;
     if (v) {
         r.Bottom = static_cast<int>(c.Bottom - off);
@@ -651,9 +659,11 @@ std::vector<TTickPlace> TrackBarTicks(int min, int max, int position, int conten
                                       int showImageAtSteps, bool atThumbOnly) {
     std::vector<TTickPlace> out;
     if (min > max) return out;
-    const double scale = static_cast<double>(contentLength - thumbWidth) / static_cast<double>(Range(min, max));
+    const double scale =
+        static_cast<double>(contentLength - thumbWidth) / static_cast<double>(Range(min, max));
     auto add = [&](std::int64_t v) {
-        out.push_back(TTickPlace{static_cast<int>(v), static_cast<int>(Nearest(scale * static_cast<double>(v - min)))});
+        out.push_back(
+            TTickPlace{static_cast<int>(v), static_cast<int>(Nearest(scale * static_cast<double>(v - min)))});
     };
     if (atThumbOnly) {
         if (position >= min && position <= max && (showImageAtSteps <= 1 || position % showImageAtSteps == 0))
@@ -720,9 +730,12 @@ bool TrackBarPageReached(bool vertical, const TRect& c, int thumbWidth, int min,
     return towardMax ? (p.T - y) < p.Scale : ((y + hw) - p.T) < p.Scale;
 }
 
-int TrackBarKeyValue(WORD key, TShiftState shift, bool vertical, int min, int max, int position, int pageSize) {
+int TrackBarKeyValue(WORD key, TShiftState shift, bool vertical, int min, int max, int position,
+                     int pageSize) {
     if (shift.Contains(ssShift)) return position;
-    const auto sat = [](std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX)); };
+    const auto sat = [](std::int64_t v) {
+        return static_cast<int>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+    };
     switch (key) {
     case VK_PRIOR:
         return sat(static_cast<std::int64_t>(position) + pageSize);
@@ -1201,7 +1214,8 @@ void TCustomTrackBar::SetPosition(int value) {
         DeleteObject(region);
         if (before.LabelVisible) {
             // The old and the new text, so that a shorter text leaves nothing behind.
-            const TRect a = LabelArea(was.LabelText, before.Vertical), b = LabelArea(now.LabelText, before.Vertical);
+            const TRect a = LabelArea(was.LabelText, before.Vertical),
+                        b = LabelArea(now.LabelText, before.Vertical);
             InvalidateRect(TRect(std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
                                  std::max(a.Bottom, b.Bottom)));
         }
@@ -1225,8 +1239,8 @@ void TCustomTrackBar::PositionFromMouse() {
     if (pagingStopped_) return;
     const TTrackBarLayout l = Layout();
     const bool vertical = orientation_ == trVertical;
-    const int next = TrackBarPageValue(vertical, l.Content, thumb_->GetWidth(), min_, max_, position_, pageSize_,
-                                       mouseX_, mouseY_);
+    const int next = TrackBarPageValue(vertical, l.Content, thumb_->GetWidth(), min_, max_, position_,
+                                       pageSize_, mouseX_, mouseY_);
     if (next == position_) return;
     pageTowardMax_ = next > position_;
     SetPosition(next);
@@ -1373,8 +1387,8 @@ void TCustomTrackBar::MouseMove(TShiftState shift, int x, int y) {
         }
         return;
     }
-    int value = TrackBarDragValue(orientation_ == trVertical, l.Content, thumb_->GetWidth(), min_, max_, position_,
-                                  x, y);
+    int value = TrackBarDragValue(orientation_ == trVertical, l.Content, thumb_->GetWidth(), min_, max_,
+                                  position_, x, y);
     if (!IsValidPosition(value)) value = position_;
     if (value != position_) ShowDragHint(value);
     paging_ = false;
@@ -1393,7 +1407,8 @@ void TCustomTrackBar::MouseUp(TMouseButton button, TShiftState shift, int x, int
                 SetPosition(v);
             } else {
                 const TRect first = RatingItemRect(l.Content, min_, min_ + 1, item.cx, item.cy);
-                if (first != NoRect && x >= first.Left - 4 && x < first.Left && y >= first.Top && y <= first.Bottom)
+                if (first != NoRect && x >= first.Left - 4 && x < first.Left && y >= first.Top &&
+                    y <= first.Bottom)
                     SetPosition(min_);
             }
         }

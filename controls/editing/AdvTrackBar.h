@@ -59,7 +59,9 @@ public:
     void Assign(const TPersistent* source) override;
 
 #define TB_PROP(Type, Name)                                                                                  \
-    Type Get##Name() const { return f##Name; }                                                               \
+    Type Get##Name() const {                                                                                 \
+        return f##Name;                                                                                      \
+    }                                                                                                        \
     void Set##Name(Type value);
     TB_PROP(TColor, BorderColor)
     TB_PROP(TColor, BorderColorHot)
@@ -87,19 +89,39 @@ public:
     TB_PROP(int, Size)
     TB_PROP(int, Width)
     TB_PROP(Advtrackbar::TThumbShape, Shape)
-    TGDIPPicture* GetPicture() const { return picture_.get(); }
-    void SetPicture(const TGDIPPicture* p) { picture_->Assign(p); }
-    TGDIPPicture* GetPictureHot() const { return pictureHot_.get(); }
-    void SetPictureHot(const TGDIPPicture* p) { pictureHot_->Assign(p); }
-    TGDIPPicture* GetPictureDown() const { return pictureDown_.get(); }
-    void SetPictureDown(const TGDIPPicture* p) { pictureDown_->Assign(p); }
-    TGDIPPicture* GetPictureDisabled() const { return pictureDisabled_.get(); }
-    void SetPictureDisabled(const TGDIPPicture* p) { pictureDisabled_->Assign(p); }
+    TGDIPPicture* GetPicture() const {
+        return picture_.get();
+    }
+    void SetPicture(const TGDIPPicture* p) {
+        picture_->Assign(p);
+    }
+    TGDIPPicture* GetPictureHot() const {
+        return pictureHot_.get();
+    }
+    void SetPictureHot(const TGDIPPicture* p) {
+        pictureHot_->Assign(p);
+    }
+    TGDIPPicture* GetPictureDown() const {
+        return pictureDown_.get();
+    }
+    void SetPictureDown(const TGDIPPicture* p) {
+        pictureDown_->Assign(p);
+    }
+    TGDIPPicture* GetPictureDisabled() const {
+        return pictureDisabled_.get();
+    }
+    void SetPictureDisabled(const TGDIPPicture* p) {
+        pictureDisabled_->Assign(p);
+    }
     // Internal gradient step count of the flat fills.
-    int GetSteps() const { return 64; }
+    int GetSteps() const {
+        return 64;
+    }
     // The picture handler: sizes from Picture when it holds an image, then OnChange.
     void PictureChanged();
-    TCustomTrackBar* GetTrackBar() const { return owner_; }
+    TCustomTrackBar* GetTrackBar() const {
+        return owner_;
+    }
 
     TNotifyEvent OnChange;
 
@@ -407,7 +429,8 @@ bool TrackBarPageReached(bool vertical, const TRect& content, int thumbWidth, in
                          bool towardMax, int x, int y);
 
 // Keys: the new position for a key without Shift, or the current position when nothing happens.
-int TrackBarKeyValue(WORD key, TShiftState shift, bool vertical, int min, int max, int position, int pageSize);
+int TrackBarKeyValue(WORD key, TShiftState shift, bool vertical, int min, int max, int position,
+                     int pageSize);
 // Wheel: one unit per notch.
 int TrackBarWheelValue(int delta, bool vertical, int min, int max, int position);
 
@@ -422,8 +445,22 @@ int TrackBarThumbState(bool enabled, bool hot, bool down);
 enum TFaceFill { ffNone, ffFlat, ffBanded, ffGlow };
 TFaceFill TrackBarFaceFill(TColor color, TColor colorTo, TColor mirror, TColor mirrorTo);
 // The polygon of a polygon thumb shape.
-enum TThumbPolygon { tpApexUp, tpApexDown, tpApexLeft, tpApexRight, tpDiamond, tpP0, tpP1, tpP2, tpP3, tpP4,
-                     tpP5, tpQ2, tpQ3, tpQ5 };
+enum TThumbPolygon {
+    tpApexUp,
+    tpApexDown,
+    tpApexLeft,
+    tpApexRight,
+    tpDiamond,
+    tpP0,
+    tpP1,
+    tpP2,
+    tpP3,
+    tpP4,
+    tpP5,
+    tpQ2,
+    tpQ3,
+    tpQ5
+};
 TThumbPolygon TrackBarThumbPolygon(Advtrackbar::TThumbShape shape, bool vertical, TTickMark ticks);
 
 // Where the position hint goes: r measured as (0, 0, w, h) moved to the cursor + (10, 0), grown
@@ -634,7 +671,7 @@ private:
     bool thumbHot_ = false, thumbDown_ = false, minHot_ = false, minDown_ = false, maxHot_ = false,
          maxDown_ = false;
     int borderWidth_ = 1, innerMargin_ = 2, tickTextGap_ = 2, tickTextHeight_ = 0;
-    TTimer* timer_ = nullptr;                 // owned as a component, made on first need
+    TTimer* timer_ = nullptr;                // owned as a component, made on first need
     TTrackHintWindow* hintWindow_ = nullptr; // owned as a component
     bool hintShown_ = false;
     int lastHintPos_ = -1;

@@ -80,11 +80,11 @@ void DrawPictureStretched(TCanvas* c, TGDIPPicture* p, const TRect& r) {
     TBitmap temp;
     temp.SetPixelFormat(pf24bit);
     temp.SetSize(w, h);
-    StretchBlt(temp.GetCanvas()->GetHandle(), 0, 0, w, h, c->GetHandle(), r.Left, r.Top, r.Width(), r.Height(),
-               SRCCOPY);
+    StretchBlt(temp.GetCanvas()->GetHandle(), 0, 0, w, h, c->GetHandle(), r.Left, r.Top, r.Width(),
+               r.Height(), SRCCOPY);
     p->Draw(temp.GetCanvas(), TRect(0, 0, w, h));
-    StretchBlt(c->GetHandle(), r.Left, r.Top, r.Width(), r.Height(), temp.GetCanvas()->GetHandle(), 0, 0, w, h,
-               SRCCOPY);
+    StretchBlt(c->GetHandle(), r.Left, r.Top, r.Width(), r.Height(), temp.GetCanvas()->GetHandle(), 0, 0, w,
+               h, SRCCOPY);
 }
 
 // A flat or banded fill of r by the background rule: both clNone or the first clNone draws
@@ -111,7 +111,8 @@ HDC TextDc(TCanvas* c, TColor colour) {
 }
 
 // Text drawn with a rotated copy of a font; (x, y) is the top-left of the unrotated cell.
-void RotatedText(TCanvas* c, TFont* font, int escapement, int x, int y, const AnsiString& text, TColor colour) {
+void RotatedText(TCanvas* c, TFont* font, int escapement, int x, int y, const AnsiString& text,
+                 TColor colour) {
     LOGFONTA lf{};
     GetObjectA(font->GetHandle(), sizeof lf, &lf);
     lf.lfEscapement = escapement;
@@ -139,8 +140,9 @@ std::vector<TGradientBand> Advtrackbar::GradientBands(TColor from, TColor to, in
     std::vector<TGradientBand> out;
     out.reserve(static_cast<std::size_t>(steps));
     for (int i = 0; i < steps; ++i)
-        out.push_back(TGradientBand{Nearest(i * band), Nearest(band) + 1,
-                                    Rgb(R(from) + Nearest(i * ir), G(from) + Nearest(i * ig), B(from) + Nearest(i * ib))});
+        out.push_back(TGradientBand{
+            Nearest(i * band), Nearest(band) + 1,
+            Rgb(R(from) + Nearest(i * ir), G(from) + Nearest(i * ig), B(from) + Nearest(i * ib))});
     return out;
 }
 
@@ -190,7 +192,8 @@ TColor Advtrackbar::BlendColor(TColor a, TColor b, int percent) {
     a = ColorToRGB(a);
     b = ColorToRGB(b);
     const double p = percent / 100.0;
-    return Rgb(Nearest(p * R(a) + (1 - p) * R(b)), Nearest(p * G(a) + (1 - p) * G(b)), Nearest(p * B(a) + (1 - p) * B(b)));
+    return Rgb(Nearest(p * R(a) + (1 - p) * R(b)), Nearest(p * G(a) + (1 - p) * G(b)),
+               Nearest(p * B(a) + (1 - p) * B(b)));
 }
 
 void Advtrackbar::Draw3DFrame(TCanvas* c, const TRect& r, bool raised, TColor light, TColor dark) {
@@ -281,16 +284,17 @@ void Advtrackbar::FillGlowHalf(TGPGraphics* g, const TRect& r, TColor c1, bool u
         g->FillRectangle(&brush, F(x), F(y), F(w), F(h));
         return;
     }
-    const LinearGradientMode mode = gradient == ggVertical            ? LinearGradientModeVertical
+    const LinearGradientMode mode = gradient == ggVertical          ? LinearGradientModeVertical
                                     : gradient == ggDiagonalForward ? LinearGradientModeForwardDiagonal
-                                                                      : LinearGradientModeBackwardDiagonal;
+                                                                    : LinearGradientModeBackwardDiagonal;
     TGPLinearGradientBrush brush(MakeRect(F(x), F(y), F(w), F(h)), a1, a2, mode);
     g->FillRectangle(&brush, F(x), F(y), F(w), F(h));
 }
 
 void Advtrackbar::DrawGlowFace(TGPGraphics* graphics, TCanvas* canvas, const TRect& r, bool,
-                               TGDIPGradient gradient, TGDIPGradient gradientMirror, TColor mirrorTo, TColor mirror,
-                               TColor colorTo, TColor color, TColor border, TColor innerBorder, int shape) {
+                               TGDIPGradient gradient, TGDIPGradient gradientMirror, TColor mirrorTo,
+                               TColor mirror, TColor colorTo, TColor color, TColor border, TColor innerBorder,
+                               int shape) {
     if (color == clNone || colorTo == clNone || mirror == clNone || mirrorTo == clNone) return;
     std::unique_ptr<TGPGraphics> own;
     if (!graphics) {
@@ -299,7 +303,8 @@ void Advtrackbar::DrawGlowFace(TGPGraphics* graphics, TCanvas* canvas, const TRe
     }
     graphics->SetSmoothingMode(SmoothingModeAntiAlias);
     const int half = r.Height() / 2;
-    FillGlowHalf(graphics, TRect(r.Left, r.Top, r.Right, r.Bottom - half + 1), color, true, gradient, colorTo);
+    FillGlowHalf(graphics, TRect(r.Left, r.Top, r.Right, r.Bottom - half + 1), color, true, gradient,
+                 colorTo);
     FillGlowHalf(graphics, TRect(r.Left, r.Top + half - 1, r.Right, r.Bottom), mirror, false, gradientMirror,
                  mirrorTo);
     if (border == clNone || innerBorder == clNone) return;
@@ -381,7 +386,8 @@ void TCustomTrackBar::PaintParent(TCanvas* c) {
 void TCustomTrackBar::PaintBackground(TCanvas* c) {
     const bool enabled = GetEnabled();
     TGDIPPicture* picture =
-        enabled ? background_.get() : (!backgroundDisabled_->GetEmpty() ? backgroundDisabled_.get() : background_.get());
+        enabled ? background_.get()
+                : (!backgroundDisabled_->GetEmpty() ? backgroundDisabled_.get() : background_.get());
     const TColor border = enabled ? borderColor_ : borderColorDisabled_;
     const TColor c1 = enabled ? GetColor() : colorDisabled_, c2 = enabled ? colorTo_ : colorDisabledTo_;
     const TRect client(0, 0, GetClientWidth(), GetClientHeight());
@@ -411,8 +417,9 @@ void TCustomTrackBar::DrawSlider() {
     if (RatingMode() || l.Slider == NoRect) return;
     const TTrackBarSlider* s = slider_.get();
     const bool enabled = GetEnabled();
-    TGDIPPicture* picture = enabled ? s->GetPicture()
-                                    : (!s->GetPictureDisabled()->GetEmpty() ? s->GetPictureDisabled() : s->GetPicture());
+    TGDIPPicture* picture =
+        enabled ? s->GetPicture()
+                : (!s->GetPictureDisabled()->GetEmpty() ? s->GetPictureDisabled() : s->GetPicture());
     TGDIPPicture* completedPicture = enabled ? s->GetPictureCompleted() : s->GetPictureCompletedDisabled();
     const TColor border = enabled ? s->GetBorderColor() : s->GetBorderColorDisabled();
     const TColor c1 = enabled ? s->GetColor() : s->GetColorDisabled();
@@ -499,8 +506,9 @@ void TCustomTrackBar::PaintTicks(TCanvas* c, const TTrackBarLayout& l) {
     const bool thumbOnly = t->GetShowImageAtThumbOnly();
     const bool showText = t->GetShowText();
     const int size = t->GetSize(), gap = tickTextGap_, textH = tickTextHeight_;
-    const double scale = static_cast<double>(length - thumb_->GetWidth()) /
-                         static_cast<double>(std::max<std::int64_t>(static_cast<std::int64_t>(max_) - min_, 1));
+    const double scale =
+        static_cast<double>(length - thumb_->GetWidth()) /
+        static_cast<double>(std::max<std::int64_t>(static_cast<std::int64_t>(max_) - min_, 1));
     c->GetFont()->Assign(t->GetFont());
 
     auto drawTick = [&](int v, int offset, bool topLeft) {
@@ -582,9 +590,11 @@ void TCustomTrackBar::PaintTicks(TCanvas* c, const TTrackBarLayout& l) {
     if (OnDrawTick) {
         // The handler sees every value; the filters apply after it.
         for (std::int64_t v = min_; v <= max_; ++v)
-            visit(static_cast<int>(v), static_cast<int>(std::nearbyint(scale * static_cast<double>(v - min_))));
+            visit(static_cast<int>(v),
+                  static_cast<int>(std::nearbyint(scale * static_cast<double>(v - min_))));
     } else {
-        for (const TTickPlace& p : TrackBarTicks(min_, max_, position_, length, thumb_->GetWidth(), steps, thumbOnly))
+        for (const TTickPlace& p :
+             TrackBarTicks(min_, max_, position_, length, thumb_->GetWidth(), steps, thumbOnly))
             visit(p.Value, p.Offset);
     }
 }

@@ -139,89 +139,159 @@ const TE LHw{'L', 1}, THh{'T', 0, 1}, LHh{'L', 0, 1}, RmHh{'R', 0, -1}, THw{'T',
 // One recipe per TThumbPolygon value, in its order.
 const TPolygonRecipe kPolygons[] = {
     // tpApexUp
-    {3, {L, LHw, Rr}, {Bb, T, Bb},
+    {3,
+     {L, LHw, Rr},
+     {Bb, T, Bb},
      {{0, 0, 0}, {1, 0, 0}, {2, -2, -1}, {0, 0, -1}, kEnd},
      {{0, 4, -3}, {1, 0, 3}, {2, -5, -3}, {0, 3, -3}, kEnd},
      {{0, 2, -2}, {1, 0, 2}, {2, -3, -2}, {0, 1, -2}, kEnd},
-     false, LHw, {'T', 0, 1, 0, -1, 1}, {'T', 0, 1, 0, 1, 1}},
+     false,
+     LHw,
+     {'T', 0, 1, 0, -1, 1},
+     {'T', 0, 1, 0, 1, 1}},
     // tpApexDown
-    {3, {L, Rr, LHw}, {T, T, Bb},
+    {3,
+     {L, Rr, LHw},
+     {T, T, Bb},
      {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 0, 0}, kEnd},
      {{0, 3, 2}, {1, -3, 2}, {2, 0, -4}, {0, 3, 2}, kEnd},
      {{0, 1, 1}, {1, -1, 1}, {2, 0, -1}, {0, 1, 1}, kEnd},
-     false, LHw, {'T', 0, 1, 0, -1, 0}, {'T', 0, 1, 0, 1, 0}},
+     false,
+     LHw,
+     {'T', 0, 1, 0, -1, 0},
+     {'T', 0, 1, 0, 1, 0}},
     // tpApexLeft
-    {3, {L, Rr, Rr}, {THh, T, Bb},
+    {3,
+     {L, Rr, Rr},
+     {THh, T, Bb},
      {{0, 1, 0}, {1, -1, 0}, {2, -1, 0}, {0, 1, 0}, kEnd},
      {{0, 4, 0}, {1, -3, 3}, {2, -3, -3}, {0, 3, 0}, kEnd},
      {{0, 3, 0}, {1, -2, 2}, {2, -2, -2}, {0, 3, 0}, kEnd},
-     true, THh, {'L', 1, 0, -1, 0, 6}, {'L', 1, 0, 1, 0, 2}},
+     true,
+     THh,
+     {'L', 1, 0, -1, 0, 6},
+     {'L', 1, 0, 1, 0, 2}},
     // tpApexRight
-    {3, {L, L, Rr}, {Bb, T, THh},
+    {3,
+     {L, L, Rr},
+     {Bb, T, THh},
      {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 0, 0}, kEnd},
      {{0, 2, -3}, {1, 2, 3}, {2, -5, 0}, {0, 2, -3}, kEnd},
      {{0, 1, -2}, {1, 1, 2}, {2, -3, 0}, {0, 1, -2}, kEnd},
-     true, THh, {'L', 1, 0, -1, 0, -2}, {'L', 1, 0, 1, 0, -6}},
+     true,
+     THh,
+     {'L', 1, 0, -1, 0, -2},
+     {'L', 1, 0, 1, 0, -6}},
     // tpDiamond
-    {4, {L, LHw, Rr, LHw}, {THh, T, THh, Bb},
+    {4,
+     {L, LHw, Rr, LHw},
+     {THh, T, THh, Bb},
      {{0, 0, 0}, {1, 0, 1}, {2, 0, 0}, {3, 0, -1}, {0, 0, 0}},
      {{0, 3, 0}, {1, 0, 3}, {2, -3, 0}, {3, 0, -3}, {0, 2, 0}},
      {{0, 1, 0}, {1, 0, 2}, {2, -1, 0}, {3, 0, -2}, {0, 1, 0}},
-     false, LHw, {'T', 0, 1, 0, -1, 2}, {'T', 0, 1, 0, 1, -2}},
+     false,
+     LHw,
+     {'T', 0, 1, 0, -1, 2},
+     {'T', 0, 1, 0, 1, -2}},
     // tpP0
-    {4, {L, Rr, Rr, LHh}, {T, T, Bb, Bb},
+    {4,
+     {L, Rr, Rr, LHh},
+     {T, T, Bb, Bb},
      {{0, 0, 0}, {1, -1, 0}, {2, -1, -1}, {3, 0, -1}, {0, 0, 0}},
      {{0, 2, 2}, {1, -3, 2}, {2, -3, -3}, {3, 1, -3}, {0, 2, 2}},
      {{0, 1, 1}, {1, -2, 1}, {2, -2, -2}, {3, 0, -2}, {0, 1, 1}},
-     true, THh, {'L', 0, 1, 0, 0, 2}, {'L', 1, 1, 0, 0, -1}},
+     true,
+     THh,
+     {'L', 0, 1, 0, 0, 2},
+     {'L', 1, 1, 0, 0, -1}},
     // tpP1
-    {4, {L, Rr, RmHh, L}, {T, T, Bb, Bb},
+    {4,
+     {L, Rr, RmHh, L},
+     {T, T, Bb, Bb},
      {{0, 0, 0}, {1, 0, 0}, {2, -1, -1}, {3, 0, -1}, {0, 0, 0}},
      {{0, 2, 2}, {1, -3, 2}, {2, -2, -3}, {3, 2, -3}, {0, 2, 2}},
      {{0, 1, 1}, {1, -2, 1}, {2, -1, -2}, {3, 1, -2}, {0, 1, 1}},
-     true, THh, {'L', 0, 0, 0, 0, 5}, {'R', 0, -1, 0, 0, -3}},
+     true,
+     THh,
+     {'L', 0, 0, 0, 0, 5},
+     {'R', 0, -1, 0, 0, -3}},
     // tpP2
-    {4, {L, Rr, Rr, L}, {THw, T, Bb, Bb},
+    {4,
+     {L, Rr, Rr, L},
+     {THw, T, Bb, Bb},
      {{0, 0, 1}, {1, -1, 1}, {2, -1, -1}, {3, 0, -1}, {0, 0, 1}},
      {{0, 2, 2}, {1, -3, 3}, {2, -3, -3}, {3, 2, -3}, {0, 2, 2}},
      {{0, 1, 1}, {1, -2, 2}, {2, -2, -2}, {3, 1, -2}, {0, 1, 1}},
-     false, LHw, {'T', 0, 1, 0, -1, 4}, {'T', 0, 1, 0, 1, 2}},
+     false,
+     LHw,
+     {'T', 0, 1, 0, -1, 4},
+     {'T', 0, 1, 0, 1, 2}},
     // tpP3
-    {4, {L, Rr, Rr, L}, {T, T, Bb, BmHw},
+    {4,
+     {L, Rr, Rr, L},
+     {T, T, Bb, BmHw},
      {{0, 0, 0}, {1, -1, 0}, {2, -1, 0}, {3, 0, 0}, {0, 0, 0}},
      {{0, 2, 2}, {1, -3, 2}, {2, -3, -3}, {3, 2, -2}, {0, 2, 2}},
      {{0, 1, 1}, {1, -2, 1}, {2, -2, -2}, {3, 1, -1}, {0, 1, 1}},
-     false, LHw, {'T', 0, 1, 0, -1, 0}, {'T', 0, 1, 0, 1, -2}},
+     false,
+     LHw,
+     {'T', 0, 1, 0, -1, 0},
+     {'T', 0, 1, 0, 1, -2}},
     // tpP4
-    {4, {L, Rr, RmHh, LHh}, {T, T, Bb, Bb},
+    {4,
+     {L, Rr, RmHh, LHh},
+     {T, T, Bb, Bb},
      {{0, 0, 0}, {1, 0, 0}, {2, 0, -1}, {3, 0, -1}, {0, 0, 0}},
      {{0, 2, 2}, {1, -2, 2}, {2, -1, -3}, {3, 1, -3}, {0, 2, 2}},
      {{0, 1, 1}, {1, -1, 1}, {2, 0, -2}, {3, 0, -2}, {0, 1, 1}},
-     true, THh, {'L', 0, 1, 0, 0, 2}, {'R', 0, -1, 0, 0, -2}},
+     true,
+     THh,
+     {'L', 0, 1, 0, 0, 2},
+     {'R', 0, -1, 0, 0, -2}},
     // tpP5
-    {4, {L, Rr, Rr, L}, {THw, T, Bb, BmHw},
+    {4,
+     {L, Rr, Rr, L},
+     {THw, T, Bb, BmHw},
      {{0, 0, 1}, {1, -1, 0}, {2, -1, 0}, {3, 0, 0}, {0, 0, 1}},
      {{0, 2, 2}, {1, -3, 3}, {2, -3, -2}, {3, 2, -2}, {0, 2, 2}},
      {{0, 1, 1}, {1, -2, 2}, {2, -2, -1}, {3, 1, -1}, {0, 1, 1}},
-     false, LHw, {'T', 1, 0, 0, 0, 2}, {'T', 1, 1, 0, 0, 0}},
+     false,
+     LHw,
+     {'T', 1, 0, 0, 0, 2},
+     {'T', 1, 1, 0, 0, 0}},
     // tpQ2
-    {4, {L, Rr, Rr, L}, {T, THw, Bb, Bb},
+    {4,
+     {L, Rr, Rr, L},
+     {T, THw, Bb, Bb},
      {{0, 0, 1}, {1, -1, 1}, {2, -1, -1}, {3, 0, -1}, {0, 0, 1}},
      {{0, 2, 2}, {1, -3, 3}, {2, -3, -3}, {3, 2, -3}, {0, 2, 2}},
      {{0, 1, 1}, {1, -2, 2}, {2, -2, -2}, {3, 1, -2}, {0, 1, 1}},
-     false, LHw, {'T', 1, 0, 0, 0, 1}, {'B', 0, 0, 0, 0, -4}},
+     false,
+     LHw,
+     {'T', 1, 0, 0, 0, 1},
+     {'B', 0, 0, 0, 0, -4}},
     // tpQ3
-    {4, {L, Rr, Rr, L}, {T, T, BmHw, Bb},
+    {4,
+     {L, Rr, Rr, L},
+     {T, T, BmHw, Bb},
      {{0, 0, 0}, {1, -1, 0}, {2, -1, 0}, {3, 0, 0}, {0, 0, 0}},
      {{0, 2, 2}, {1, -3, 2}, {2, -3, -3}, {3, 2, -2}, {0, 2, 2}},
      {{0, 1, 1}, {1, -2, 1}, {2, -2, -2}, {3, 1, -1}, {0, 1, 1}},
-     false, LHw, {'T', 0, 1, 0, -1, 0}, {'T', 0, 1, 0, 1, -2}},
+     false,
+     LHw,
+     {'T', 0, 1, 0, -1, 0},
+     {'T', 0, 1, 0, 1, -2}},
     // tpQ5
-    {4, {L, Rr, Rr, L}, {T, THw, BmHw, Bb},
+    {4,
+     {L, Rr, Rr, L},
+     {T, THw, BmHw, Bb},
      {{0, 0, 1}, {1, -1, 0}, {2, -1, 0}, {3, 0, 0}, {0, 0, 1}},
      {{0, 2, 2}, {1, -3, 3}, {2, -3, -2}, {3, 2, -2}, {0, 2, 2}},
      {{0, 1, 1}, {1, -2, 2}, {2, -2, -1}, {3, 1, -1}, {0, 1, 1}},
-     false, LHw, {'T', 1, 0, 0, 0, 2}, {'B', -1, 0, 0, 0, -2}},
+     false,
+     LHw,
+     {'T', 1, 0, 0, 0, 2},
+     {'B', -1, 0, 0, 0, -2}},
 };
 
 struct TThumbFrame {
@@ -274,7 +344,8 @@ void DrawPolygonThumb(TCanvas* c, const TRect& r, TThumbPolygon kind, TColor col
         GradientFill(c, color, colorTo, direction, r, steps);
         c->GetBrush()->SetStyle(bsClear);
         auto grip = [&](bool white) {
-            const int at = f.Eval(p.GripAt) + (white ? 1 : 0), from = f.Eval(p.GripFrom), to = f.Eval(p.GripTo);
+            const int at = f.Eval(p.GripAt) + (white ? 1 : 0), from = f.Eval(p.GripFrom),
+                      to = f.Eval(p.GripTo);
             if (p.GripAcross)
                 Line(c, from, at, to, at);
             else
@@ -391,8 +462,8 @@ void TCustomTrackBar::PaintThumb(TCanvas* c, const TTrackBarLayout& l) {
             TClip clip(c->GetHandle(), region);
             TGPGraphics g(c->GetHandle());
             if (glowClip) g.SetClip(glowClip);
-            DrawGlowFace(&g, c, r, vertical, th->GetGradient(), th->GetGradientMirror(), mirrorTo, mirror, colorTo,
-                         color, clNone, clNone, glowShape);
+            DrawGlowFace(&g, c, r, vertical, th->GetGradient(), th->GetGradientMirror(), mirrorTo, mirror,
+                         colorTo, color, clNone, clNone, glowShape);
             return;
         }
         }
@@ -406,7 +477,8 @@ void TCustomTrackBar::PaintThumb(TCanvas* c, const TTrackBarLayout& l) {
             const int a = r.Width() / 2;
             if (nearPoint) {
                 bT += a;
-                p[0] = TPoint(r.Left, r.Top + a), p[1] = TPoint(r.Left + a, r.Top), p[2] = TPoint(r.Right, r.Top + a);
+                p[0] = TPoint(r.Left, r.Top + a), p[1] = TPoint(r.Left + a, r.Top),
+                p[2] = TPoint(r.Right, r.Top + a);
             }
             if (farPoint) {
                 bB -= a;
@@ -417,7 +489,8 @@ void TCustomTrackBar::PaintThumb(TCanvas* c, const TTrackBarLayout& l) {
             const int a = r.Height() / 2;
             if (nearPoint) {
                 bL += a;
-                p[0] = TPoint(r.Left + a, r.Bottom), p[1] = TPoint(r.Left, r.Top + a), p[2] = TPoint(r.Left + a, r.Top);
+                p[0] = TPoint(r.Left + a, r.Bottom), p[1] = TPoint(r.Left, r.Top + a),
+                p[2] = TPoint(r.Left + a, r.Top);
             }
             if (farPoint) {
                 bR -= a;
@@ -485,7 +558,8 @@ void TCustomTrackBar::PaintThumb(TCanvas* c, const TTrackBarLayout& l) {
     case tsRound: {
         const int radius = shape == tsRectangle ? 1 : shape == tsRoundRect ? 8 : th->GetSize() / 2;
         HRGN region = CreateRoundRectRgn(r.Left, r.Top, r.Right, r.Bottom, radius, radius);
-        std::unique_ptr<TGPGraphicsPath> path(RoundRectPath(r.Left, r.Top, r.Width() - 1, r.Height() - 1, radius));
+        std::unique_ptr<TGPGraphicsPath> path(
+            RoundRectPath(r.Left, r.Top, r.Width() - 1, r.Height() - 1, radius));
         TGPRegion glowClip(path.get());
         fillThrough(region, shape == tsRound ? 1 : 0, &glowClip);
         DeleteObject(region);
@@ -512,7 +586,8 @@ void TCustomTrackBar::PaintThumb(TCanvas* c, const TTrackBarLayout& l) {
         break;
     }
     case tsLine: {
-        const TColor lines[4] = {colorTo, color, BlendColor(color, clWhite, 60), BlendColor(color, clWhite, 10)};
+        const TColor lines[4] = {colorTo, color, BlendColor(color, clWhite, 60),
+                                 BlendColor(color, clWhite, 10)};
         const int m = vertical ? r.Top + r.Height() / 2 : r.Left + r.Width() / 2;
         for (int i = 0; i < 4; ++i) {
             PenColor(c, lines[i]);
@@ -525,7 +600,8 @@ void TCustomTrackBar::PaintThumb(TCanvas* c, const TTrackBarLayout& l) {
         break;
     }
     default:
-        DrawPolygonThumb(c, r, TrackBarThumbPolygon(shape, vertical, ticks), color, colorTo, border, direction, steps);
+        DrawPolygonThumb(c, r, TrackBarThumbPolygon(shape, vertical, ticks), color, colorTo, border,
+                         direction, steps);
         break;
     }
 }
@@ -577,17 +653,19 @@ void TCustomTrackBar::PaintButton(TCanvas* c, const TTrackBarLayout& l, bool max
     {
         TGPGraphics g(c->GetHandle());
         if (b->GetShape() == bsRound) {
-            face = vertical ? TRect(r.Left + (r.Width() - size) / 2, r.Top, r.Left + (r.Width() - size) / 2 + size, r.Top + size)
-                            : TRect(r.Left, r.Top + (r.Height() - size) / 2, r.Left + size, r.Top + (r.Height() - size) / 2 + size);
+            face = vertical ? TRect(r.Left + (r.Width() - size) / 2, r.Top,
+                                    r.Left + (r.Width() - size) / 2 + size, r.Top + size)
+                            : TRect(r.Left, r.Top + (r.Height() - size) / 2, r.Left + size,
+                                    r.Top + (r.Height() - size) / 2 + size);
             std::unique_ptr<TGPGraphicsPath> path(RoundRectPath(face.Left, face.Top, size, size, size / 2));
             TGPRegion clip(path.get());
             g.SetClip(&clip);
-            DrawGlowFace(&g, c, face, vertical, b->GetGradient(), b->GetGradientMirror(), mirrorTo, mirror, colorTo,
-                         color, border, inner, 1);
+            DrawGlowFace(&g, c, face, vertical, b->GetGradient(), b->GetGradientMirror(), mirrorTo, mirror,
+                         colorTo, color, border, inner, 1);
             g.ResetClip();
         } else {
-            DrawGlowFace(&g, c, face, vertical, b->GetGradient(), b->GetGradientMirror(), mirrorTo, mirror, colorTo,
-                         color, border, inner, 0);
+            DrawGlowFace(&g, c, face, vertical, b->GetGradient(), b->GetGradientMirror(), mirrorTo, mirror,
+                         colorTo, color, border, inner, 0);
         }
     }
     // The glyph: a bar 4 pixels thick, a + 4 long, outlined in the face colour, two inner lines

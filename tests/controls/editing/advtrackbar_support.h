@@ -41,8 +41,8 @@ inline std::vector<BYTE> Png(int w, int h, const std::vector<std::uint32_t>& arg
         raw.push_back(0);
         for (int x = 0; x < w; ++x) {
             const std::uint32_t p = argb[static_cast<std::size_t>(y * w + x)];
-            raw.insert(raw.end(), {static_cast<BYTE>(p >> 16), static_cast<BYTE>(p >> 8), static_cast<BYTE>(p),
-                                   static_cast<BYTE>(p >> 24)});
+            raw.insert(raw.end(), {static_cast<BYTE>(p >> 16), static_cast<BYTE>(p >> 8),
+                                   static_cast<BYTE>(p), static_cast<BYTE>(p >> 24)});
         }
     }
     std::vector<BYTE> z = {0x78, 0x01};

@@ -9,9 +9,9 @@
 using namespace Advtrackbar;
 
 namespace {
-const char* const kShapeNames[] = {"tsPointer",       "tsRectangle",      "tsRoundRect", "tsRound",
-                                   "tsLine",          "tsPointerLeftUp",  "tsPointerRightUp",
-                                   "tsTriangle",      "tsTriangleLeft",   "tsTriangleRight"};
+const char* const kShapeNames[] = {"tsPointer",      "tsRectangle",     "tsRoundRect",      "tsRound",
+                                   "tsLine",         "tsPointerLeftUp", "tsPointerRightUp", "tsTriangle",
+                                   "tsTriangleLeft", "tsTriangleRight"};
 
 // The thumb area of a bar painted in a state; the state is set through the interaction flags.
 void PaintState(TAdvTrackBar& bar, int state, TBitmap& out) {

@@ -210,7 +210,8 @@ TEST(AdvTrackBarInput, PagingTowardThePointer) {
     EXPECT_EQ(TrackBarPageValue(false, c, 10, 0, 10, 0, 1, 100, 18), 1);
     EXPECT_EQ(TrackBarPageValue(false, c, 10, 0, 10, 5, 3, 10, 18), 2);
     EXPECT_EQ(TrackBarPageValue(false, c, 10, 0, 10, 7, 1, 3 + 94 + 5, 18), 7) << "thumb at the pointer";
-    EXPECT_EQ(TrackBarPageValue(true, TRect(13, 3, 23, 147), 10, 0, 10, 0, 1, 18, 20), 1) << "up is toward Max";
+    EXPECT_EQ(TrackBarPageValue(true, TRect(13, 3, 23, 147), 10, 0, 10, 0, 1, 18, 20), 1)
+        << "up is toward Max";
     EXPECT_EQ(TrackBarPageValue(true, TRect(13, 3, 23, 147), 10, 0, 10, 8, 2, 18, 140), 6);
     // Reached: the thumb stands at or beyond the pointer in the paging direction.
     EXPECT_FALSE(TrackBarPageReached(false, c, 10, 0, 10, 2, true, 100, 18));
@@ -228,17 +229,24 @@ TEST(AdvTrackBarInput, KeysAndWheel) {
         int expected;
     };
     const TKey keys[] = {
-        {"Page Up", VK_PRIOR, false, false, 7},   {"Page Down", VK_NEXT, false, false, 1},
-        {"End horizontal", VK_END, false, false, 10}, {"End vertical", VK_END, false, true, 0},
-        {"Home horizontal", VK_HOME, false, false, 0}, {"Home vertical", VK_HOME, false, true, 10},
-        {"Left", VK_LEFT, false, false, 3},       {"Down", VK_DOWN, false, true, 3},
-        {"Up", VK_UP, false, true, 5},            {"Right", VK_RIGHT, false, false, 5},
-        {"Shift blocks", VK_RIGHT, true, false, 4}, {"Shift blocks End", VK_END, true, false, 4},
+        {"Page Up", VK_PRIOR, false, false, 7},
+        {"Page Down", VK_NEXT, false, false, 1},
+        {"End horizontal", VK_END, false, false, 10},
+        {"End vertical", VK_END, false, true, 0},
+        {"Home horizontal", VK_HOME, false, false, 0},
+        {"Home vertical", VK_HOME, false, true, 10},
+        {"Left", VK_LEFT, false, false, 3},
+        {"Down", VK_DOWN, false, true, 3},
+        {"Up", VK_UP, false, true, 5},
+        {"Right", VK_RIGHT, false, false, 5},
+        {"Shift blocks", VK_RIGHT, true, false, 4},
+        {"Shift blocks End", VK_END, true, false, 4},
         {"other key", 'A', false, false, 4},
     };
     for (const TKey& k : keys)
-        EXPECT_EQ(TrackBarKeyValue(k.key, k.shift ? TShiftState(ssShift) : TShiftState(), k.vertical, 0, 10, 4, 3),
-                  k.expected)
+        EXPECT_EQ(
+            TrackBarKeyValue(k.key, k.shift ? TShiftState(ssShift) : TShiftState(), k.vertical, 0, 10, 4, 3),
+            k.expected)
             << k.name;
     EXPECT_EQ(TrackBarKeyValue(VK_RIGHT, TShiftState(), false, 0, 10, 10, 3), 10);
     EXPECT_EQ(TrackBarKeyValue(VK_LEFT, TShiftState(), false, 0, 10, 0, 3), 0);
@@ -250,9 +258,9 @@ TEST(AdvTrackBarInput, KeysAndWheel) {
         int position, expected;
     };
     const TWheel wheels[] = {
-        {"up on a vertical bar", 120, true, 4, 5},       {"down on a vertical bar", -120, true, 4, 3},
-        {"up on a horizontal bar", 120, false, 4, 3},    {"down on a horizontal bar", -240, false, 4, 5},
-        {"zero counts as up", 0, true, 4, 5},            {"stops at Max", 120, true, 10, 10},
+        {"up on a vertical bar", 120, true, 4, 5},    {"down on a vertical bar", -120, true, 4, 3},
+        {"up on a horizontal bar", 120, false, 4, 3}, {"down on a horizontal bar", -240, false, 4, 5},
+        {"zero counts as up", 0, true, 4, 5},         {"stops at Max", 120, true, 10, 10},
         {"stops at Min", 120, false, 0, 0},
     };
     for (const TWheel& w : wheels)

@@ -300,9 +300,8 @@ TEST(AdvTrackBarModel, SetPositionClampsAndCountsChanges) {
         int changes;
     };
     const TCase cases[] = {
-        {"inside", 2, 7, 7, 1},          {"same value", 4, 4, 4, 0},     {"above Max", 3, 99, 10, 1},
-        {"below Min", 5, -4, 0, 1},      {"above Max at Max", 10, 11, 10, 0},
-        {"below Min at Min", 0, -1, 0, 0},
+        {"inside", 2, 7, 7, 1},     {"same value", 4, 4, 4, 0},          {"above Max", 3, 99, 10, 1},
+        {"below Min", 5, -4, 0, 1}, {"above Max at Max", 10, 11, 10, 0}, {"below Min at Min", 0, -1, 0, 0},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
