@@ -89,3 +89,42 @@ TEST(AdvTrackBarGallery, DefaultBarEnlarged) {
     const TRect t = bar.Layout().Thumb;
     EXPECT_NE(tbtest::Pixel(out, (t.Left + t.Right) / 2 - 2, (t.Top + t.Bottom) / 2), clWhite);
 }
+
+TEST(AdvTrackBarGallery, ButtonsLabelsAndTickTextInBothOrientations) {
+    TBitmap sheet;
+    sheet.SetPixelFormat(pf24bit);
+    sheet.SetSize(420, 240);
+    sheet.GetCanvas()->GetBrush()->SetColor(clSilver);
+    sheet.GetCanvas()->FillRect(TRect(0, 0, 420, 240));
+    for (int vertical = 0; vertical < 2; ++vertical) {
+        TAdvTrackBar bar(nullptr);
+        bar.SetTransparent(false);
+        bar.SetColor(clWhite);
+        bar.SetColorTo(0xF0E0D0);
+        bar.SetDirection(gdVertical);
+        bar.SetBorderColor(clGray);
+        if (vertical) bar.SetOrientation(trVertical);
+        bar.SetBounds(0, 0, vertical ? 110 : 300, vertical ? 230 : 90);
+        bar.GetButtons()->SetVisible(true);
+        bar.GetTrackLabel()->SetVisible(true);
+        bar.GetTrackLabel()->SetPosition(vertical ? lpBottomCenter : lpTopCenter);
+        bar.GetTickMark()->SetShowText(true);
+        bar.GetTickMark()->SetPosition(tmBoth);
+        bar.GetSlider()->SetColorCompleted(clRed);
+        bar.GetSlider()->SetColorCompletedTo(0x0080FF);
+        bar.GetSlider()->SetSize(5);
+        bar.SetPosition(6);
+        TBitmap cell;
+        tbtest::Render(bar, cell);
+        const TTrackBarLayout l = bar.Layout();
+        // The step buttons carry their glyphs; the label strip holds text.
+        int inked = 0;
+        for (int y = l.MaxButton.Top; y < l.MaxButton.Bottom; ++y)
+            for (int x = l.MaxButton.Left; x < l.MaxButton.Right; ++x)
+                if (tbtest::Pixel(cell, x, y) != tbtest::Pixel(cell, 1, 1)) ++inked;
+        EXPECT_GT(inked, 20) << (vertical ? "vertical" : "horizontal");
+        BitBlt(sheet.GetCanvas()->GetHandle(), vertical ? 305 : 2, 2, cell.GetWidth(), cell.GetHeight(),
+               cell.GetCanvas()->GetHandle(), 0, 0, SRCCOPY);
+    }
+    tbtest::SavePng(sheet, GalleryPath("advtrackbar-features.png"), 2);
+}
