@@ -542,8 +542,8 @@ void TCustomTrackBar::PaintTicks(TCanvas* c, const TTrackBarLayout& l) {
                     zone.Bottom = tr.Top + size;
             }
         }
-        if (tickImages_ && tickImages_->GetCount() > 0) {
-            const int index = v < 0 || v >= tickImages_->GetCount() ? 0 : v;
+        if (tickImages_ && tickImages_->Count() > 0) {
+            const int index = v < 0 || v >= tickImages_->Count() ? 0 : v;
             if (vertical)
                 tickImages_->Draw(c, zone.Left, along - tickImages_->GetHeight() / 2, index, GetEnabled());
             else

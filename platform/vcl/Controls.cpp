@@ -195,6 +195,16 @@ bool SendKeyMessagesFrom(TControl* control, QKeyEvent* e, bool press, bool paint
     WORD vk = key.VirtualKey;
     bool eaten = false;
     if (press) {
+        // Return and Escape go first to the form's controls (default and cancel buttons) unless
+        // the focused control wants every key.
+        if ((vk == VK_RETURN || vk == VK_ESCAPE) && !(control->Perform(WM_GETDLGCODE) & DLGC_WANTALLKEYS)) {
+            TCustomForm* form = control->GetParentForm();
+            const Qt::KeyboardModifiers mods = e->modifiers();
+            const unsigned shiftBits = ((mods & Qt::ShiftModifier) ? ssShift : 0u) |
+                                       ((mods & Qt::ControlModifier) ? ssCtrl : 0u) |
+                                       ((mods & Qt::AltModifier) ? ssAlt : 0u);
+            if (form && form->Perform(CM_DIALOGKEY, vk, static_cast<LPARAM>(shiftBits)) != 0) return true;
+        }
         if (vk != 0) {
             TMessage m{WM_KEYDOWN, vk, 1, 0};
             control->WndProc(m);
@@ -291,7 +301,12 @@ void TControlWidget::keyReleaseEvent(QKeyEvent* e) {
 
 void TControlWidget::focusInEvent(QFocusEvent* e) {
     QWidget::focusInEvent(e);
-    if (control_) control_->Perform(WM_SETFOCUS);
+    if (!control_) return;
+    QPointer<TControlWidget> self(this);
+    control_->Perform(WM_SETFOCUS);
+    if (!self || !control_) return;
+    if (TCustomForm* form = control_->GetParentForm())
+        form->Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(control_));
 }
 
 void TControlWidget::focusOutEvent(QFocusEvent* e) {
@@ -1199,7 +1214,9 @@ void TWinControl::DefaultHandler(TMessage& msg) {
     case WM_KILLFOCUS:
         DoExit();
         return;
-    case CM_DIALOGCHAR: {
+    case CM_DIALOGCHAR:
+    case CM_DIALOGKEY:
+    case CM_FOCUSCHANGED: {
         // Offered to every child (and their children) until one takes it.
         std::vector<TControl*> children = controls_;
         for (TControl* c : children) {

@@ -76,15 +76,11 @@ void THintWindow::ReleaseHandle() {
 }
 
 void THintWindow::SetVisible(bool v) {
-    if (v == visible_) return;
-    visible_ = v;
-    if (widget_) {
-        if (v) {
-            widget_->show();
-            widget_->raise();
-        } else {
-            widget_->hide();
-        }
+    TCustomControl::SetVisible(v);
+    // The window has no parent: show or hide it here.
+    if (widget_ && widget_->isVisible() != v) {
+        widget_->setVisible(v);
+        if (v) widget_->raise();
     }
 }
 
@@ -102,6 +98,10 @@ void THintWindow::Paint() {
     const TRect r = GetClientRect();
     c->GetBrush()->SetColor(GetColor());
     c->FillRect(r);
+    if (params_.Style & WS_BORDER) {
+        c->GetBrush()->SetColor(clWindowFrame);
+        c->FrameRect(r);
+    }
     c->GetBrush()->SetStyle(bsClear);
     c->GetFont()->Assign(GetFont());
     RECT t{r.Left, r.Top, r.Right, r.Bottom};

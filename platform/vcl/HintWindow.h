@@ -25,9 +25,11 @@ TFont* HintFont();
 TRect MonitorWorkAreaAt(const TPoint& screenPoint);
 } // namespace Vcl
 
-// A borderless top-level window that shows its caption; it never takes the focus. Bounds are in
-// screen coordinates. ActivateHint places and shows it topmost; ReleaseHandle hides it. Owned by
-// the control that shows it; user-interface thread only.
+// A top-level window without caption that shows without activating and never takes the focus
+// (hints and popup lists; its children are ordinary controls). It paints its colour, a frame
+// while WS_BORDER is asked for, and its caption. Bounds are in screen coordinates. ActivateHint
+// places and shows it topmost; ReleaseHandle hides it. Owned by the control that shows it;
+// user-interface thread only.
 class THintWindow : public TCustomControl {
     VCL_DECLARE_CLASS(THintWindow, TCustomControl)
 public:

@@ -1,14 +1,20 @@
-// TCustomImageList and TImageList: a list of equal-sized pictures drawn by index, enabled or greyed.
+// Image lists: a strip of equally sized pictures drawn by index, enabled or greyed, and the
+// routine that draws a 32-bit bitmap through its alpha channel.
 #pragma once
 
+#include "vcl/Classes.h"
 #include "vcl/Graphics.h"
 
 #include <memory>
 #include <vector>
 
-// Pictures of Width x Height pixels, each with a transparent key colour (the bottom-left pixel
-// of the added bitmap, or the colour given to AddMasked). Owned by its form; user-interface
-// thread only.
+// Draws a 32-bit bitmap at (x, y) leaving out the pixels whose alpha byte is 0 (the pixels that
+// nothing was drawn on after the bitmap was cleared to zero). Other bitmaps are copied whole.
+void DrawAlphaBitmap(TCanvas* canvas, int x, int y, TBitmap* bitmap);
+
+// Equally sized pictures kept with a transparency each, drawn by index. A component, so controls
+// reference it by name from a form description and forget it when it is freed (Notification).
+// User-interface thread only.
 class TCustomImageList : public TComponent {
     VCL_DECLARE_CLASS(TCustomImageList, TComponent)
 public:
@@ -17,28 +23,29 @@ public:
 
     int GetWidth() const { return width_; }
     // Changing the size empties the list.
-    void SetWidth(int value);
+    void SetWidth(int v);
     int GetHeight() const { return height_; }
-    void SetHeight(int value);
-    int GetCount() const { return static_cast<int>(images_.size()); }
-    // Adds a copy of the picture (cut or padded to the list's size); returns its index.
-    int Add(TBitmap* image, TBitmap* mask = nullptr);
+    void SetHeight(int v);
+    int Count() const { return static_cast<int>(images_.size()); }
+
+    // Adds the picture cut into images of the list's width (a narrower picture gives one image);
+    // where the mask is non-black the picture is transparent. Returns the first new index.
+    int Add(TBitmap* image, TBitmap* mask);
+    // As Add, with the pixels of one colour transparent.
     int AddMasked(TBitmap* image, TColor maskColor);
     void Clear();
-    // Draws picture `index` with its top-left corner at (x, y); greyed and lightened when not
-    // enabled. An index outside the list draws nothing.
+    // Draws image `index` at (x, y); disabled images are greyed. Indexes out of range draw nothing.
     void Draw(TCanvas* canvas, int x, int y, int index, bool enabled = true);
+    // The image as a 32-bit bitmap with alpha (0 where transparent); false out of range.
+    bool GetBitmap(int index, TBitmap* destination) const;
 
     TNotifyEvent OnChange;
 
 private:
-    struct TImage {
-        std::unique_ptr<TBitmap> Picture;
-        TColor Key;
-    };
     void Changed();
-    int width_ = 16, height_ = 16;
-    std::vector<TImage> images_;
+    int width_ = 16;
+    int height_ = 16;
+    std::vector<std::unique_ptr<TBitmap>> images_; // 32-bit, alpha 0 where transparent
 };
 
 class TImageList : public TCustomImageList {

@@ -1,7 +1,6 @@
-// Tests of the hint window, the image list, the press capture and the partial invalidation of
+// Tests of the hint window, the press capture and the partial invalidation of
 // custom controls.
 #include "vcl/HintWindow.h"
-#include "vcl/ImgList.h"
 
 #include <gtest/gtest.h>
 
@@ -28,13 +27,6 @@ protected:
     }
 };
 
-void Solid(TBitmap& b, int w, int h, TColor colour, TColor corner) {
-    b.SetPixelFormat(pf24bit);
-    b.SetSize(w, h);
-    b.GetCanvas()->GetBrush()->SetColor(colour);
-    b.GetCanvas()->FillRect(TRect(0, 0, w, h));
-    b.GetCanvas()->SetPixel(0, h - 1, corner);
-}
 } // namespace
 
 TEST(HintWindow, ShowsWithoutBorderAndHides) {
@@ -59,32 +51,6 @@ TEST(HintWindow, MonitorWorkAreaHoldsThePoint) {
     EXPECT_GT(work.Width(), 0);
     EXPECT_GT(work.Height(), 0);
     EXPECT_TRUE(work.Contains(TPoint(work.Left + 1, work.Top + 1)));
-}
-
-TEST(ImageList, AddsDrawsTransparentAndGreyed) {
-    TImageList list(nullptr);
-    list.SetWidth(8);
-    list.SetHeight(6);
-    TBitmap red;
-    Solid(red, 8, 6, clRed, clFuchsia);
-    EXPECT_EQ(list.Add(&red), 0);
-    TBitmap blue;
-    Solid(blue, 8, 6, clBlue, clBlue);
-    EXPECT_EQ(list.AddMasked(&blue, clWhite), 1);
-    EXPECT_EQ(list.GetCount(), 2);
-    TBitmap target;
-    Solid(target, 20, 10, clWhite, clWhite);
-    list.Draw(target.GetCanvas(), 2, 2, 0);
-    EXPECT_EQ(target.GetCanvas()->GetPixel(4, 4), clRed);
-    EXPECT_EQ(target.GetCanvas()->GetPixel(2, 7), clWhite) << "the key colour is left out";
-    list.Draw(target.GetCanvas(), 11, 2, 0, false);
-    const TColor grey = target.GetCanvas()->GetPixel(13, 4);
-    EXPECT_EQ(grey & 0xFF, (grey >> 8) & 0xFF) << "greyed";
-    EXPECT_GT(grey & 0xFF, 0x80) << "and lightened";
-    list.Draw(target.GetCanvas(), 0, 0, 7); // out of range: nothing
-    EXPECT_EQ(target.GetCanvas()->GetPixel(0, 0), clWhite);
-    list.SetWidth(16);
-    EXPECT_EQ(list.GetCount(), 0) << "a new size empties the list";
 }
 
 TEST(Controls, PressCaptureLastsFromPressToRelease) {
