@@ -345,6 +345,15 @@ void TControlWidget::wheelEvent(QWheelEvent* e) {
 
 bool TControlWidget::event(QEvent* e) {
     if (e->type() == QEvent::ContextMenu) return true; // popups come from WM_RBUTTONUP
+    // Tab moves the focus unless the control asks for it (WM_GETDLGCODE answers DLGC_WANTTAB).
+    if (e->type() == QEvent::KeyPress && control_) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) &&
+            (control_->Perform(WM_GETDLGCODE) & DLGC_WANTTAB)) {
+            SendKeyMessagesFrom(control_, k, true, true);
+            return true;
+        }
+    }
     return QWidget::event(e);
 }
 
@@ -1395,11 +1404,17 @@ TGraphicControl::~TGraphicControl() = default;
 
 TCanvas* TGraphicControl::GetCanvas() {
     if (inPaint_) return canvas_.get();
-    // Outside a paint: a scratch surface (measuring text, for instance); it never reaches the screen.
+    // Outside a paint: a scratch surface of the control's size (measuring text, for instance).
+    // Drawing on it cannot reach the screen by itself, so it schedules a paint event, in which
+    // Paint draws the same picture from the control's state.
     if (!scratch_) {
         scratch_ = std::make_unique<TBitmap>();
-        scratch_->SetSize(std::max(1, width_), std::max(1, height_));
+        scratch_->GetCanvas()->OnChange = [this](TObject*) {
+            if (widget_) widget_->update();
+        };
     }
+    if (scratch_->GetWidth() != std::max(1, width_) || scratch_->GetHeight() != std::max(1, height_))
+        scratch_->SetSize(std::max(1, width_), std::max(1, height_));
     scratch_->GetCanvas()->GetFont()->Assign(font_.get());
     return scratch_->GetCanvas();
 }

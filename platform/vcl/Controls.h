@@ -439,7 +439,8 @@ class TGraphicControl : public TControl {
 public:
     explicit TGraphicControl(TComponent* owner);
     ~TGraphicControl() override;
-    // Valid inside Paint; outside it draws into a scratch bitmap.
+    // Valid inside Paint; outside it draws into a scratch bitmap and schedules a paint event, so
+    // a Paint called directly still reaches the screen.
     TCanvas* GetCanvas();
 
 protected:

@@ -21,8 +21,10 @@
 #include <QMoveEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolTip>
 #include <QWindow>
 
 #include <algorithm>
@@ -621,6 +623,13 @@ void TCustomForm::SetBorderIcons(TBorderIcons v) {
     ApplyWindowFlags();
 }
 
+void TCustomForm::SetNoActivate(bool v) {
+    if (v == noActivate_) return;
+    noActivate_ = v;
+    frame_->setAttribute(Qt::WA_ShowWithoutActivating, v);
+    ApplyWindowFlags();
+}
+
 void TCustomForm::SetFormStyle(TFormStyle v) {
     if (v == formStyle_) return;
     formStyle_ = v;
@@ -649,6 +658,7 @@ void TCustomForm::ApplyWindowFlags() {
         break;
     }
     if (formStyle_ == fsStayOnTop) f |= Qt::WindowStaysOnTopHint;
+    if (noActivate_) f |= Qt::WindowDoesNotAcceptFocus;
     if (frame_->windowFlags() == f) return;
     bool shown = frame_->isVisible();
     frame_->setWindowFlags(f);
@@ -732,7 +742,7 @@ void TCustomForm::Show() {
 void TCustomForm::BringToFront() {
     if (!frame_->isVisible()) return;
     if (QGuiApplication::platformName() != "offscreen") frame_->raise(); // offscreen cannot
-    frame_->activateWindow();
+    if (!noActivate_) frame_->activateWindow();
 }
 
 bool TCustomForm::CloseQuery() {
@@ -863,6 +873,10 @@ void TCustomForm::DefaultHandler(TMessage& msg) {
             break;
         case SC_RESTORE:
             SetWindowState(wsNormal);
+            break;
+        case SC_MOVE:
+            // A move by the window system, following the pointer; where it refuses, none.
+            if (frame_->windowHandle()) frame_->windowHandle()->startSystemMove();
             break;
         default:
             break;
@@ -1180,4 +1194,18 @@ TStrings* TScreen::GetFonts() {
             fonts_->Add(Vcl::FromQString(family));
     }
     return fonts_.get();
+}
+
+TRect TScreen::MonitorWorkAreaAt(const TPoint& p) const {
+    if (QScreen* screen = QGuiApplication::screenAt(QPoint(p.x, p.y))) {
+        const QRect r = screen->availableGeometry();
+        return TRect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+    }
+    RECT r{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &r, 0);
+    return TRect(r.left, r.top, r.right, r.bottom);
+}
+
+void TApplication::CancelHint() {
+    QToolTip::hideText();
 }

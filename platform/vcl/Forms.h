@@ -187,6 +187,10 @@ public:
     void SetActiveControl(TWinControl* c);
     // Whether the window is the active one.
     bool Active() const;
+    // A window that never becomes active, neither when shown nor when clicked (an on-screen
+    // keyboard); clicks still reach it as WM_MOUSEACTIVATE first.
+    bool GetNoActivate() const { return noActivate_; }
+    void SetNoActivate(bool v);
     // Valid during OnPaint.
     TCanvas* GetCanvas();
     bool GetScaled() const { return true; }
@@ -257,6 +261,7 @@ protected:
     TPosition position_ = poDesigned;
     TWindowState windowState_ = wsNormal;
     bool keyPreview_ = false;
+    bool noActivate_ = false;
     TMainMenu* menu_ = nullptr;
     std::unique_ptr<TIcon> icon_;
     TModalResult modalResult_ = mrNone;
@@ -344,6 +349,8 @@ public:
     void AddExitProc(std::function<void()> proc);
     // Runs the registered exit routines (each once); later calls do nothing.
     void RunExitProcs();
+    // Hides the hint being shown, so that a changed hint shows afresh.
+    void CancelHint();
     void Minimize();
     void Restore();
     void BringToFront();
@@ -375,6 +382,8 @@ public:
     int GetWidth() const;
     int GetHeight() const;
     TRect GetWorkAreaRect() const;
+    // The work area of the monitor that holds the screen point; the desktop's when none does.
+    TRect MonitorWorkAreaAt(const TPoint& p) const;
     int GetWorkAreaWidth() const { return GetWorkAreaRect().Width(); }
     int GetWorkAreaHeight() const { return GetWorkAreaRect().Height(); }
     int GetDesktopWidth() const { return GetWidth(); }
