@@ -13,16 +13,15 @@
 #include "VideoCapture.h"
 #include "preview.h"
 #include "appinfo.h"
-#include "AdvGlassButton.h"
-#include "AdvMenus.h"
-#include "AdvTrackBar.h"
-#include "SDL_gradfl.h"
-#include "VrCounter.h"
-#include "VrEdit.h"
-#include "VrJoypad.h"
-#include "VrKeyPad.h"
-#include "VrSystem.h"
-#include "VrTrackBar.h"
+#include "office/AdvGlassButton.h"
+#include "editing/AdvTrackBar.h"
+#include "charts/SDL_gradfl.h"
+#include "instruments/VrCounter.h"
+#include "instruments/VrEdit.h"
+#include "instruments/VrJoypad.h"
+#include "instruments/VrKeyPad.h"
+#include "instruments/VrSystem.h"
+#include "instruments/VrTrackBar.h"
 #include "kernel/Kernel.h"
 #include "vcl/Registry.h"
 #include "vcl/SysUtils.h"
@@ -308,7 +307,7 @@ void TForm1::SetCaptureDefaults() {
     BaseName.clear();
     CaptureDir.clear();
     LevelsPanelOpen = BalancePanelOpen = false;
-    Sub = TSubframe{};
+    Sub = TSubframeRect{};
     MiniMapDragging = false;
     CaptureThread->FrameDelay = 0;
     CaptureThread->ExposureTime = 100;

@@ -15,7 +15,6 @@
 #include <cstdint>
 
 class TAdvGlassButton;
-class TAdvPopupMenu;
 class TAdvTrackBar;
 class TGradFill;
 class TVrBitmapList;
@@ -107,8 +106,8 @@ public:
     TVrKeyPad* KEY5 = nullptr;
     TTimer* _KEYTIMER = nullptr;
     // Popup menus.
-    TAdvPopupMenu* expopup = nullptr;
-    TAdvPopupMenu* VIDTYPE = nullptr;
+    TPopupMenu* expopup = nullptr;
+    TPopupMenu* VIDTYPE = nullptr;
     TMenuItem* MenuItem1 = nullptr; // AVI
     TMenuItem* MenuItem2 = nullptr; // SER
     TMenuItem* FIT2 = nullptr;
@@ -250,20 +249,20 @@ public:
 
     // Steps that act on tool windows and the Roddier aid (MainTools.cpp); until those windows exist
     // each does what the window's absence means.
-    void ShowFocusAid();                          // a focus click shows the focus aid
-    void ResetFocusMinimum();                     // the focus aid's MIN counter := 999
-    void SyncSolarWindow(bool colour);            // solar window hidden in colour; solar.Down follows it
-    void ResetVideoTypeChoice();                  // the file-name window's type choice := 0
-    AnsiString CaptureFileNameText() const;       // the file-name window's base name
+    void ShowFocusAid();                    // a focus click shows the focus aid
+    void ResetFocusMinimum();               // the focus aid's MIN counter := 999
+    void SyncSolarWindow(bool colour);      // solar window hidden in colour; solar.Down follows it
+    void ResetVideoTypeChoice();            // the file-name window's type choice := 0
+    AnsiString CaptureFileNameText() const; // the file-name window's base name
     void RoddierMouseDown(TMouseButton Button, TIntPoint p); // Roddier points and reference circle
-    bool MeasureMouseDown(TIntPoint p);           // starts a measuring line when that window shows
+    bool MeasureMouseDown(TIntPoint p);                      // starts a measuring line when that window shows
     // The single-instance guard found another copy: shows the notice (the copy then ends).
     void MultiInstance1ForceClose(TObject* Sender);
     // Applies the loaded language's texts and stores the letter in LANGUAGE (LangSupport.cpp).
     void SetInterface(char letter);
 
     // Sub-frame in sensor pixels and the capture target.
-    TSubframe Sub;
+    TSubframeRect Sub;
     AnsiString BaseName;
     bool MiniMapDragging = false;
     bool LevelsPanelOpen = false;

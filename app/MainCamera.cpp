@@ -1,20 +1,19 @@
 // The main window's camera controls: exposure, gain, colour balance, sub-frame, binning, blanking,
 // display levels, colour mode and the side panels.
 #include "AVIExport.h"
-#include "AdvGlassButton.h"
-#include "AdvMenus.h"
-#include "AdvTrackBar.h"
+#include "office/AdvGlassButton.h"
+#include "editing/AdvTrackBar.h"
 #include "CMOSDLL.h"
 #include "CameraLib.h"
 #include "Globals.h"
 #include "Main.h"
 #include "Recording.h"
-#include "SDL_gradfl.h"
+#include "charts/SDL_gradfl.h"
 #include "Settings.h"
 #include "VideoCapture.h"
-#include "VrEdit.h"
-#include "VrCounter.h"
-#include "VrTrackBar.h"
+#include "instruments/VrEdit.h"
+#include "instruments/VrCounter.h"
+#include "instruments/VrTrackBar.h"
 #include "preview.h"
 #include "vcl/SysUtils.h"
 
@@ -133,7 +132,8 @@ void TForm1::SetResolution() {
     int shownWidth = HRES->GetValue();
     int shownHeight = VRES->GetValue();
     const int binning = Binning;
-    Sub = ResizeSubframe(Sub, __width->GetPosition(), __height->GetPosition(), binning, shownWidth, shownHeight);
+    Sub = ResizeSubframe(Sub, __width->GetPosition(), __height->GetPosition(), binning, shownWidth,
+                         shownHeight);
     HRES->SetValue(shownWidth);
     VRES->SetValue(shownHeight);
     subframe->SetWidth(Sub.W / 18);
@@ -148,8 +148,9 @@ void TForm1::SetResolution() {
     DrawMini2();
     UpdateRectangle();
     const int shift = binning - 1;
-    StatusBar->GetPanels()->GetItem(1)->SetText(Format(
-        "Subframe: (%d,%d) -> (%dx%d)", {Sub.X >> shift, Sub.Y >> shift, (Sub.X + Sub.W) >> shift, (Sub.Y + Sub.H) >> shift}));
+    StatusBar->GetPanels()->GetItem(1)->SetText(
+        Format("Subframe: (%d,%d) -> (%dx%d)",
+               {Sub.X >> shift, Sub.Y >> shift, (Sub.X + Sub.W) >> shift, (Sub.Y + Sub.H) >> shift}));
 }
 
 void TForm1::__widthChange(TObject*) {
@@ -280,7 +281,10 @@ void TForm1::FormResize(TObject*) {
 
 void TForm1::Panel1Resize(TObject*) {
     const int h = Panel1->GetHeight();
-    for (TLabel* label : {Label1, Label4, Label7}) label->SetTop(h - 2 * label->GetHeight());
-    for (TGradFill* fill : {GradFill5, GradFill6, GradFill7}) fill->SetHeight(h);
-    for (TVrTrackBar* bar : {RED, GREEN, BLUE}) bar->SetHeight(h - 3 * Label1->GetHeight());
+    for (TLabel* label : {Label1, Label4, Label7})
+        label->SetTop(h - 2 * label->GetHeight());
+    for (TGradFill* fill : {GradFill5, GradFill6, GradFill7})
+        fill->SetHeight(h);
+    for (TVrTrackBar* bar : {RED, GREEN, BLUE})
+        bar->SetHeight(h - 3 * Label1->GetHeight());
 }

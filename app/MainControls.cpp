@@ -21,7 +21,8 @@ int ExposureSliderPosition(int v) {
 int ExposureRangeFromCaption(const char* caption) {
     std::string text = caption ? caption : "";
     text.erase(std::remove(text.begin(), text.end(), '&'), text.end());
-    for (auto at = text.find("ms"); at != std::string::npos; at = text.find("ms")) text.erase(at, 2);
+    for (auto at = text.find("ms"); at != std::string::npos; at = text.find("ms"))
+        text.erase(at, 2);
     return StrToIntDef(Trim(text), 0);
 }
 
@@ -33,7 +34,7 @@ TChannelGains ChannelGains(int red, int green, int blue, int gain, bool colour) 
     return {Round(red * scale * gain), Round(green * scale * gain), Round(blue * scale * gain)};
 }
 
-TSubframe ClampSubframe(TSubframe s) {
+TSubframeRect ClampSubframe(TSubframeRect s) {
     if (s.X < 0) s.X = 0;
     if (s.Y < 0) s.Y = 0;
     if (s.X + s.W > SensorWidth) s.X = SensorWidth - s.W;
@@ -41,8 +42,8 @@ TSubframe ClampSubframe(TSubframe s) {
     return s;
 }
 
-TSubframe ResizeSubframe(TSubframe s, int widthPosition, int heightPosition, int binning, int& shownWidth,
-                         int& shownHeight) {
+TSubframeRect ResizeSubframe(TSubframeRect s, int widthPosition, int heightPosition, int binning,
+                             int& shownWidth, int& shownHeight) {
     const int shift = binning - 1;
     s.W = widthPosition * 4;
     // At 2 × 2 binning the width is a multiple of 16; the smallest slider steps would give 0.
@@ -59,7 +60,7 @@ TSubframe ResizeSubframe(TSubframe s, int widthPosition, int heightPosition, int
     return s;
 }
 
-TSubframe PlaceSubframe(TSubframe s, int miniX, int miniY) {
+TSubframeRect PlaceSubframe(TSubframeRect s, int miniX, int miniY) {
     s.X = miniX * 18 - s.W / 2;
     s.Y = miniY * 18 - s.H / 2;
     s = ClampSubframe(s);
@@ -111,11 +112,16 @@ TBalance WhiteBalance(TBalance current, std::int64_t sumRed, std::int64_t sumGre
 
 int KeypadLimit(TKeypadTarget target) {
     switch (target) {
-    case kpExposure: return 19999;
-    case kpDelay: return 99999;
-    case kpFrameCount: return 9999;
-    case kpGain: return 100;
-    case kpDarkCount: return 99;
+    case kpExposure:
+        return 19999;
+    case kpDelay:
+        return 99999;
+    case kpFrameCount:
+        return 9999;
+    case kpGain:
+        return 100;
+    case kpDarkCount:
+        return 99;
     }
     return 0;
 }

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 // Sensor pixels of the sub-frame: left X, top Y, width W, height H.
-struct TSubframe {
+struct TSubframeRect {
     std::int32_t X = 0;
     std::int32_t Y = 0;
     std::int32_t W = 2048;
@@ -33,16 +33,16 @@ struct TChannelGains {
 TChannelGains ChannelGains(int red, int green, int blue, int gain, bool colour);
 
 // Keeps the sub-frame on the sensor: negative corners become 0, then the far edges are pulled in.
-TSubframe ClampSubframe(TSubframe s);
+TSubframeRect ClampSubframe(TSubframeRect s);
 
 // New sub-frame size from the width and height sliders (4 sensor pixels a step; a multiple of 16, at
 // least 16, at 2 × 2 binning), keeping its centre. shownWidth and shownHeight are the read-outs
 // before the change (binned pixels); the new read-outs come back in them.
-TSubframe ResizeSubframe(TSubframe s, int widthPosition, int heightPosition, int binning, int& shownWidth,
-                         int& shownHeight);
+TSubframeRect ResizeSubframe(TSubframeRect s, int widthPosition, int heightPosition, int binning,
+                             int& shownWidth, int& shownHeight);
 
 // Mini-map (1/18 of the sensor): the sub-frame centred on the point, kept on the sensor, corners even.
-TSubframe PlaceSubframe(TSubframe s, int miniX, int miniY);
+TSubframeRect PlaceSubframe(TSubframeRect s, int miniX, int miniY);
 
 // Focus point in unzoomed image pixels for a click at p on an image of the given zoomed size: 30
 // pixels from every edge; an image too small for that gets its centre on that axis.

@@ -1,11 +1,11 @@
 // The main window's five numeric keypads: openers, digit, clear and back keys, idle close.
-#include "AdvGlassButton.h"
-#include "AdvTrackBar.h"
+#include "office/AdvGlassButton.h"
+#include "editing/AdvTrackBar.h"
 #include "Main.h"
 #include "Settings.h"
-#include "VrCounter.h"
-#include "VrEdit.h"
-#include "VrKeyPad.h"
+#include "instruments/VrCounter.h"
+#include "instruments/VrEdit.h"
+#include "instruments/VrKeyPad.h"
 #include "vcl/SysUtils.h"
 
 #include <cmath>
@@ -25,7 +25,8 @@ bool TForm1::AnyKeypadVisible() const {
 }
 
 void TForm1::HideKeypads() {
-    for (TVrKeyPad* pad : {KEY1, KEY2, KEY3, KEY4, KEY5}) pad->SetVisible(false);
+    for (TVrKeyPad* pad : {KEY1, KEY2, KEY3, KEY4, KEY5})
+        pad->SetVisible(false);
 }
 
 void TForm1::UpdateKeypadTimer() {
@@ -35,13 +36,15 @@ void TForm1::UpdateKeypadTimer() {
 
 void TForm1::PlaceKeypads() {
     // Each pad opens left of the control column, level with its opener, inside the client area.
-    const std::pair<TVrKeyPad*, TControl*> pads[] = {{KEY1, AdvGlassButton4}, {KEY2, AdvGlassButton6},
-                                                      {KEY3, AdvGlassButton7}, {KEY4, AdvGlassButton5},
-                                                      {KEY5, AdvGlassButton8}};
+    const std::pair<TVrKeyPad*, TControl*> pads[] = {{KEY1, AdvGlassButton4},
+                                                     {KEY2, AdvGlassButton6},
+                                                     {KEY3, AdvGlassButton7},
+                                                     {KEY4, AdvGlassButton5},
+                                                     {KEY5, AdvGlassButton8}};
     for (const auto& [pad, opener] : pads) {
         if (!pad || !opener) continue;
         const TPoint at = ScreenToClient(opener->ClientToScreen(TPoint{0, 0}));
-        int top = at.Y + opener->GetHeight() / 2 - KeypadHeight / 2;
+        int top = at.y + opener->GetHeight() / 2 - KeypadHeight / 2;
         top = std::max(0, std::min(top, GetClientHeight() - KeypadHeight));
         pad->SetBounds(ControlPanel->GetLeft() - KeypadWidth - 4, top, KeypadWidth, KeypadHeight);
     }
@@ -75,18 +78,25 @@ void TForm1::BitBtn3Click(TObject*) {
 
 int TForm1::KeypadTargetValue(TKeypadTarget target) const {
     switch (target) {
-    case kpExposure: return static_cast<int>(std::lround(expo->GetValue()));
-    case kpDelay: return delays->GetValue();
-    case kpFrameCount: return expos->GetValue();
-    case kpGain: return Gain->GetPosition();
-    case kpDarkCount: return VrCounter1->GetValue();
+    case kpExposure:
+        return static_cast<int>(std::lround(expo->GetValue()));
+    case kpDelay:
+        return delays->GetValue();
+    case kpFrameCount:
+        return expos->GetValue();
+    case kpGain:
+        return Gain->GetPosition();
+    case kpDarkCount:
+        return VrCounter1->GetValue();
     }
     return 0;
 }
 
 void TForm1::SetKeypadTarget(TKeypadTarget target, int value) {
     switch (target) {
-    case kpExposure: expo->SetValue(value); break;
+    case kpExposure:
+        expo->SetValue(value);
+        break;
     case kpDelay:
         delays->SetValue(value);
         SettingStrings.ExpoDelay = IntToStr(value);
@@ -95,8 +105,12 @@ void TForm1::SetKeypadTarget(TKeypadTarget target, int value) {
         expos->SetValue(value);
         SettingStrings.ExpoCount = IntToStr(value);
         break;
-    case kpGain: Gain->SetPosition(value); break;
-    case kpDarkCount: VrCounter1->SetValue(value); break;
+    case kpGain:
+        Gain->SetPosition(value);
+        break;
+    case kpDarkCount:
+        VrCounter1->SetValue(value);
+        break;
     }
 }
 
@@ -111,8 +125,12 @@ void TForm1::KeypadAction(TKeypadTarget target, TKeypadAction action, int digit)
         }
         SetKeypadTarget(target, KeypadDigit(target, KeypadTargetValue(target), digit, false));
         break;
-    case kaSharp: SetKeypadTarget(target, 0); break;
-    case kaStar: SetKeypadTarget(target, KeypadTargetValue(target) / 10); break;
+    case kaSharp:
+        SetKeypadTarget(target, 0);
+        break;
+    case kaStar:
+        SetKeypadTarget(target, KeypadTargetValue(target) / 10);
+        break;
     }
 }
 

@@ -2,8 +2,8 @@
 // balance and the dispatch to the Roddier and measuring tools.
 #include "Main.h"
 #include "VideoCapture.h"
-#include "VrKeyPad.h"
-#include "VrTrackBar.h"
+#include "instruments/VrKeyPad.h"
+#include "instruments/VrTrackBar.h"
 #include "preview.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -52,7 +52,8 @@ void TForm1::subframeMouseUp(TObject* Sender, TMouseButton Button, TShiftState S
 TIntPoint TForm1::ImagePoint(TControl* control, int X, int Y) const {
     if (!control || control == Image1) return {X, Y};
     // Every tool control sits in the scroll box beside Image1, so their origins compare directly.
-    return ImagePointFromControl({X, Y}, control->GetLeft(), control->GetTop(), Image1->GetLeft(), Image1->GetTop());
+    return ImagePointFromControl({X, Y}, control->GetLeft(), control->GetTop(), Image1->GetLeft(),
+                                 Image1->GetTop());
 }
 
 void TForm1::SyncMouseLayer() {
@@ -94,8 +95,8 @@ void TForm1::Image1MouseDown(TObject* Sender, TMouseButton Button, TShiftState, 
             sumGreen += (c >> 8) & 0xFF;
             sumBlue += (c >> 16) & 0xFF;
         }
-    const TBalance b =
-        WhiteBalance({RED->GetPosition(), GREEN->GetPosition(), BLUE->GetPosition()}, sumRed, sumGreen, sumBlue);
+    const TBalance b = WhiteBalance({RED->GetPosition(), GREEN->GetPosition(), BLUE->GetPosition()}, sumRed,
+                                    sumGreen, sumBlue);
     RED->SetPosition(b.Red);
     GREEN->SetPosition(b.Green);
     BLUE->SetPosition(b.Blue);

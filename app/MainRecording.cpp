@@ -1,14 +1,14 @@
 // The main window's recording controls: capture button, output type, count or duration, dark-frame
 // count, capture folder, IRIS numbering and the overlay's visibility.
 #include "AVIExport.h"
-#include "AdvGlassButton.h"
+#include "office/AdvGlassButton.h"
 #include "LangSupport.h"
 #include "Main.h"
 #include "Recording.h"
 #include "Settings.h"
 #include "VideoCapture.h"
-#include "VrCounter.h"
-#include "VrEdit.h"
+#include "instruments/VrCounter.h"
+#include "instruments/VrEdit.h"
 #include "Globals.h"
 #include "vcl/Dialogs.h"
 #include "vcl/SysUtils.h"

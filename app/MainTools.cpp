@@ -1,5 +1,5 @@
 // The main window's steps that act on tool windows and the Roddier aid, as far as they reach today.
-#include "AdvGlassButton.h"
+#include "office/AdvGlassButton.h"
 #include "LangSupport.h"
 #include "Main.h"
 

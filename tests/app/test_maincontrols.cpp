@@ -25,7 +25,8 @@ TEST(MainControls, ExposureSliderPosition) {
         {"5000 goes past any range", 5000, 50000},
         {"19999", 19999, 50000},
     };
-    for (const auto& row : rows) EXPECT_EQ(ExposureSliderPosition(row.exposure), row.position) << row.name;
+    for (const auto& row : rows)
+        EXPECT_EQ(ExposureSliderPosition(row.exposure), row.position) << row.name;
 }
 
 TEST(MainControls, ExposureRangeFromCaption) {
@@ -61,34 +62,53 @@ TEST(MainControls, ChannelGains) {
 }
 
 TEST(MainControls, ClampSubframeMovesItBackOnTheSensor) {
-    const TSubframe s = ClampSubframe({1900, -4, 512, 384});
+    const TSubframeRect s = ClampSubframe({1900, -4, 512, 384});
     EXPECT_EQ(s.X, 1536);
     EXPECT_EQ(s.Y, 0);
-    const TSubframe t = ClampSubframe({10, 1400, 512, 384});
+    const TSubframeRect t = ClampSubframe({10, 1400, 512, 384});
     EXPECT_EQ(t.X, 10);
     EXPECT_EQ(t.Y, 1152);
 }
 
 struct ResizeRow {
     const char* name;
-    TSubframe before;
+    TSubframeRect before;
     int widthPosition, heightPosition, binning, shownWidth, shownHeight;
-    TSubframe after;
+    TSubframeRect after;
     int newShownWidth, newShownHeight;
 };
 
 TEST(MainControls, ResizeSubframe) {
     const ResizeRow rows[] = {
         {"full sensor", {0, 0, 2048, 1536}, 512, 384, 1, 2048, 1536, {0, 0, 2048, 1536}, 2048, 1536},
-        {"shrink keeps the centre", {0, 0, 2048, 1536}, 128, 96, 1, 2048, 1536, {768, 576, 512, 384}, 512, 384},
-        {"2x2 width 130 gives 512", {0, 0, 2048, 1536}, 130, 96, 2, 1024, 768, {768, 576, 512, 384}, 256, 192},
+        {"shrink keeps the centre",
+         {0, 0, 2048, 1536},
+         128,
+         96,
+         1,
+         2048,
+         1536,
+         {768, 576, 512, 384},
+         512,
+         384},
+        {"2x2 width 130 gives 512",
+         {0, 0, 2048, 1536},
+         130,
+         96,
+         2,
+         1024,
+         768,
+         {768, 576, 512, 384},
+         256,
+         192},
         {"2x2 width 1 is 16, not 0", {0, 0, 2048, 1536}, 1, 1, 2, 1024, 768, {1016, 766, 16, 4}, 8, 2},
         {"2x2 width 3 is 16, not 0", {0, 0, 2048, 1536}, 3, 1, 2, 1024, 768, {1016, 766, 16, 4}, 8, 2},
         {"grows past the edge", {1800, 1300, 128, 96}, 128, 96, 1, 128, 96, {1536, 1152, 512, 384}, 512, 384},
     };
     for (const auto& row : rows) {
         int w = row.shownWidth, h = row.shownHeight;
-        const TSubframe s = ResizeSubframe(row.before, row.widthPosition, row.heightPosition, row.binning, w, h);
+        const TSubframeRect s =
+            ResizeSubframe(row.before, row.widthPosition, row.heightPosition, row.binning, w, h);
         EXPECT_EQ(s.X, row.after.X) << row.name;
         EXPECT_EQ(s.Y, row.after.Y) << row.name;
         EXPECT_EQ(s.W, row.after.W) << row.name;
@@ -99,14 +119,14 @@ TEST(MainControls, ResizeSubframe) {
 }
 
 TEST(MainControls, PlaceSubframeFromTheMiniMap) {
-    const TSubframe origin = PlaceSubframe({700, 500, 512, 384}, 0, 0);
+    const TSubframeRect origin = PlaceSubframe({700, 500, 512, 384}, 0, 0);
     EXPECT_EQ(origin.X, 0);
     EXPECT_EQ(origin.Y, 0);
-    const TSubframe corner = PlaceSubframe({0, 0, 512, 384}, 113, 85);
+    const TSubframeRect corner = PlaceSubframe({0, 0, 512, 384}, 113, 85);
     EXPECT_EQ(corner.X, 2048 - 512);
     EXPECT_EQ(corner.Y, 1536 - 384);
     // Odd corners are made even.
-    const TSubframe odd = PlaceSubframe({0, 0, 510, 382}, 50, 40);
+    const TSubframeRect odd = PlaceSubframe({0, 0, 510, 382}, 50, 40);
     EXPECT_EQ(odd.X, 50 * 18 - 255 - 1);
     EXPECT_EQ(odd.Y, 40 * 18 - 191 - 1);
 }

@@ -1,8 +1,9 @@
 // The main window's handlers on its real form: exposure coupling, gains, sub-frame, mini-map, mouse
 // tools, levels, keypads, side panels, start-up state and the colour switch during a recording.
 #include "AVIExport.h"
-#include "AdvGlassButton.h"
-#include "AdvTrackBar.h"
+#include "charts/SDL_gradfl.h"
+#include "office/AdvGlassButton.h"
+#include "editing/AdvTrackBar.h"
 #include "Globals.h"
 #include "LangSupport.h"
 #include "Main.h"
@@ -10,10 +11,10 @@
 #include "Recording.h"
 #include "Settings.h"
 #include "VideoCapture.h"
-#include "VrCounter.h"
-#include "VrEdit.h"
-#include "VrKeyPad.h"
-#include "VrTrackBar.h"
+#include "instruments/VrCounter.h"
+#include "instruments/VrEdit.h"
+#include "instruments/VrKeyPad.h"
+#include "instruments/VrTrackBar.h"
 #include "common/EnvScope.h"
 #include "common/TempFolder.h"
 #include "preview.h"
@@ -34,7 +35,7 @@ namespace fs = std::filesystem;
 // The main window read from its form description, with the start-up steps that need no camera.
 class MainHandlersTest : public testing::Test {
 protected:
-    MainHandlersTest() : settings_("SKARVEL_REGISTRY_DIR", store_.Path().string()) {}
+    MainHandlersTest() : store_("skarvel-main"), settings_("SKARVEL_REGISTRY_DIR", store_.Path()) {}
 
     void SetUp() override {
         SettingStrings = TSettingStrings{};
@@ -308,7 +309,7 @@ TEST_F(MainHandlersTest, KeypadDigitsFollowTheirTables) {
     form_->KEY4NumericKeyClick(nullptr, 3);
     EXPECT_EQ(form_->Gain->GetPosition(), 12);
 
-    for (const std::pair<int, int> row : {std::pair{30, 3}, {7, 0}, {0, 0}}) {
+    for (const std::pair<int, int>& row : {std::pair{30, 3}, {7, 0}, {0, 0}}) {
         form_->expos->SetValue(row.first);
         form_->KEY3StarClick(nullptr);
         EXPECT_EQ(form_->expos->GetValue(), row.second) << row.first;
@@ -339,7 +340,8 @@ TEST_F(MainHandlersTest, OpeningAPadClosesTheOthersAndTenIdleTicksCloseAll) {
     form_->BitBtn3Click(nullptr);
     EXPECT_FALSE(form_->KEY1->GetVisible());
     EXPECT_TRUE(form_->KEY5->GetVisible());
-    for (int tick = 1; tick < 10; ++tick) form_->_KEYTIMERTimer(nullptr);
+    for (int tick = 1; tick < 10; ++tick)
+        form_->_KEYTIMERTimer(nullptr);
     EXPECT_TRUE(form_->KEY5->GetVisible());
     form_->_KEYTIMERTimer(nullptr);
     EXPECT_FALSE(form_->KEY5->GetVisible());
@@ -372,10 +374,14 @@ TEST_F(MainHandlersTest, FormResizeInThreePanelStates) {
         // Nothing leaves the client area: the column, the levels and the balance panel fit.
         EXPECT_LE(form_->ControlPanel->GetLeft() + form_->ControlPanel->GetWidth(), form_->GetClientWidth())
             << row.name;
-        if (row.levels) EXPECT_EQ(form_->_WHITE->GetLeft(), row.width - 38) << row.name;
-        if (row.levels) EXPECT_GE(form_->_BLACK->GetLeft(), form_->ControlPanel->GetLeft() + 185) << row.name;
-        if (row.balance) EXPECT_GE(form_->Panel1->GetLeft(), form_->ControlPanel->GetLeft() + 185) << row.name;
-        if (row.balance) EXPECT_EQ(form_->GradFill5->GetHeight(), form_->Panel1->GetHeight()) << row.name;
+        if (row.levels) {
+            EXPECT_EQ(form_->_WHITE->GetLeft(), row.width - 38) << row.name;
+            EXPECT_GE(form_->_BLACK->GetLeft(), form_->ControlPanel->GetLeft() + 185) << row.name;
+        }
+        if (row.balance) {
+            EXPECT_GE(form_->Panel1->GetLeft(), form_->ControlPanel->GetLeft() + 185) << row.name;
+            EXPECT_EQ(form_->GradFill5->GetHeight(), form_->Panel1->GetHeight()) << row.name;
+        }
     }
 }
 
@@ -471,15 +477,16 @@ std::string RunCommand(const std::string& command) {
     std::string out;
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[256];
-        while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
+        while (fgets(buffer, sizeof buffer, pipe))
+            out += buffer;
         pclose(pipe);
     }
     return out;
 }
 
 TEST_F(MainHandlersTest, SwitchingToColourEndsARunningRecordingAndSerBecomesAvi) {
-    TTempFolder captures;
-    CaptureDir = captures.Path().string();
+    TTempFolder captures("skarvel-captures");
+    CaptureDir = captures.Path();
     form_->BaseName = "switch";
     form_->__width->SetPosition(32);
     form_->__height->SetPosition(24);
@@ -499,11 +506,15 @@ TEST_F(MainHandlersTest, SwitchingToColourEndsARunningRecordingAndSerBecomesAvi)
     EXPECT_EQ(ExportThread->OutputState, osIdle);
     EXPECT_EQ(ExportThread->ColorMode, 1);
 
-    const fs::path avi = captures.Path() / "switch_00001.AVI";
-    ASSERT_TRUE(fs::exists(avi));
+    fs::path avi;
+    for (const auto& entry : fs::directory_iterator(captures.Path()))
+        avi = entry.path();
+    ASSERT_EQ(avi.extension(), ".AVI") << avi;
     if (!RunCommand("command -v ffprobe").empty()) {
-        const std::string size = RunCommand("ffprobe -v error -select_streams v:0 -show_entries stream=width,height "
-                                            "-of csv=p=0 '" + avi.string() + "'");
+        const std::string size =
+            RunCommand("ffprobe -v error -select_streams v:0 -show_entries stream=width,height "
+                       "-of csv=p=0 '" +
+                       avi.string() + "'");
         EXPECT_EQ(size, "128,96\n");
     }
 

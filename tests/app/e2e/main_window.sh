@@ -16,7 +16,7 @@ mkdir -p "$WORK/captures" "$SKARVEL_REGISTRY_DIR"
 printf 'Skarvel registry 1\n\n[\\Software\\Skarvo]\n"CAPDIR"="%s"\n"CAPFILE"="e2e"\nend\n' "$WORK/captures" \
   >"$SKARVEL_REGISTRY_DIR/HKEY_LOCAL_MACHINE.reg"
 XVFB_SCREEN=1024x768x24 run_x --program "$BIN/skarvel" --window "Skarvel5T " --settle 3 --geometry \
-  --screenshot "$WORK/main.png" --click 647,340,3 --click 647,340,2 --close --timeout 60
+  --screenshot "$WORK/main.png" --click 647,357,3 --click 647,357,2 --close --timeout 60
 grep -q "STATUS window-shown EXIT 0" "$WORK/out" || fail "main window not shown or not closed on 1024 x 768"
 read -r w h x y mw mh <<<"$(geometry)"
 [ "$mw" -gt 0 ] && [ "$mh" -gt 0 ] && [ "$w" -eq "$mw" ] && [ "$h" -eq "$mh" ] ||
