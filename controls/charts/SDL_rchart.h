@@ -457,6 +457,7 @@ protected:
     void UpdateSharingPartners();
     void TakeItemsFrom(const TCustomRChart* other);
     void LeaveOwner();
+    void OwnItems();
     void RepaintPartners();
 
     struct TLayer {

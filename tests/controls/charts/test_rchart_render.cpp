@@ -259,6 +259,34 @@ TEST(RChartRender, EventsAndGridFromTicks) {
     EXPECT_EQ(f.Pixel(Px(c, 27), Py(c, 50)), clWhite);
 }
 
+TEST(RChartRender, DateTimeAndLogarithmicAxes) {
+    ChartForm f(400, 220);
+    TRChart* c = f.chart;
+    c->SetStandardLayout(rcl_X1Bottom_Y2Both);
+    c->SetMarginBottom(50);
+    TScalePropsHoriz* x = c->GetScaleX(1);
+    x->SetLabelType(ftDateTime);
+    x->SetRangeLow(45000.5);
+    x->SetRangeHigh(45002);
+    x->SetCaption("time");
+    TScalePropsVert* y = c->GetScaleY(1);
+    y->SetRangeLow(1);
+    y->SetRangeHigh(1000);
+    y->SetLogarithmic(true);
+    y->SetCaption("count");
+    c->GetScaleY(2)->SetLabelType(ftTime);
+    c->GetScaleY(2)->SetRangeHigh(3600);
+    c->SetGridStyle(gsDotLines);
+    c->SetGridColor(clGray);
+    c->MoveTo(45000.5, 1);
+    for (int i = 1; i <= 36; ++i)
+        c->LineTo(45000.5 + i / 24.0, std::pow(10.0, 3.0 * i / 36));
+    c->ShowItems();
+    f.Save("datetime");
+    EXPECT_EQ(c->AxisScale(1, false)->GetNumTicks(), 13); // every 3 hours over 36 hours
+    EXPECT_GT(c->AxisScale(1, true)->GetNumTicks(), 3);
+}
+
 TEST(RChartRender, ABusyChartDoesNotPaint) {
     TRChart chart(nullptr);
     EXPECT_TRUE(chart.IsBusy());
