@@ -1,6 +1,7 @@
 // TRChart rendering: pixels of bars, background, shadow, rubber band and cross-hairs, offscreen.
 #include "charts/SDL_rchart.h"
 #include "common/PumpUntil.h"
+#include "common/TempFolder.h"
 #include "vcl/Forms.h"
 
 #include <gtest/gtest.h>
@@ -230,6 +231,32 @@ TEST(RChartRender, BackgroundBandsAndAMissingPicture) {
     c->Repaint();
     EXPECT_EQ(bg->GetName(), "");
     EXPECT_EQ(f.Pixel(Px(c, 30), Py(c, 50)), clSilver);
+}
+
+TEST(RChartRender, BackgroundPictureStretchedAndTiled) {
+    TTempFolder folder("chart-bg");
+    TBitmap pic;
+    pic.SetSize(8, 8);
+    pic.GetCanvas()->GetBrush()->SetColor(clTeal);
+    pic.GetCanvas()->FillRect(TRect(0, 0, 8, 8));
+    pic.GetCanvas()->GetBrush()->SetColor(clOlive);
+    pic.GetCanvas()->FillRect(TRect(0, 0, 4, 8));
+    const AnsiString file = folder.Path() + "/sky.bmp";
+    pic.SaveToFile(file);
+    ChartForm f;
+    TRChart* c = f.chart;
+    TBakGndImg* bg = c->GetBackGroundImg();
+    bg->SetIncludePath(true);
+    bg->SetName(file);
+    const int l = c->GetMarginLeft(), t = c->GetMarginTop(), w = c->DataImage()->GetWidth();
+    // Stretched: the left half olive, the right half teal.
+    EXPECT_EQ(f.Pixel(l + w / 4, t + 20), clOlive);
+    EXPECT_EQ(f.Pixel(l + 3 * w / 4, t + 20), clTeal);
+    bg->SetFillMode(bfTile);
+    EXPECT_EQ(f.Pixel(l + 1, t + 1), clOlive);
+    EXPECT_EQ(f.Pixel(l + 5, t + 1), clTeal);
+    EXPECT_EQ(f.Pixel(l + 9, t + 9), clOlive);
+    EXPECT_EQ(bg->GetName(), file);
 }
 
 TEST(RChartRender, EventsAndGridFromTicks) {
