@@ -84,9 +84,6 @@ namespace {
 int LabelInt(TLabel* l) {
     return l ? StrToIntDef(l->GetCaption(), 0) : 0;
 }
-int Round(double v) {
-    return static_cast<int>(std::nearbyint(v));
-}
 } // namespace
 
 void UpdateRoddierCircle() {

@@ -2,6 +2,11 @@
 // the form description read and written back, and a colour chosen in the window.
 #include "Roddier.h"
 
+#include "AVIExport.h"
+#include "Main.h"
+#include "VideoCapture.h"
+#include "preview.h"
+
 #include "editing/AdvTrackBar.h"
 #include "office/AdvGlassButton.h"
 #include "office/AdvOfficeSelectors.h"
@@ -11,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -160,6 +166,10 @@ TEST_F(TRoddierWindow, AColourChoiceSetsTheReferencePen) {
     f->Show();
     ASSERT_TRUE(PumpUntil([&] { return f->Showing(); }));
     TAdvOfficeColorSelector* sel = f->AdvOfficeColorSelector1;
+    if (const char* dir = std::getenv("SKARVEL_RENDER_DIR")) {
+        f->Repaint();
+        std::unique_ptr<TBitmap>(f->GrabImage())->SaveToFile(AnsiString(dir) + "/roddier.bmp");
+    }
     sel->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
     sel->Perform(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
     TAdvSelectorPanel* grid = sel->GetItemPanel();
@@ -173,4 +183,80 @@ TEST_F(TRoddierWindow, AColourChoiceSetsTheReferencePen) {
     EXPECT_EQ(ref->GetPen()->GetColor(), clRed);
     ASSERT_TRUE(PumpUntil([&] { return sel->GetDropDownWindow() == nullptr; }));
     f->Hide();
+}
+
+namespace {
+
+// The main window read from its description (no start-up), with the aid handed its objects.
+class RoddierModeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CaptureThread = new TVideoCapture();
+        PreviewThread = new TPREVIEW();
+        ExportThread = new TAVIExport();
+        form_ = new TForm1(Application);
+        form_->OnCreate = nullptr;
+        ASSERT_TRUE(ReadFormResourceOf(form_));
+        RoddierForm = CreateForm<TRoddier>(form_);
+        RoddierRefShape = form_->rshape;
+        RoddierFitShape = form_->cshape;
+        RoddierImage1 = form_->Image1;
+        RoddierImage2 = form_->Image2;
+        RoddierItem = form_->Roddier;
+        RoddierPointCount = 0;
+    }
+    void TearDown() override {
+        delete form_;
+        RoddierForm = nullptr;
+        RoddierRefShape = RoddierFitShape = nullptr;
+        RoddierImage1 = RoddierImage2 = nullptr;
+        RoddierItem = nullptr;
+        delete ExportThread;
+        delete PreviewThread;
+        delete CaptureThread;
+        ExportThread = nullptr;
+        PreviewThread = nullptr;
+        CaptureThread = nullptr;
+    }
+    void ClickImage(TMouseButton button, int x, int y) {
+        form_->Image1MouseDown(form_->Image1, button, TShiftState(), x, y);
+    }
+    TForm1* form_ = nullptr;
+};
+
+} // namespace
+
+TEST_F(RoddierModeTest, TheTickingItemTurnsTheModeOnAndClicksTakeThePoints) {
+    ASSERT_TRUE(form_->Roddier->GetAutoCheck());
+    PreviewThread->Zoom = 200;
+    form_->Roddier->Click();
+    EXPECT_TRUE(form_->Roddier->GetChecked());
+    EXPECT_TRUE(RoddierForm->GetVisible());
+    EXPECT_EQ(PreviewThread->Zoom, 100);
+    EXPECT_TRUE(form_->N1001->GetChecked());
+    EXPECT_FALSE(form_->ZOOM1->GetEnabled());
+    EXPECT_FALSE(form_->rshape->GetVisible()); // the check box is off
+
+    ClickImage(mbLeft, 0, 100);
+    EXPECT_EQ(RoddierPointCount, 1);
+    EXPECT_EQ(RoddierForm->x3->GetCaption(), "0");
+    EXPECT_EQ(RoddierForm->y3->GetCaption(), "100");
+    ClickImage(mbLeft, 100, 0);
+    ClickImage(mbLeft, 200, 100);
+    EXPECT_EQ(RoddierPointCount, 0);
+    EXPECT_EQ(RoddierForm->x1->GetCaption(), "0");
+    EXPECT_EQ(RoddierForm->cc->GetCaption(), "c=100,100");
+    EXPECT_EQ(RoddierForm->rc->GetCaption(), "r=100");
+    EXPECT_TRUE(form_->cshape->GetVisible());
+    EXPECT_TRUE(RoddierForm->AdvGlassButton1->GetEnabled());
+    // A right click moves the reference circle's centre there.
+    ClickImage(mbRight, 300, 200);
+    EXPECT_EQ(RefCentre.x, form_->Image1->GetLeft() + 300);
+    EXPECT_EQ(RefCentre.y, form_->Image1->GetTop() + 200);
+    EXPECT_EQ(form_->rshape->GetLeft(), form_->Image1->GetLeft() + 300 - form_->rshape->GetWidth() / 2);
+    // Hiding the window ends the mode.
+    RoddierForm->Hide();
+    EXPECT_FALSE(form_->Roddier->GetChecked());
+    EXPECT_TRUE(form_->ZOOM1->GetEnabled());
+    EXPECT_FALSE(form_->cshape->GetVisible());
 }
