@@ -3,6 +3,7 @@
 #include "preview.h"
 
 #include "CMOSDLL.h"
+#include "FocusWindow.h"
 #include "Globals.h"
 #include "ImgCalc.h"
 #include "kernel/Kernel.h"
@@ -250,8 +251,10 @@ void TPREVIEW::PaintFrame() {
         } catch (const std::exception&) {
             // A failed stretch or repaint loses this paint only.
         }
+        if (FocusForm && FocusForm->GetVisible())
+            FocusForm->UpdateFocusAid(*this, FrameCopyBuffer, FrameCopyWidth, FrameCopyHeight, w, h,
+                                      PreviewBitmap, levels);
     }
     ReleaseSemaphore(PreviewSemaphore, 1, nullptr);
     PreviewPending = -1;
 }
-

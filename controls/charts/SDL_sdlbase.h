@@ -16,8 +16,8 @@ public:
     using Exception::Exception;
 };
 
-// Border of a control; DrawFrame paints it.
-enum TFrameStyle { fsNone, fsSimple, fsLowered, fsRaised, fsEmbossed, fsEngraved };
+// Border of a control; DrawFrame paints it (and reads only the low seven bits of the value).
+enum TFrameStyle : int { fsNone, fsSimple, fsLowered, fsRaised, fsEmbossed, fsEngraved };
 // Colours of a scale's frame: gray and white, or the system's button shadow and highlight.
 enum TColorScheme { csBWG, csSystem };
 // What a mouse drag over a chart or a 3-D plot does.

@@ -32,7 +32,6 @@ enum class TBackGroundSymbol {
     bsNone,
     bsRecord
 };
-enum TAdvToolButtonStyle { tasButton, tasCheck };
 // Where the caption and the picture go in a glass button of W x H: the caption's layout
 // rectangle and the picture's top-left corner.
 struct TGlassButtonPlacement {

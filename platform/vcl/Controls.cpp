@@ -195,6 +195,16 @@ bool SendKeyMessagesFrom(TControl* control, QKeyEvent* e, bool press, bool paint
     WORD vk = key.VirtualKey;
     bool eaten = false;
     if (press) {
+        // Return and Escape go first to the form's controls (default and cancel buttons) unless
+        // the focused control wants every key.
+        if ((vk == VK_RETURN || vk == VK_ESCAPE) && !(control->Perform(WM_GETDLGCODE) & DLGC_WANTALLKEYS)) {
+            TCustomForm* form = control->GetParentForm();
+            const Qt::KeyboardModifiers mods = e->modifiers();
+            const unsigned shiftBits = ((mods & Qt::ShiftModifier) ? ssShift : 0u) |
+                                       ((mods & Qt::ControlModifier) ? ssCtrl : 0u) |
+                                       ((mods & Qt::AltModifier) ? ssAlt : 0u);
+            if (form && form->Perform(CM_DIALOGKEY, vk, static_cast<LPARAM>(shiftBits)) != 0) return true;
+        }
         if (vk != 0) {
             TMessage m{WM_KEYDOWN, vk, 1, 0};
             control->WndProc(m);
@@ -291,7 +301,12 @@ void TControlWidget::keyReleaseEvent(QKeyEvent* e) {
 
 void TControlWidget::focusInEvent(QFocusEvent* e) {
     QWidget::focusInEvent(e);
-    if (control_) control_->Perform(WM_SETFOCUS);
+    if (!control_) return;
+    QPointer<TControlWidget> self(this);
+    control_->Perform(WM_SETFOCUS);
+    if (!self || !control_) return;
+    if (TCustomForm* form = control_->GetParentForm())
+        form->Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(control_));
 }
 
 void TControlWidget::focusOutEvent(QFocusEvent* e) {
@@ -330,6 +345,15 @@ void TControlWidget::wheelEvent(QWheelEvent* e) {
 
 bool TControlWidget::event(QEvent* e) {
     if (e->type() == QEvent::ContextMenu) return true; // popups come from WM_RBUTTONUP
+    // Tab moves the focus unless the control asks for it (WM_GETDLGCODE answers DLGC_WANTTAB).
+    if (e->type() == QEvent::KeyPress && control_) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) &&
+            (control_->Perform(WM_GETDLGCODE) & DLGC_WANTTAB)) {
+            SendKeyMessagesFrom(control_, k, true, true);
+            return true;
+        }
+    }
     return QWidget::event(e);
 }
 
@@ -1184,7 +1208,9 @@ void TWinControl::DefaultHandler(TMessage& msg) {
     case WM_KILLFOCUS:
         DoExit();
         return;
-    case CM_DIALOGCHAR: {
+    case CM_DIALOGCHAR:
+    case CM_DIALOGKEY:
+    case CM_FOCUSCHANGED: {
         // Offered to every child (and their children) until one takes it.
         std::vector<TControl*> children = controls_;
         for (TControl* c : children) {
@@ -1309,11 +1335,17 @@ TGraphicControl::~TGraphicControl() = default;
 
 TCanvas* TGraphicControl::GetCanvas() {
     if (inPaint_) return canvas_.get();
-    // Outside a paint: a scratch surface (measuring text, for instance); it never reaches the screen.
+    // Outside a paint: a scratch surface of the control's size (measuring text, for instance).
+    // Drawing on it cannot reach the screen by itself, so it schedules a paint event, in which
+    // Paint draws the same picture from the control's state.
     if (!scratch_) {
         scratch_ = std::make_unique<TBitmap>();
-        scratch_->SetSize(std::max(1, width_), std::max(1, height_));
+        scratch_->GetCanvas()->OnChange = [this](TObject*) {
+            if (widget_) widget_->update();
+        };
     }
+    if (scratch_->GetWidth() != std::max(1, width_) || scratch_->GetHeight() != std::max(1, height_))
+        scratch_->SetSize(std::max(1, width_), std::max(1, height_));
     scratch_->GetCanvas()->GetFont()->Assign(font_.get());
     return scratch_->GetCanvas();
 }

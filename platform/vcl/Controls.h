@@ -43,6 +43,11 @@ inline constexpr UINT CM_DEACTIVATE = CM_BASE + 1;
 // A dialog character (a caption accelerator) offered to the controls of a form: WParam is the
 // character; a control that takes it sets Result to 1.
 inline constexpr UINT CM_DIALOGCHAR = CM_BASE + 6;
+// A dialog key (Return, Escape) that the focused control does not use, offered to the controls of
+// its form: WParam is the key, LParam the shift-state bits; a control that takes it sets Result to 1.
+inline constexpr UINT CM_DIALOGKEY = CM_BASE + 5;
+// Broadcast to the controls of a form when a control of it took the focus (LParam: the control).
+inline constexpr UINT CM_FOCUSCHANGED = CM_BASE + 7;
 inline constexpr UINT CM_ENABLEDCHANGED = CM_BASE + 12;
 inline constexpr UINT CM_COLORCHANGED = CM_BASE + 13;
 inline constexpr UINT CM_FONTCHANGED = CM_BASE + 14;
@@ -420,7 +425,8 @@ class TGraphicControl : public TControl {
 public:
     explicit TGraphicControl(TComponent* owner);
     ~TGraphicControl() override;
-    // Valid inside Paint; outside it draws into a scratch bitmap.
+    // Valid inside Paint; outside it draws into a scratch bitmap and schedules a paint event, so
+    // a Paint called directly still reaches the screen.
     TCanvas* GetCanvas();
 
 protected:
@@ -436,6 +442,9 @@ namespace Vcl {
 TShiftState ShiftFromMouseFlags(WPARAM flags);
 // Shift state of the keyboard now.
 TShiftState KeyboardShiftState();
+// The control under a screen point: the deepest visible one of the showing forms (disabled ones
+// too when allowDisabled), or null.
+TControl* FindControlAtPos(const TPoint& screen, bool allowDisabled);
 // Registers the published properties that most visible controls share on a class table.
 template <class T> void PublishControlProps(TClassBuilder<T>& b);
 // The same plus what windowed controls add (tab order, focus and key events).

@@ -89,7 +89,9 @@ bool TFontDialog::Execute() {
     TFontStyles st = font_->GetStyle();
     request.FontStyle = (st.Contains(fsBold) ? 1 : 0) | (st.Contains(fsItalic) ? 2 : 0) |
                         (st.Contains(fsUnderline) ? 4 : 0) | (st.Contains(fsStrikeOut) ? 8 : 0);
+    request.Color = static_cast<DWORD>(ColorToRGB(font_->GetColor()));
     if (RunDialog(request) != IDOK) return false;
+    font_->SetColor(static_cast<TColor>(request.Color & 0x00FFFFFF));
     if (!request.FontName.empty()) font_->SetName(request.FontName);
     if (request.FontSize > 0) font_->SetSize(request.FontSize);
     TFontStyles s;

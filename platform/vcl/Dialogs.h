@@ -74,7 +74,7 @@ enum TFontDialogOption {
     fdApplyButton
 };
 
-// Chooses a font: Execute offers Font and, when confirmed, sets its name, size and style.
+// Chooses a font: Execute offers Font and, when confirmed, sets its name, size, style and colour.
 class TFontDialog : public TCommonDialog {
     VCL_DECLARE_CLASS(TFontDialog, TCommonDialog)
 public:

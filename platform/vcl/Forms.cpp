@@ -627,6 +627,13 @@ void TCustomForm::SetBorderIcons(TBorderIcons v) {
     ApplyWindowFlags();
 }
 
+void TCustomForm::SetNoActivate(bool v) {
+    if (v == noActivate_) return;
+    noActivate_ = v;
+    frame_->setAttribute(Qt::WA_ShowWithoutActivating, v);
+    ApplyWindowFlags();
+}
+
 void TCustomForm::SetFormStyle(TFormStyle v) {
     if (v == formStyle_) return;
     formStyle_ = v;
@@ -655,6 +662,7 @@ void TCustomForm::ApplyWindowFlags() {
         break;
     }
     if (formStyle_ == fsStayOnTop) f |= Qt::WindowStaysOnTopHint;
+    if (noActivate_) f |= Qt::WindowDoesNotAcceptFocus;
     if (frame_->windowFlags() == f) return;
     bool shown = frame_->isVisible();
     frame_->setWindowFlags(f);
@@ -738,7 +746,7 @@ void TCustomForm::Show() {
 void TCustomForm::BringToFront() {
     if (!frame_->isVisible()) return;
     if (QGuiApplication::platformName() != "offscreen") frame_->raise(); // offscreen cannot
-    frame_->activateWindow();
+    if (!noActivate_) frame_->activateWindow();
 }
 
 bool TCustomForm::CloseQuery() {

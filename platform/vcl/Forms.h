@@ -187,6 +187,10 @@ public:
     void SetActiveControl(TWinControl* c);
     // Whether the window is the active one.
     bool Active() const;
+    // A window that never becomes active, neither when shown nor when clicked (an on-screen
+    // keyboard); clicks still reach it as WM_MOUSEACTIVATE first.
+    bool GetNoActivate() const { return noActivate_; }
+    void SetNoActivate(bool v);
     // Valid during OnPaint.
     TCanvas* GetCanvas();
     bool GetScaled() const { return true; }
@@ -260,6 +264,7 @@ protected:
     TPosition position_ = poDesigned;
     TWindowState windowState_ = wsNormal;
     bool keyPreview_ = false;
+    bool noActivate_ = false;
     TMainMenu* menu_ = nullptr;
     std::unique_ptr<TIcon> icon_;
     TModalResult modalResult_ = mrNone;

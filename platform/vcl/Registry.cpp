@@ -420,8 +420,9 @@ bool TRegistry::DeleteValue(const AnsiString& name) {
         if (!k) return false;
         auto& vs = k->Values;
         const auto before = vs.size();
-        vs.erase(std::remove_if(vs.begin(), vs.end(), [&](const TValue& v) { return SameText(v.Name, name); }),
-                 vs.end());
+        vs.erase(
+            std::remove_if(vs.begin(), vs.end(), [&](const TValue& v) { return SameText(v.Name, name); }),
+            vs.end());
         return vs.size() != before;
     });
 }
@@ -509,4 +510,54 @@ void TRegistry::WriteInteger(const AnsiString& name, int value) {
 
 void TRegistry::WriteBool(const AnsiString& name, bool value) {
     WriteInteger(name, value ? 1 : 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TRegistryIniFile
+
+AnsiString TRegistryIniFile::SectionKey(const AnsiString& section) const {
+    AnsiString k = key_;
+    if (k.empty() || k[0] != '\\') k.insert(0, "\\");
+    if (k.back() != '\\') k += '\\';
+    return k + section;
+}
+
+AnsiString TRegistryIniFile::ReadString(const AnsiString& section, const AnsiString& ident,
+                                        const AnsiString& def) const {
+    TRegistry reg(KEY_READ);
+    if (!reg.OpenKeyReadOnly(SectionKey(section)) || !reg.ValueExists(ident)) return def;
+    if (reg.GetDataType(ident) == rdInteger) return IntToStr(reg.ReadInteger(ident));
+    return reg.ReadString(ident);
+}
+
+int TRegistryIniFile::ReadInteger(const AnsiString& section, const AnsiString& ident, int def) const {
+    TRegistry reg(KEY_READ);
+    if (!reg.OpenKeyReadOnly(SectionKey(section)) || !reg.ValueExists(ident)) return def;
+    if (reg.GetDataType(ident) == rdInteger) return reg.ReadInteger(ident);
+    return StrToIntDef(reg.ReadString(ident), def);
+}
+
+void TRegistryIniFile::WriteString(const AnsiString& section, const AnsiString& ident,
+                                   const AnsiString& value) {
+    TRegistry reg;
+    if (!reg.OpenKey(SectionKey(section), true))
+        throw ERegistryException("Failed to create key " + SectionKey(section));
+    reg.WriteString(ident, value);
+}
+
+void TRegistryIniFile::WriteInteger(const AnsiString& section, const AnsiString& ident, int value) {
+    TRegistry reg;
+    if (!reg.OpenKey(SectionKey(section), true))
+        throw ERegistryException("Failed to create key " + SectionKey(section));
+    reg.WriteInteger(ident, value);
+}
+
+bool TRegistryIniFile::ValueExists(const AnsiString& section, const AnsiString& ident) const {
+    TRegistry reg(KEY_READ);
+    return reg.OpenKeyReadOnly(SectionKey(section)) && reg.ValueExists(ident);
+}
+
+void TRegistryIniFile::EraseSection(const AnsiString& section) {
+    TRegistry reg;
+    reg.DeleteKey(SectionKey(section));
 }

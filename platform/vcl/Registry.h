@@ -91,3 +91,22 @@ private:
     bool readOnly_ = false;
     bool lazyWrite_ = true;
 };
+
+// The registry seen as an INI file: the key (below HKEY_CURRENT_USER) is the file, its subkeys
+// the sections and their values the entries. Missing values give the defaults; write failures
+// throw ERegistryException as TRegistry's do.
+class TRegistryIniFile : public TObject {
+public:
+    explicit TRegistryIniFile(const AnsiString& key) : key_(key) {}
+    const AnsiString& FileName() const { return key_; }
+    AnsiString ReadString(const AnsiString& section, const AnsiString& ident, const AnsiString& def) const;
+    int ReadInteger(const AnsiString& section, const AnsiString& ident, int def) const;
+    void WriteString(const AnsiString& section, const AnsiString& ident, const AnsiString& value);
+    void WriteInteger(const AnsiString& section, const AnsiString& ident, int value);
+    bool ValueExists(const AnsiString& section, const AnsiString& ident) const;
+    void EraseSection(const AnsiString& section);
+
+private:
+    AnsiString SectionKey(const AnsiString& section) const;
+    AnsiString key_;
+};

@@ -5,7 +5,13 @@
 #include "vcl/ControlsQt.h"
 #include "vcl/Forms.h"
 
+#include "gdi/GdiQt.h"
+
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QRegularExpression>
+#include <QSignalBlocker>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
@@ -380,19 +386,166 @@ void TRadioButton::SetChecked(bool v) {
 // ---------------------------------------------------------------------------------------------
 // TCustomEdit
 
+namespace {
+// Keyboard scan code of a key for the key data of WM_KEYDOWN and WM_CHAR: only the keypad's
+// codes matter to callers (bit 6 of the scan code marks the keypad's digits and point).
+unsigned ScanCode(WORD vk, bool keypad) {
+    if (!keypad) return 0;
+    static const unsigned pad[] = {0x52, 0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49};
+    if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) return pad[vk - VK_NUMPAD0];
+    switch (vk) {
+    case VK_DECIMAL:
+    case VK_SEPARATOR:
+        return 0x53;
+    case VK_MULTIPLY:
+        return 0x37;
+    case VK_SUBTRACT:
+        return 0x4A;
+    case VK_ADD:
+        return 0x4E;
+    default:
+        return 0;
+    }
+}
+
+bool HasCharPhase(unsigned code) {
+    switch (code) {
+    case 3:
+    case 8:
+    case 9:
+    case 10:
+    case 13:
+    case 22:
+    case 24:
+    case 27:
+        return true;
+    default:
+        return code >= 32 && code != 127;
+    }
+}
+
+// Character index <-> UTF-16 index of a text.
+int CharIndex(const QString& t, int unit) {
+    unit = std::clamp(unit, 0, static_cast<int>(t.size()));
+    int n = 0;
+    for (int i = 0; i < unit; ++i)
+        if (!t.at(i).isLowSurrogate()) ++n;
+    return n;
+}
+int UnitIndex(const QString& t, int index) {
+    int n = 0, i = 0;
+    for (; i < t.size() && n < index; ++i)
+        if (!(i + 1 < t.size() && t.at(i).isHighSurrogate())) ++n;
+    return i;
+}
+} // namespace
+
 class TCustomEdit::TLineEdit : public QLineEdit {
 public:
     TLineEdit(TCustomEdit* owner, QWidget* parent) : QLineEdit(parent), owner_(owner) {}
     TCustomEdit* owner_;
+    bool MoveFocus(bool next) { return focusNextPrevChild(next); }
+    QRect CaretRect() const { return cursorRect(); }
+    void NativeKey(QKeyEvent* e) { QLineEdit::keyPressEvent(e); }
+    void NativeMouse(QMouseEvent* e) {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+            QLineEdit::mousePressEvent(e);
+            break;
+        case QEvent::MouseButtonRelease:
+            QLineEdit::mouseReleaseEvent(e);
+            break;
+        case QEvent::MouseButtonDblClick:
+            QLineEdit::mouseDoubleClickEvent(e);
+            break;
+        default:
+            QLineEdit::mouseMoveEvent(e);
+            break;
+        }
+    }
 
 protected:
+    bool event(QEvent* e) override {
+        // Tab reaches the edit's key phases instead of Qt's focus chain.
+        if (owner_ && e->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) &&
+                !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+                owner_->KeyEvent(k);
+                return true;
+            }
+        }
+        return QLineEdit::event(e);
+    }
     void keyPressEvent(QKeyEvent* e) override {
-        if (owner_ && Vcl::SendKeyMessages(owner_, e, true)) return;
-        QLineEdit::keyPressEvent(e);
+        if (owner_)
+            owner_->KeyEvent(e);
+        else
+            QLineEdit::keyPressEvent(e);
     }
     void keyReleaseEvent(QKeyEvent* e) override {
         if (owner_ && Vcl::SendKeyMessages(owner_, e, false)) return;
         QLineEdit::keyReleaseEvent(e);
+    }
+    void Mouse(QMouseEvent* e, UINT left, UINT right, UINT middle) {
+        if (!owner_) return NativeMouse(e);
+        UINT msg = e->button() == Qt::LeftButton     ? left
+                   : e->button() == Qt::RightButton  ? right
+                   : e->button() == Qt::MiddleButton ? middle
+                                                     : (e->type() == QEvent::MouseMove ? WM_MOUSEMOVE : 0);
+        if (e->type() == QEvent::MouseMove) msg = WM_MOUSEMOVE;
+        if (!msg) return NativeMouse(e);
+        WPARAM flags = 0;
+        if (e->buttons() & Qt::LeftButton) flags |= MK_LBUTTON;
+        if (e->buttons() & Qt::RightButton) flags |= MK_RBUTTON;
+        if (e->buttons() & Qt::MiddleButton) flags |= MK_MBUTTON;
+        if (e->modifiers() & Qt::ShiftModifier) flags |= MK_SHIFT;
+        if (e->modifiers() & Qt::ControlModifier) flags |= MK_CONTROL;
+        const QPoint p = mapTo(parentWidget(), e->position().toPoint());
+        QPointer<TLineEdit> self(this);
+        TCustomEdit* owner = owner_;
+        owner->pendingMouse_ = e;
+        owner->Perform(msg, flags, MAKELPARAM(p.x(), p.y()));
+        if (self && owner_) owner_->pendingMouse_ = nullptr;
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        Mouse(e, WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override { Mouse(e, WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP); }
+    void mouseDoubleClickEvent(QMouseEvent* e) override {
+        Mouse(e, WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDBLCLK);
+    }
+    void mouseMoveEvent(QMouseEvent* e) override { Mouse(e, 0, 0, 0); }
+    void contextMenuEvent(QContextMenuEvent* e) override {
+        // The right button's release shows the control's PopupMenu; without one, the edit's own.
+        if (!owner_ || owner_->GetPopupMenu()) return;
+        const QPoint g = e->globalPos();
+        owner_->GetStandardMenu()->Popup(g.x(), g.y());
+    }
+    void paintEvent(QPaintEvent* e) override {
+        if (owner_) PaintHook(true);
+        QLineEdit::paintEvent(e);
+        if (owner_) PaintHook(false);
+    }
+    void PaintHook(bool before) {
+        QPainter painter(this);
+        HDC dc = CreateDCForPainter(&painter, width(), height());
+        TCanvas canvas;
+        canvas.SetHandle(dc);
+        canvas.GetFont()->Assign(owner_->GetFont());
+        canvas.GetBrush()->SetColor(owner_->GetColor());
+        try {
+            if (before)
+                owner_->PaintBackground(&canvas);
+            else
+                owner_->PaintOverlay(&canvas);
+        } catch (...) {
+            canvas.SetHandle(nullptr);
+            ReleasePainterDC(dc);
+            throw;
+        }
+        canvas.SetHandle(nullptr);
+        ReleasePainterDC(dc);
     }
     void focusInEvent(QFocusEvent* e) override {
         // Focus that arrives by keyboard or from the program selects the text (AutoSelect);
@@ -423,6 +576,8 @@ VCL_REGISTER_CLASS(TCustomEdit) {}
 TCustomEdit::TCustomEdit(TComponent* owner) : TWinControl(owner) {
     color_ = clWindow;
     edit_ = new TLineEdit(this, widget_);
+    edit_->setAcceptDrops(false);
+    edit_->setContextMenuPolicy(Qt::DefaultContextMenu);
     edit_->show();
     QObject::connect(edit_, &QLineEdit::textChanged, [this](const QString& t) {
         if (charCase_ != ecNormal) {
@@ -435,7 +590,7 @@ TCustomEdit::TCustomEdit(TComponent* owner) : TWinControl(owner) {
             }
         }
         text_ = Vcl::FromQString(t);
-        if (!settingText_) Change();
+        Perform(CN_COMMAND, MAKEWPARAM(0, EN_CHANGE), 0);
     });
     SetTabStop(true);
     widget_->setFocusProxy(edit_);
@@ -454,11 +609,15 @@ AnsiString TCustomEdit::GetText() const {
 }
 
 void TCustomEdit::SetText(const AnsiString& s) {
+    modified_ = false;
     if (s == text_) return;
     QString q = Vcl::ToQString(s);
     if (maxLength_ > 0 && q.size() > maxLength_) q.truncate(maxLength_);
     // Change fires once, from the line edit's signal.
+    settingText_ = true;
     edit_->setText(q);
+    settingText_ = false;
+    modified_ = false;
 }
 
 void TCustomEdit::SetMaxLength(int v) {
@@ -482,23 +641,42 @@ void TCustomEdit::SetPasswordChar(char c) {
 }
 
 int TCustomEdit::GetSelStart() const {
-    return edit_->hasSelectedText() ? edit_->selectionStart() : edit_->cursorPosition();
+    const int u = edit_->hasSelectedText() ? edit_->selectionStart() : edit_->cursorPosition();
+    return CharIndex(edit_->text(), u);
 }
 
 void TCustomEdit::SetSelStart(int v) {
-    edit_->setCursorPosition(v);
+    edit_->setCursorPosition(UnitIndex(edit_->text(), std::max(0, v)));
 }
 
 int TCustomEdit::GetSelLength() const {
-    return static_cast<int>(edit_->selectedText().size());
+    if (!edit_->hasSelectedText()) return 0;
+    const QString t = edit_->text();
+    const int start = edit_->selectionStart();
+    return CharIndex(t, start + static_cast<int>(edit_->selectedText().size())) - CharIndex(t, start);
 }
 
 void TCustomEdit::SetSelLength(int v) {
-    edit_->setSelection(GetSelStart(), v);
+    const QString t = edit_->text();
+    const int start = UnitIndex(t, GetSelStart());
+    const int end = UnitIndex(t, GetSelStart() + std::max(0, v));
+    edit_->setSelection(start, end - start);
+}
+
+AnsiString TCustomEdit::GetSelText() const {
+    return Vcl::FromQString(edit_->selectedText());
 }
 
 void TCustomEdit::SelectAll() {
     edit_->selectAll();
+}
+
+bool TCustomEdit::CanUndo() const {
+    return edit_->isUndoAvailable();
+}
+
+void TCustomEdit::Undo() {
+    edit_->undo();
 }
 
 void TCustomEdit::SetFocus() {
@@ -506,10 +684,302 @@ void TCustomEdit::SetFocus() {
     edit_->setFocus(Qt::OtherFocusReason);
 }
 
+void TCustomEdit::SetTextAlignment(TAlignment a) {
+    textAlignment_ = a;
+    Qt::Alignment h = a == taRightJustify ? Qt::AlignRight : a == taCenter ? Qt::AlignHCenter : Qt::AlignLeft;
+    edit_->setAlignment(h | Qt::AlignVCenter);
+}
+
+void TCustomEdit::SetBevelKind(TBevelKind v) {
+    if (v == bevelKind_) return;
+    bevelKind_ = v;
+    UpdateWidgetGeometry();
+    edit_->update();
+}
+
+void TCustomEdit::SetBevelEdges(TBevelEdges v) {
+    v &= BevelEdgesAll;
+    if (v == bevelEdges_) return;
+    bevelEdges_ = v;
+    UpdateWidgetGeometry();
+    edit_->update();
+}
+
+void TCustomEdit::SetBevelInner(TBevelCut v) {
+    if (v == bevelInner_) return;
+    bevelInner_ = v;
+    UpdateWidgetGeometry();
+    edit_->update();
+}
+
+void TCustomEdit::SetBevelOuter(TBevelCut v) {
+    if (v == bevelOuter_) return;
+    bevelOuter_ = v;
+    UpdateWidgetGeometry();
+    edit_->update();
+}
+
+TRect TCustomEdit::BevelInsets() const {
+    if (bevelKind_ == bkNone) return TRect(0, 0, 0, 0);
+    int w = (bevelInner_ != bvNone ? 1 : 0) + (bevelOuter_ != bvNone ? 1 : 0);
+    if (bevelKind_ == bkFlat) w = 1;
+    auto has = [this](TBevelEdge e) { return (bevelEdges_ & (1u << e)) != 0; };
+    return TRect(has(beLeft) ? w : 0, has(beTop) ? w : 0, has(beRight) ? w : 0, has(beBottom) ? w : 0);
+}
+
+void TCustomEdit::PaintBevel(TCanvas* canvas) {
+    if (bevelKind_ == bkNone) return;
+    auto has = [this](TBevelEdge e) { return (bevelEdges_ & (1u << e)) != 0; };
+    TRect r(0, 0, width_, height_);
+    // One ring per cut, outer first: lowered shows dark top-left and light bottom-right.
+    auto ring = [&](TBevelCut cut, TColor dark, TColor light) {
+        if (cut == bvNone) return;
+        const TColor tl = cut == bvRaised ? light : cut == bvSpace ? clBtnFace : dark;
+        const TColor br = cut == bvRaised ? dark : cut == bvSpace ? clBtnFace : light;
+        TCanvas& c = *canvas;
+        c.GetPen()->SetWidth(1);
+        c.GetPen()->SetStyle(psSolid);
+        if (has(beTop)) {
+            c.GetPen()->SetColor(tl);
+            c.MoveTo(r.Left, r.Top);
+            c.LineTo(r.Right, r.Top);
+        }
+        if (has(beLeft)) {
+            c.GetPen()->SetColor(tl);
+            c.MoveTo(r.Left, r.Top);
+            c.LineTo(r.Left, r.Bottom);
+        }
+        if (has(beBottom)) {
+            c.GetPen()->SetColor(br);
+            c.MoveTo(r.Left, r.Bottom - 1);
+            c.LineTo(r.Right, r.Bottom - 1);
+        }
+        if (has(beRight)) {
+            c.GetPen()->SetColor(br);
+            c.MoveTo(r.Right - 1, r.Top);
+            c.LineTo(r.Right - 1, r.Bottom);
+        }
+        if (has(beLeft)) ++r.Left;
+        if (has(beTop)) ++r.Top;
+        if (has(beRight)) --r.Right;
+        if (has(beBottom)) --r.Bottom;
+    };
+    if (bevelKind_ == bkFlat) {
+        ring(bvLowered, clWindowFrame, clWindowFrame);
+        return;
+    }
+    ring(bevelOuter_, clBtnShadow, clBtnHighlight);
+    ring(bevelInner_, bevelKind_ == bkSoft ? clBtnShadow : cl3DDkShadow,
+         bevelKind_ == bkSoft ? clBtnFace : cl3DLight);
+}
+
+void TCustomEdit::SetTransparentBackground(bool v) {
+    if (v == transparentBackground_) return;
+    transparentBackground_ = v;
+    ColorChanged();
+}
+
+TRect TCustomEdit::GetTextRect() const {
+    if (customTextRect_) return textRect_;
+    const TRect b = BevelInsets();
+    return TRect(b.Left, b.Top, width_ - b.Right, height_ - b.Bottom);
+}
+
+void TCustomEdit::SetTextRect(const TRect& r) {
+    textRect_ = r;
+    customTextRect_ = true;
+    UpdateWidgetGeometry();
+}
+
+int TCustomEdit::CharFromPos(int x, int y) const {
+    const int u = edit_->cursorPositionAt(QPoint(x - edit_->x(), y - edit_->y()));
+    return CharIndex(edit_->text(), u);
+}
+
+TPoint TCustomEdit::PosFromChar(int index) const {
+    // The caret's place at that index, the selection kept as it was.
+    const QString t = edit_->text();
+    const bool sel = edit_->hasSelectedText();
+    const int start = edit_->selectionStart();
+    const int length = static_cast<int>(edit_->selectedText().size());
+    const int caret = edit_->cursorPosition();
+    const QSignalBlocker block(edit_);
+    edit_->setCursorPosition(UnitIndex(t, std::max(0, index)));
+    const QRect r = edit_->CaretRect();
+    if (sel)
+        edit_->setSelection(caret == start ? start + length : start, caret == start ? -length : length);
+    else
+        edit_->setCursorPosition(caret);
+    return TPoint(r.center().x() + edit_->x(), r.top() + edit_->y());
+}
+
+TPopupMenu* TCustomEdit::GetStandardMenu() {
+    if (standardMenu_) return standardMenu_;
+    standardMenu_ = new TPopupMenu(this);
+    auto add = [this](const char* caption, std::function<void()> run) {
+        auto* item = new TMenuItem(standardMenu_);
+        item->SetCaption(caption);
+        item->OnClick = [run](TObject*) { run(); };
+        standardMenu_->GetItems()->Add(item);
+    };
+    add("&Undo", [this] { Undo(); });
+    add("-", [] {});
+    add("Cu&t", [this] { Perform(WM_CUT); });
+    add("&Copy", [this] { Perform(WM_COPY); });
+    add("&Paste", [this] { Perform(WM_PASTE); });
+    add("&Delete", [this] {
+        if (!readOnly_ && edit_->hasSelectedText()) {
+            edit_->del();
+            modified_ = true;
+        }
+    });
+    add("-", [] {});
+    add("Select &All", [this] { SelectAll(); });
+    return standardMenu_;
+}
+
+void TCustomEdit::KeyEvent(void* qtKeyEvent) {
+    auto* e = static_cast<QKeyEvent*>(qtKeyEvent);
+    const TKeyTranslation k = TranslateKeyEvent(e);
+    const WORD vk = k.VirtualKey;
+    const Qt::KeyboardModifiers mods = e->modifiers();
+    unsigned code = static_cast<unsigned char>(k.Char);
+    if (vk == VK_RETURN && (mods & Qt::ControlModifier)) code = 10;
+    if (code == 0 && !e->text().isEmpty()) {
+        const char32_t c = e->text().toUcs4().value(0);
+        if (c >= 0x80) code = static_cast<unsigned>(c);
+    }
+    const bool charPhase = HasCharPhase(code) && !(mods & Qt::AltModifier);
+    const LPARAM data = static_cast<LPARAM>(1u | (ScanCode(vk, mods & Qt::KeypadModifier) << 16));
+    QPointer<QLineEdit> alive(edit_);
+    focusMoved_ = false;
+    if (vk != 0) {
+        TMessage m{WM_KEYDOWN, vk, data, 0};
+        WndProc(m);
+        if (!alive) return;
+    }
+    if (charPhase && !focusMoved_) {
+        TMessage m{WM_CHAR, code, data, 0};
+        WndProc(m);
+    } else if ((mods & Qt::AltModifier) && static_cast<unsigned char>(k.Char) > ' ') {
+        // Alt and a letter: the form's accelerators.
+        if (TCustomForm* form = GetParentForm()) form->Perform(CM_DIALOGCHAR, static_cast<BYTE>(k.Char));
+    }
+}
+
+void TCustomEdit::NativeKeyDown(WORD key) {
+    const TShiftState shift = Vcl::KeyboardShiftState();
+    const bool ctrl = shift.Contains(ssCtrl), sh = shift.Contains(ssShift), alt = shift.Contains(ssAlt);
+    switch (key) {
+    case VK_TAB:
+        if (!ctrl && !alt) focusMoved_ = edit_->MoveFocus(!sh);
+        return;
+    case VK_INSERT:
+        if (sh && !ctrl)
+            Perform(WM_PASTE);
+        else if (ctrl && !sh)
+            Perform(WM_COPY);
+        return;
+    case VK_DELETE:
+        if (sh) {
+            Perform(WM_CUT);
+            return;
+        }
+        break;
+    case VK_BACK:
+    case VK_RETURN:
+    case VK_ESCAPE:
+        return;
+    default:
+        break;
+    }
+    const int qtKey = QtKeyFromVirtualKey(key);
+    if (qtKey == 0) return;
+    // Keys that type a character act in the character phase.
+    if (qtKey >= Qt::Key_Space && qtKey <= Qt::Key_AsciiTilde &&
+        (!ctrl || qtKey == Qt::Key_C || qtKey == Qt::Key_V || qtKey == Qt::Key_X))
+        return;
+    Qt::KeyboardModifiers mods;
+    if (sh) mods |= Qt::ShiftModifier;
+    if (ctrl) mods |= Qt::ControlModifier;
+    if (alt) mods |= Qt::AltModifier;
+    const QString before = edit_->text();
+    QKeyEvent ev(QEvent::KeyPress, qtKey, mods, QString());
+    edit_->NativeKey(&ev);
+    if (edit_->text() != before) modified_ = true;
+}
+
+void TCustomEdit::NativeChar(unsigned code) {
+    switch (code) {
+    case 3:
+        Perform(WM_COPY);
+        return;
+    case 22:
+        Perform(WM_PASTE);
+        return;
+    case 24:
+        Perform(WM_CUT);
+        return;
+    case 8:
+        if (readOnly_) return;
+        edit_->backspace();
+        modified_ = true;
+        return;
+    default:
+        if (code < 32 || code == 127 || readOnly_) return;
+        edit_->insert(QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1));
+        modified_ = true;
+        return;
+    }
+}
+
 // A left press puts the caret at the point and focuses the edit as a mouse press does; the press
 // then reaches the mouse events.
 void TCustomEdit::DefaultHandler(TMessage& msg) {
-    if (msg.Msg == WM_LBUTTONDOWN && GetEnabled()) {
+    switch (msg.Msg) {
+    case WM_KEYDOWN:
+        TWinControl::DefaultHandler(msg);
+        if (msg.WParam != 0) NativeKeyDown(static_cast<WORD>(msg.WParam));
+        return;
+    case WM_CHAR:
+        if (msg.WParam < 0x80) TWinControl::DefaultHandler(msg);
+        if (msg.WParam != 0) NativeChar(static_cast<unsigned>(msg.WParam));
+        return;
+    case WM_COPY:
+        if (!passwordChar_ && edit_->hasSelectedText())
+            SetClipboardText(Vcl::FromQString(edit_->selectedText()));
+        return;
+    case WM_CUT:
+        if (passwordChar_ || readOnly_ || !edit_->hasSelectedText()) return;
+        SetClipboardText(Vcl::FromQString(edit_->selectedText()));
+        edit_->del();
+        modified_ = true;
+        return;
+    case WM_PASTE: {
+        if (readOnly_) return;
+        QString t = Vcl::ToQString(GetClipboardText());
+        const qsizetype br = t.indexOf(QRegularExpression("[\r\n]"));
+        if (br >= 0) t.truncate(br);
+        if (t.isEmpty()) return;
+        edit_->insert(t);
+        modified_ = true;
+        return;
+    }
+    case CN_COMMAND:
+        if (HIWORD(msg.WParam) == EN_CHANGE) Change();
+        return;
+    default:
+        break;
+    }
+    if (pendingMouse_ &&
+        (msg.Msg == WM_LBUTTONDOWN || msg.Msg == WM_LBUTTONUP || msg.Msg == WM_MOUSEMOVE ||
+         msg.Msg == WM_LBUTTONDBLCLK || msg.Msg == WM_RBUTTONDOWN || msg.Msg == WM_RBUTTONUP)) {
+        auto* e = static_cast<QMouseEvent*>(pendingMouse_);
+        pendingMouse_ = nullptr;
+        QPointer<QLineEdit> alive(edit_);
+        edit_->NativeMouse(e);
+        if (!alive) return;
+    } else if (msg.Msg == WM_LBUTTONDOWN && GetEnabled()) {
         const QPoint at(GET_X_LPARAM(msg.LParam) - edit_->x(), GET_Y_LPARAM(msg.LParam) - edit_->y());
         edit_->setCursorPosition(edit_->cursorPositionAt(at));
         if (!edit_->hasFocus()) edit_->setFocus(Qt::MouseFocusReason); // keeps the caret
@@ -519,6 +989,22 @@ void TCustomEdit::DefaultHandler(TMessage& msg) {
 
 void TCustomEdit::Change() {
     if (OnChange) OnChange(this);
+}
+
+void TCustomEdit::PaintBackground(TCanvas*) {}
+
+void TCustomEdit::PaintOverlay(TCanvas* canvas) {
+    PaintBevel(canvas);
+}
+
+void TCustomEdit::MouseEnter() {
+    mouseIn_ = true;
+    TWinControl::MouseEnter();
+}
+
+void TCustomEdit::MouseLeave() {
+    mouseIn_ = false;
+    TWinControl::MouseLeave();
 }
 
 void TCustomEdit::FontChanged() {
@@ -532,8 +1018,11 @@ void TCustomEdit::FontChanged() {
 void TCustomEdit::ColorChanged() {
     TWinControl::ColorChanged();
     QPalette pal = edit_->palette();
-    pal.setColor(QPalette::Base, Vcl::ToQColor(color_));
+    pal.setColor(QPalette::Base, transparentBackground_ ? QColor(Qt::transparent) : Vcl::ToQColor(color_));
     edit_->setPalette(pal);
+    edit_->setAutoFillBackground(false);
+    widget_->setAttribute(Qt::WA_NoSystemBackground, transparentBackground_);
+    widget_->update();
 }
 
 void TCustomEdit::EnabledChanged() {
@@ -544,20 +1033,13 @@ void TCustomEdit::EnabledChanged() {
 void TCustomEdit::UpdateWidgetGeometry() {
     TWinControl::UpdateWidgetGeometry();
     edit_->setGeometry(0, 0, width_, height_);
+    const TRect r = GetTextRect();
+    edit_->setTextMargins(r.Left, r.Top, std::max(0, width_ - r.Right), std::max(0, height_ - r.Bottom));
 }
 
 VCL_REGISTER_CLASS(TEdit) {
-    Vcl::PublishWinControlProps(b);
-    b.Bool("AutoSelect", &TEdit::GetAutoSelect, &TEdit::SetAutoSelect, true)
-        .Bool("AutoSize", &TEdit::GetAutoSize, &TEdit::SetAutoSize, true)
-        .Enum("BorderStyle", &TEdit::GetBorderStyle, &TEdit::SetBorderStyle, {"bsNone", "bsSingle"}, bsSingle)
-        .Enum("CharCase", &TEdit::GetCharCase, &TEdit::SetCharCase,
-              {"ecNormal", "ecUpperCase", "ecLowerCase"}, ecNormal)
-        .Int("MaxLength", &TEdit::GetMaxLength, &TEdit::SetMaxLength, 0)
-        .Char("PasswordChar", &TEdit::GetPasswordChar, &TEdit::SetPasswordChar, '\0')
-        .Bool("ReadOnly", &TEdit::GetReadOnly, &TEdit::SetReadOnly, false)
-        .String("Text", &TEdit::GetText, &TEdit::SetText)
-        .Event("OnChange", &TEdit::OnChange);
+    Vcl::PublishEditProps(b);
+    b.String("Text", &TEdit::GetText, &TEdit::SetText).Event("OnChange", &TEdit::OnChange);
 }
 
 TEdit::TEdit(TComponent* owner) : TCustomEdit(owner) {}

@@ -118,7 +118,26 @@ protected:
     bool IsRadio() const override { return true; }
 };
 
+// The edit's change notice, sent through WndProc as the command message's notification.
+inline constexpr UINT CN_COMMAND = CM_BASE + 0x0F00 + WM_COMMAND;
+inline constexpr WORD EN_CHANGE = 0x0300;
+
+enum TBevelKind { bkNone, bkTile, bkSoft, bkFlat };
+enum TBevelEdge { beLeft, beTop, beRight, beBottom };
+using TBevelEdges = unsigned; // bit (1 << TBevelEdge)
+inline constexpr TBevelEdges BevelEdgesAll = 0x0F;
+
 // A single-line edit box (a Qt line edit inside the control's widget).
+//
+// Keys come in two phases as in a Windows edit: WM_KEYDOWN (virtual key, KeyDown) and then, for
+// printable characters and the codes 3, 8, 9, 10, 13, 22, 24 and 27, WM_CHAR (KeyPress). Either
+// phase may be overridden in WndProc and dropped (WParam 0) or passed on; a dropped key-down never
+// suppresses the character. Delete, arrows, Home and End act at key-down; the base inserts only
+// characters that are passed on (never one below 32), Backspace (8) deletes, and 3, 22 and 24
+// become WM_COPY, WM_PASTE and WM_CUT, as Shift+Ins, Ctrl+Ins, Shift+Del and the context menu do.
+// A Tab key-down that is passed on moves the focus (Shift: back) and then has no character phase.
+// Every change of the text (typed or set) sends one CN_COMMAND with EN_CHANGE, whose default
+// handling calls Change. Caret, selection and lengths count characters of the UTF-8 window text.
 class TCustomEdit : public TWinControl {
     VCL_DECLARE_CLASS(TCustomEdit, TWinControl)
 public:
@@ -140,26 +159,79 @@ public:
     void SetAutoSelect(bool v) { autoSelect_ = v; }
     bool GetAutoSize() const { return autoSize_; }
     void SetAutoSize(bool v) { autoSize_ = v; }
+    bool GetHideSelection() const { return hideSelection_; }
+    void SetHideSelection(bool v) { hideSelection_ = v; }
     int GetSelStart() const;
     void SetSelStart(int v);
     int GetSelLength() const;
     void SetSelLength(int v);
+    // The selected part of the window text.
+    AnsiString GetSelText() const;
     void SelectAll();
     void Clear() { SetText(AnsiString()); }
     void SetFocus() override;
+    // Set by typing and by the program; SetText clears it.
+    bool GetModified() const { return modified_; }
+    void SetModified(bool v) { modified_ = v; }
+    bool CanUndo() const;
+    void Undo();
+    // Through WM_COPY, WM_CUT and WM_PASTE, so subclasses see them.
+    void CopyToClipboard() { Perform(WM_COPY); }
+    void CutToClipboard() { Perform(WM_CUT); }
+    void PasteFromClipboard() { Perform(WM_PASTE); }
+    // Text alignment inside the text rectangle.
+    TAlignment GetTextAlignment() const { return textAlignment_; }
+    void SetTextAlignment(TAlignment a);
+    // Bevels drawn around the edit inside its bounds (the text moves in by their width).
+    TBevelKind GetBevelKind() const { return bevelKind_; }
+    void SetBevelKind(TBevelKind v);
+    TBevelEdges GetBevelEdges() const { return bevelEdges_; }
+    void SetBevelEdges(TBevelEdges v);
+    TBevelCut GetBevelInner() const { return bevelInner_; }
+    void SetBevelInner(TBevelCut v);
+    TBevelCut GetBevelOuter() const { return bevelOuter_; }
+    void SetBevelOuter(TBevelCut v);
+    // Transparent: the parent's picture shows behind the text.
+    bool GetTransparentBackground() const { return transparentBackground_; }
+    void SetTransparentBackground(bool v);
+    // The rectangle the text is laid out in (client coordinates).
+    TRect GetTextRect() const;
+    void SetTextRect(const TRect& r);
+    // Character index nearest a client point, and the client point of a character's top-left
+    // (index = length gives the end of the text).
+    int CharFromPos(int x, int y) const;
+    TPoint PosFromChar(int index) const;
+    // Whether the mouse is over the edit.
+    bool MouseInControl() const { return mouseIn_; }
+    // The context menu the edit shows when no PopupMenu is set: Undo, Cut, Copy, Paste, Delete
+    // and Select All, through the edit's messages. Made on first use; owned by the edit.
+    TPopupMenu* GetStandardMenu();
+    void DefaultHandler(TMessage& msg) override;
 
     TNotifyEvent OnChange;
 
 protected:
     virtual void Change();
-    void DefaultHandler(TMessage& msg) override;
+    // Painting around the line edit's own: before it (behind the text; only seen where the
+    // background is transparent) and after it, on a canvas of the client area.
+    virtual void PaintBackground(TCanvas* canvas);
+    virtual void PaintOverlay(TCanvas* canvas);
     void FontChanged() override;
     void ColorChanged() override;
     void EnabledChanged() override;
     void UpdateWidgetGeometry() override;
+    void MouseEnter() override;
+    void MouseLeave() override;
+    // The bevel's width on each side (left, top, right, bottom).
+    TRect BevelInsets() const;
 
 private:
     class TLineEdit;
+    friend class TLineEdit;
+    void KeyEvent(void* qtKeyEvent);
+    void NativeKeyDown(WORD key);
+    void NativeChar(unsigned code);
+    void PaintBevel(TCanvas* canvas);
     TLineEdit* edit_ = nullptr;
     int maxLength_ = 0;
     bool readOnly_ = false;
@@ -168,7 +240,21 @@ private:
     char passwordChar_ = 0;
     bool autoSelect_ = true;
     bool autoSize_ = true;
+    bool hideSelection_ = true;
     bool settingText_ = false;
+    bool modified_ = false;
+    bool mouseIn_ = false;
+    bool focusMoved_ = false;
+    bool transparentBackground_ = false;
+    TAlignment textAlignment_ = taLeftJustify;
+    TBevelKind bevelKind_ = bkNone;
+    TBevelEdges bevelEdges_ = BevelEdgesAll;
+    TBevelCut bevelInner_ = bvRaised;
+    TBevelCut bevelOuter_ = bvLowered;
+    TRect textRect_;
+    bool customTextRect_ = false;
+    TPopupMenu* standardMenu_ = nullptr;
+    void* pendingMouse_ = nullptr; // the Qt mouse event being dispatched, for the native handling
 };
 
 class TEdit : public TCustomEdit {
@@ -176,6 +262,31 @@ class TEdit : public TCustomEdit {
 public:
     explicit TEdit(TComponent* owner);
 };
+
+namespace Vcl {
+// The published properties of an edit box, without Text and OnChange (subclasses add them where
+// they want them in their table).
+template <class T> void PublishEditProps(TClassBuilder<T>& b) {
+    PublishWinControlProps(b);
+    b.Bool("AutoSelect", &T::GetAutoSelect, &T::SetAutoSelect, true)
+        .Bool("AutoSize", &T::GetAutoSize, &T::SetAutoSize, true)
+        .Set("BevelEdges", &T::GetBevelEdges, &T::SetBevelEdges, {"beLeft", "beTop", "beRight", "beBottom"},
+             BevelEdgesAll)
+        .Enum("BevelInner", &T::GetBevelInner, &T::SetBevelInner,
+              {"bvNone", "bvLowered", "bvRaised", "bvSpace"}, bvRaised)
+        .Enum("BevelKind", &T::GetBevelKind, &T::SetBevelKind, {"bkNone", "bkTile", "bkSoft", "bkFlat"},
+              bkNone)
+        .Enum("BevelOuter", &T::GetBevelOuter, &T::SetBevelOuter,
+              {"bvNone", "bvLowered", "bvRaised", "bvSpace"}, bvLowered)
+        .Enum("BorderStyle", &T::GetBorderStyle, &T::SetBorderStyle, {"bsNone", "bsSingle"}, bsSingle)
+        .Enum("CharCase", &T::GetCharCase, &T::SetCharCase, {"ecNormal", "ecUpperCase", "ecLowerCase"},
+              ecNormal)
+        .Bool("HideSelection", &T::GetHideSelection, &T::SetHideSelection, true)
+        .Int("MaxLength", &T::GetMaxLength, &T::SetMaxLength, 0)
+        .Char("PasswordChar", &T::GetPasswordChar, &T::SetPasswordChar, '\0')
+        .Bool("ReadOnly", &T::GetReadOnly, &T::SetReadOnly, false);
+}
+} // namespace Vcl
 
 // A push button. Clicking it sets its form's ModalResult when ModalResult is not mrNone.
 class TButton : public TButtonControl {

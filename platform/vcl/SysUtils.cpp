@@ -17,11 +17,45 @@
 #include <limits>
 
 #include <atomic>
+#include <clocale>
 #include <fcntl.h>
+#include <fnmatch.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+TFormatSettings LocaleFormatSettings() {
+    TFormatSettings fs;
+    locale_t loc = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));
+    if (!loc) return fs;
+    const char* point = nl_langinfo_l(RADIXCHAR, loc);
+    const char* group = nl_langinfo_l(THOUSEP, loc);
+    if (point && point[0] && !point[1]) fs.DecimalSeparator = point[0];
+    if (group && group[0] && !group[1])
+        fs.ThousandSeparator = group[0];
+    else
+        fs.ThousandSeparator = fs.DecimalSeparator == ',' ? '.' : ',';
+    if (fs.ThousandSeparator == fs.DecimalSeparator)
+        fs.ThousandSeparator = fs.DecimalSeparator == ',' ? '.' : ',';
+    freelocale(loc);
+    return fs;
+}
+
+// "." and "," of a C-formatted number replaced by the separators of the settings.
+AnsiString Localized(AnsiString s) {
+    const TFormatSettings fs = FormatSettings;
+    if (fs.DecimalSeparator == '.' && fs.ThousandSeparator == ',') return s;
+    for (char& c : s) {
+        if (c == '.')
+            c = fs.DecimalSeparator;
+        else if (c == ',')
+            c = fs.ThousandSeparator;
+    }
+    return s;
+}
+
 AnsiString Printf(const char* fmt, int precision, double v) {
     char buf[512];
     int n = std::snprintf(buf, sizeof buf, fmt, precision, v);
@@ -243,12 +277,13 @@ struct TFormatter {
                 int p = precision < 0 ? 2 : std::min(precision, 18);
                 text = Fixed(v, p);
                 if (type != 'F') text = GroupThousands(text);
+                if (type != 'M') text = Localized(text);
                 if (type == 'M') text = (text[0] == '-') ? "-$" + text.substr(1) : "$" + text;
             } else if (type == 'E') {
                 int p = precision < 0 ? 15 : std::clamp(precision, 1, 18);
                 text = FixExponent(Printf("%.*E", p - 1, v), 3);
             } else {
-                text = GeneralFloat(v, precision < 0 ? 15 : std::max(precision, 1));
+                text = Localized(GeneralFloat(v, precision < 0 ? 15 : std::max(precision, 1)));
             }
             break;
         }
@@ -326,8 +361,10 @@ AnsiString Format(const AnsiString& format, const std::vector<TVarRec>& args) {
 // ---------------------------------------------------------------------------------------------
 // 2. Number formats
 
+TFormatSettings FormatSettings = LocaleFormatSettings();
+
 AnsiString FloatToStr(double value) {
-    return GeneralFloat(value, 15);
+    return Localized(GeneralFloat(value, 15));
 }
 
 namespace {
@@ -849,7 +886,12 @@ std::int64_t StrToInt64Def(const AnsiString& s, std::int64_t def) {
 }
 
 bool TryStrToFloat(const AnsiString& s, double& value) {
-    const AnsiString t = Trim(s);
+    AnsiString t = Trim(s);
+    const char point = FormatSettings.DecimalSeparator;
+    if (point != '.') {
+        if (t.find('.') != AnsiString::npos) return false;
+        std::replace(t.begin(), t.end(), point, '.');
+    }
     if (t.empty()) return false;
     // Only plain decimal forms: digits, one point, an optional exponent.
     std::size_t i = 0;
@@ -873,7 +915,9 @@ bool TryStrToFloat(const AnsiString& s, double& value) {
     }
     if (i != t.size()) return false;
     errno = 0;
-    const double v = std::strtod(t.c_str(), nullptr);
+    // The C locale's conversion, whatever LC_NUMERIC the process runs under.
+    static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
+    const double v = cLocale ? strtod_l(t.c_str(), nullptr, cLocale) : std::strtod(t.c_str(), nullptr);
     if (errno == ERANGE && std::isinf(v)) return false;
     value = v;
     return true;
@@ -1121,4 +1165,42 @@ int WriteFileAtomically(const AnsiString& fileName, const AnsiString& text, unsi
         ::close(dir);
     }
     return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// File search
+
+int FindFirst(const AnsiString& pattern, int, TSearchRec& rec) {
+    rec = TSearchRec();
+    const std::size_t slash = pattern.rfind('/');
+    const AnsiString folder = slash == AnsiString::npos ? AnsiString(".") : pattern.substr(0, slash + 1);
+    const AnsiString mask = slash == AnsiString::npos ? pattern : pattern.substr(slash + 1);
+    std::vector<AnsiString> names;
+    for (const char* dot : {".", ".."})
+        if (fnmatch(mask.c_str(), dot, 0) == 0) names.emplace_back(dot);
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder.empty() ? "/" : folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const AnsiString name = it->path().filename().string();
+        if (fnmatch(mask.c_str(), name.c_str(), FNM_PERIOD) == 0) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end(), std::greater<>());
+    rec.Pending = std::move(names);
+    rec.Folder = slash == AnsiString::npos ? AnsiString() : folder;
+    return FindNext(rec);
+}
+
+int FindNext(TSearchRec& rec) {
+    if (rec.Pending.empty()) return ENOENT;
+    const AnsiString name = rec.Pending.back();
+    rec.Pending.pop_back();
+    rec.Name = name;
+    std::error_code ec;
+    rec.Directory = std::filesystem::is_directory(
+        std::filesystem::path(rec.Folder.empty() ? "." : rec.Folder) / name, ec);
+    return 0;
+}
+
+void FindClose(TSearchRec& rec) {
+    rec.Pending.clear();
 }

@@ -52,6 +52,15 @@ struct TVarRec {
     TVarRec(const void* v) : Kind(vtPointer), Ptr(v) {}
 };
 
+// Separators of numbers: taken from the process locale at start (a separator that is not one
+// byte falls back to "." and ","); tests and callers may set them. Format's f, n and g and the
+// float conversions use them. User-interface thread writes only.
+struct TFormatSettings {
+    char DecimalSeparator = '.';
+    char ThousandSeparator = ',';
+};
+extern TFormatSettings FormatSettings;
+
 // Formats arguments the class library's way: %[index:][-][width][.precision]type with types
 // d u s f e g n m p x (x and X both give upper-case hex) and %%. A width or precision may be *.
 // d, u, x: precision is the least number of digits (zeros after the sign); a width written with a
@@ -98,7 +107,7 @@ int StrToIntDef(const AnsiString& s, int def);
 std::int64_t StrToInt64Def(const AnsiString& s, std::int64_t def);
 bool TryStrToInt(const AnsiString& s, int& value);
 bool TryStrToInt64(const AnsiString& s, std::int64_t& value);
-// Floating values use "." as decimal separator; throws EConvertError("'x' is not a valid
+// Floating values use FormatSettings.DecimalSeparator; throws EConvertError("'x' is not a valid
 // floating point value").
 double StrToFloat(const AnsiString& s);
 double StrToFloatDef(const AnsiString& s, double def);
@@ -148,6 +157,21 @@ bool RenameFile(const AnsiString& oldName, const AnsiString& newName);
 // never half of one. Returns 0, or the errno of the step that failed (the file is then unchanged).
 int WriteFileAtomically(const AnsiString& fileName, const AnsiString& text, unsigned mode = 0644);
 AnsiString GetCurrentDir();
+
+// File search by pattern: "folder/name*?" with * and ? matching in the name part only. Matches
+// come in name order (byte order), "." and ".." included for a pattern that matches them. The
+// attribute filter is accepted for callers and ignored: every entry counts. 0 when an entry was
+// found, else an errno-style value (ENOENT).
+inline constexpr int faAnyFile = 0x3F;
+struct TSearchRec {
+    AnsiString Name;
+    bool Directory = false;
+    AnsiString Folder;               // the folder searched, with its trailing "/"
+    std::vector<AnsiString> Pending; // the matches not handed out yet (last first)
+};
+int FindFirst(const AnsiString& pattern, int attr, TSearchRec& rec);
+int FindNext(TSearchRec& rec);
+void FindClose(TSearchRec& rec);
 
 // Nearest integer with ties to the even one (0.5 -> 0, 1.5 -> 2, -2.5 -> -2); values beyond the
 // type's range are clamped and NaN gives 0. Trunc drops the fraction.

@@ -1,0 +1,50 @@
+// The tool windows' per-paint work: the focus aid's update (samples, surface, enlarged patch) at
+// its 620-wide layout.
+#include "FocusWindow.h"
+#include "Globals.h"
+#include "instruments/VrCounter.h"
+#include "preview.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int FrameWidth = 2048, FrameHeight = 1536;
+
+// A star on a dark sky in the middle of a full frame.
+std::vector<BYTE> StarFrame() {
+    std::vector<BYTE> f(static_cast<std::size_t>(FrameWidth) * FrameHeight, 20);
+    for (int r = FrameHeight / 2 - 30; r < FrameHeight / 2 + 30; ++r)
+        for (int c = FrameWidth / 2 - 30; c < FrameWidth / 2 + 30; ++c) {
+            const double dx = c - FrameWidth / 2, dy = r - FrameHeight / 2;
+            f[static_cast<std::size_t>(r) * FrameWidth + c] =
+                static_cast<BYTE>(20 + 200 * std::exp(-(dx * dx + dy * dy) / 40.0));
+        }
+    return f;
+}
+
+void BM_FocusAidUpdate(benchmark::State& state) {
+    std::unique_ptr<TFocusForm> form(CreateForm<TFocusForm>(nullptr));
+    form->ApplyScreenLayout(1920, 1080);
+    const std::vector<BYTE> frame = StarFrame();
+    TBitmap display;
+    display.SetPixelFormat(pf24bit);
+    display.SetSize(FrameWidth, FrameHeight);
+    TPREVIEW preview;
+    preview.FocusX = FrameWidth / 2;
+    preview.FocusY = FrameHeight / 2;
+    int peak = 0;
+    for (auto _ : state) {
+        form->UpdateFocusAid(preview, frame.data(), FrameWidth, FrameHeight, FrameWidth, FrameHeight,
+                             &display, false);
+        peak += form->MAX->GetValue();
+    }
+    benchmark::DoNotOptimize(peak);
+}
+BENCHMARK(BM_FocusAidUpdate)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,643 @@
+// The typed edit: text classification and conversion, value, type and precision rules, focus
+// handling, validation and the error and modified states.
+#include "editing/AdvEdit.h"
+
+#include "vcl/IniFiles.h"
+#include "vcl/Registry.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace {
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool IsHexDigit(char c) {
+    return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+char DS() {
+    return FormatSettings.DecimalSeparator;
+}
+char TS() {
+    return FormatSettings.ThousandSeparator;
+}
+
+// Trunc into 64 bits, saturating (non-finite and out-of-range values never reach the cast).
+std::int64_t SaturatedTrunc(double v) {
+    if (std::isnan(v)) return 0;
+    if (v >= 9223372036854775807.0) return std::numeric_limits<std::int64_t>::max();
+    if (v <= -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(v);
+}
+
+AnsiString Decimals(int precision, char type) {
+    return "%." + IntToStr(precision) + type;
+}
+
+bool IsUtf8Lead(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Text helpers
+
+TAdvTextKind AdvEditText::Kind(const AnsiString& s) {
+    if (s.empty()) return tkText;
+    const char ts = TS(), ds = DS();
+    bool isInt = true, isFloat = s[0] != ts, isHex = true;
+    int minus = 0, points = 0;
+    std::ptrdiff_t lastTs = -1;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c == '-') ++minus;
+        if (c == ds) ++points;
+        if (c != '-' && !IsDigit(c)) isInt = false;
+        if (c != ',' && c != '-' && c != '.' && !IsDigit(c)) isFloat = false;
+        if (c == ts) {
+            if (lastTs >= 0 && static_cast<std::ptrdiff_t>(i) - lastTs < 3) isFloat = false;
+            lastTs = static_cast<std::ptrdiff_t>(i);
+        }
+        if (c != '-' && !IsHexDigit(c)) isHex = false;
+    }
+    if (minus >= 2 || points >= 2) return tkText;
+    if (isInt) return tkInteger;
+    if (isFloat) return tkFloat;
+    if (isHex) return tkHex;
+    return tkText;
+}
+
+double AdvEditText::ToFloat(const AnsiString& s) {
+    AnsiString t = s;
+    t.erase(std::remove(t.begin(), t.end(), TS()), t.end());
+    double v = 0;
+    return TryStrToFloat(t, v) ? v : 0;
+}
+
+std::int32_t AdvEditText::HexToInt(const AnsiString& s) {
+    std::uint32_t sum = 0, weight = 1;
+    for (std::size_t i = s.size(); i-- > 0;) {
+        const char c = s[i];
+        std::uint32_t d = 0;
+        if (IsDigit(c))
+            d = static_cast<std::uint32_t>(c - '0');
+        else if (c >= 'A' && c <= 'F')
+            d = static_cast<std::uint32_t>(c - 'A' + 10);
+        else if (c >= 'a' && c <= 'f')
+            d = static_cast<std::uint32_t>(c - 'a' + 10);
+        sum += d * weight;
+        weight *= 16;
+    }
+    return static_cast<std::int32_t>(sum);
+}
+
+double AdvEditText::PointToFloat(const AnsiString& s) {
+    std::size_t i = 0;
+    while (i < s.size() && s[i] == ' ')
+        ++i;
+    if (i < s.size() && s[i] == '+') ++i;
+    double v = 0;
+    const char* end = s.data() + s.size();
+    auto r = std::from_chars(s.data() + i, end, v);
+    if (r.ec != std::errc() || r.ptr != end || !std::isfinite(v)) return 0;
+    return v;
+}
+
+AnsiString AdvEditText::MixedCase(const AnsiString& s) {
+    static const AnsiString separators = " \"$()*,-./:[\\]";
+    auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
+    AnsiString r = s;
+    for (std::size_t i = 0; i < r.size(); ++i) {
+        if (i == 0 || separators.find(r[i - 1]) != AnsiString::npos)
+            r[i] = upper(r[i]);
+        else if (r[i] >= 'A' && r[i] <= 'Z')
+            r[i] = static_cast<char>(r[i] + 32);
+    }
+    if (r.size() > 2 && r.compare(0, 2, "Mc") == 0) r[2] = upper(r[2]);
+    if (r.size() > 3 && r.compare(0, 3, "Mac") == 0) r[3] = upper(r[3]);
+    for (std::size_t i = 3; i < r.size(); ++i)
+        if (r.compare(i - 3, 3, " Mc") == 0) r[i] = upper(r[i]);
+    const std::size_t n = r.size();
+    for (std::size_t i = n >= 2 ? n - 2 : 0; i < n; ++i) {
+        if ((i >= 2 && r.compare(i - 2, 2, " I") == 0) || (i >= 3 && r.compare(i - 3, 3, " II") == 0))
+            r[i] = upper(r[i]);
+    }
+    return r;
+}
+
+int AdvEditText::Length(const AnsiString& s) {
+    return static_cast<int>(std::count_if(s.begin(), s.end(), IsUtf8Lead));
+}
+
+AnsiString AdvEditText::Copy(const AnsiString& s, int index, int count) {
+    // Byte offset of the character with the 1-based index.
+    auto offset = [&s](int ch) {
+        std::size_t i = 0;
+        int n = 1;
+        while (i < s.size() && n < ch) {
+            ++i;
+            while (i < s.size() && !IsUtf8Lead(s[i]))
+                ++i;
+            ++n;
+        }
+        return i;
+    };
+    if (count <= 0) return AnsiString();
+    index = std::max(index, 1);
+    const std::size_t from = offset(index);
+    const std::size_t to = offset(index + count);
+    return from < s.size() ? s.substr(from, to - from) : AnsiString();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Persistence store
+
+TEditStore::TEditStore(bool registry, const AnsiString& key) {
+    if (registry)
+        reg_ = std::make_unique<TRegistryIniFile>(key);
+    else
+        ini_ = std::make_unique<TIniFile>(key);
+}
+
+TEditStore::~TEditStore() = default;
+
+AnsiString TEditStore::ReadString(const AnsiString& section, const AnsiString& ident,
+                                  const AnsiString& def) const {
+    return ini_ ? ini_->ReadString(section, ident, def) : reg_->ReadString(section, ident, def);
+}
+
+int TEditStore::ReadInteger(const AnsiString& section, const AnsiString& ident, int def) const {
+    return ini_ ? ini_->ReadInteger(section, ident, def) : reg_->ReadInteger(section, ident, def);
+}
+
+bool TEditStore::ValueExists(const AnsiString& section, const AnsiString& ident) const {
+    return ini_ ? ini_->ValueExists(section, ident) : reg_->ValueExists(section, ident);
+}
+
+void TEditStore::WriteString(const AnsiString& section, const AnsiString& ident, const AnsiString& value) {
+    if (ini_)
+        ini_->WriteString(section, ident, value);
+    else
+        reg_->WriteString(section, ident, value);
+}
+
+void TEditStore::WriteInteger(const AnsiString& section, const AnsiString& ident, int value) {
+    if (ini_)
+        ini_->WriteInteger(section, ident, value);
+    else
+        reg_->WriteInteger(section, ident, value);
+}
+
+void TEditStore::EraseSection(const AnsiString& section) {
+    if (ini_)
+        ini_->EraseSection(section);
+    else
+        reg_->EraseSection(section);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Class table
+
+VCL_REGISTER_CLASS(TAdvEdit) {
+    Vcl::PublishEditProps(b);
+    b.Bool("AllowNumericNullValue", &TAdvEdit::GetAllowNumericNullValue, &TAdvEdit::SetAllowNumericNullValue,
+           false)
+        .Bool("AutoFocus", &TAdvEdit::GetAutoFocus, &TAdvEdit::SetAutoFocus, false)
+        .Bool("AutoThousandSeparator", &TAdvEdit::GetAutoThousandSeparator,
+              &TAdvEdit::SetAutoThousandSeparator, true)
+        .Bool("CanUndo", &TAdvEdit::GetCanUndo, &TAdvEdit::SetCanUndo, true)
+        .Enum("EditAlign", &TAdvEdit::GetEditAlign, &TAdvEdit::SetEditAlign,
+              {"eaLeft", "eaRight", "eaDefault", "eaCenter"}, eaLeft)
+        .Enum("EditType", &TAdvEdit::GetEditType, &TAdvEdit::SetEditType,
+              {"etString", "etNumeric", "etFloat", "etUppercase", "etMixedCase", "etLowerCase", "etPassword",
+               "etMoney", "etRange", "etHex", "etAlphaNumeric", "etValidChars"},
+              etString)
+        .Color("ErrorColor", &TAdvEdit::GetErrorColor, &TAdvEdit::SetErrorColor, clRed)
+        .Color("ErrorFontColor", &TAdvEdit::GetErrorFontColor, &TAdvEdit::SetErrorFontColor, clWhite)
+        .Enum("FocusAlign", &TAdvEdit::GetFocusAlign, &TAdvEdit::SetFocusAlign,
+              {"eaLeft", "eaRight", "eaDefault", "eaCenter"}, eaDefault)
+        .Color("FocusColor", &TAdvEdit::GetFocusColor, &TAdvEdit::SetFocusColor, clNone)
+        .Color("FocusFontColor", &TAdvEdit::GetFocusFontColor, &TAdvEdit::SetFocusFontColor, clWindowText)
+        .Int("FocusWidthInc", &TAdvEdit::GetFocusWidthInc, &TAdvEdit::SetFocusWidthInc, 0)
+        .Color("ModifiedColor", &TAdvEdit::GetModifiedColor, &TAdvEdit::SetModifiedColor, clHighlight)
+        .Int("Precision", &TAdvEdit::GetPrecision, &TAdvEdit::SetPrecision, 0)
+        .Enum("PrecisionDisplay", &TAdvEdit::GetPrecisionDisplay, &TAdvEdit::SetPrecisionDisplay,
+              {"pdNormal", "pdShortest"}, pdNormal)
+        .String("Prefix", &TAdvEdit::GetPrefix, &TAdvEdit::SetPrefix, "")
+        .Bool("ShowError", &TAdvEdit::GetShowError, &TAdvEdit::SetShowError, false)
+        .Bool("ShowModified", &TAdvEdit::GetShowModified, &TAdvEdit::SetShowModified, false)
+        .Bool("Signed", &TAdvEdit::GetSigned, &TAdvEdit::SetSigned, false)
+        .String("Suffix", &TAdvEdit::GetSuffix, &TAdvEdit::SetSuffix, "")
+        .String("Text", &TAdvEdit::GetText, &TAdvEdit::SetText)
+        .String("ValidChars", &TAdvEdit::GetValidChars, &TAdvEdit::SetValidChars, "")
+        .String("Version", &TAdvEdit::GetVersion, &TAdvEdit::SetVersion, "2.8.1.14")
+        // Keys and clipboard
+        .Bool("ExcelStyleDecimalSeparator", &TAdvEdit::GetExcelStyleDecimalSeparator,
+              &TAdvEdit::SetExcelStyleDecimalSeparator, false)
+        .Int("LengthLimit", &TAdvEdit::GetLengthLimit, &TAdvEdit::SetLengthLimit, 0)
+        .Bool("ReturnIsTab", &TAdvEdit::GetReturnIsTab, &TAdvEdit::SetReturnIsTab, false)
+        .Bool("TabOnFullLength", &TAdvEdit::GetTabOnFullLength, &TAdvEdit::SetTabOnFullLength, false)
+        // Look and label
+        .Color("DisabledColor", &TAdvEdit::GetDisabledColor, &TAdvEdit::SetDisabledColor, clSilver)
+        .Bool("DisabledBorder", &TAdvEdit::GetDisabledBorder, &TAdvEdit::SetDisabledBorder, true)
+        .String("EmptyText", &TAdvEdit::GetEmptyText, &TAdvEdit::SetEmptyText, "")
+        .Int("ErrorMarkerLen", &TAdvEdit::GetErrorMarkerLen, &TAdvEdit::SetErrorMarkerLen, 0)
+        .Int("ErrorMarkerPos", &TAdvEdit::GetErrorMarkerPos, &TAdvEdit::SetErrorMarkerPos, 0)
+        .Bool("Flat", &TAdvEdit::GetFlat, &TAdvEdit::SetFlat, false)
+        .Color("FlatLineColor", &TAdvEdit::GetFlatLineColor, &TAdvEdit::SetFlatLineColor, clBlack)
+        .Bool("FlatParentColor", &TAdvEdit::GetFlatParentColor, &TAdvEdit::SetFlatParentColor, true)
+        .Bool("FocusBorder", &TAdvEdit::GetFocusBorder, &TAdvEdit::SetFocusBorder, false)
+        .Color("FocusBorderColor", &TAdvEdit::GetFocusBorderColor, &TAdvEdit::SetFocusBorderColor, clNone)
+        .Bool("FocusLabel", &TAdvEdit::GetFocusLabel, &TAdvEdit::SetFocusLabel, false)
+        .Bool("HintShowLargeText", &TAdvEdit::GetHintShowLargeText, &TAdvEdit::SetHintShowLargeText, false)
+        .Bool("LabelAlwaysEnabled", &TAdvEdit::GetLabelAlwaysEnabled, &TAdvEdit::SetLabelAlwaysEnabled, false)
+        .String("LabelCaption", &TAdvEdit::GetLabelCaption, &TAdvEdit::SetLabelCaption, "")
+        .Object("LabelFont", &TAdvEdit::GetLabelFont)
+        .Int("LabelMargin", &TAdvEdit::GetLabelMargin, &TAdvEdit::SetLabelMargin, 4)
+        .Enum("LabelPosition", &TAdvEdit::GetLabelPosition, &TAdvEdit::SetLabelPosition,
+              {"lpLeftTop", "lpLeftCenter", "lpLeftBottom", "lpTopLeft", "lpBottomLeft", "lpLeftTopLeft",
+               "lpLeftCenterLeft", "lpLeftBottomLeft", "lpTopCenter", "lpBottomCenter", "lpRightTop",
+               "lpRightCenter", "lpRighBottom"},
+              lpLeftTop)
+        .Bool("LabelTransparent", &TAdvEdit::GetLabelTransparent, &TAdvEdit::SetLabelTransparent, false)
+        .Bool("SoftBorder", &TAdvEdit::GetSoftBorder, &TAdvEdit::SetSoftBorder, false)
+        .Bool("Transparent", &TAdvEdit::GetTransparent, &TAdvEdit::SetTransparent, false)
+        // Lookup, persistence, links, drag-and-drop
+        .Object("Lookup", &TAdvEdit::GetLookup)
+        .Object("Persistence", &TAdvEdit::GetPersistence)
+        .Bool("ShowURL", &TAdvEdit::GetShowURL, &TAdvEdit::SetShowURL, false)
+        .Color("URLColor", &TAdvEdit::GetURLColor, &TAdvEdit::SetURLColor, clBlue)
+        .Event("OnChange", &TAdvEdit::OnChange)
+        .Event("OnClipboardCopy", &TAdvEdit::OnClipboardCopy)
+        .Event("OnClipboardCut", &TAdvEdit::OnClipboardCut)
+        .Event("OnClipboardPaste", &TAdvEdit::OnClipboardPaste)
+        .Event("OnLabelClick", &TAdvEdit::OnLabelClick)
+        .Event("OnLabelDblClick", &TAdvEdit::OnLabelDblClick)
+        .Event("OnLookupIndexSelect", &TAdvEdit::OnLookupIndexSelect)
+        .Event("OnLookupSelect", &TAdvEdit::OnLookupSelect)
+        .Event("OnURLClick", &TAdvEdit::OnURLClick)
+        .Event("OnValueValidate", &TAdvEdit::OnValueValidate);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Model
+
+TAdvEdit::TAdvEdit(TComponent* owner)
+    : TCustomEdit(owner), labelFont_(std::make_unique<TFont>()), lookup_(std::make_unique<TLookupSettings>()),
+      persistence_(std::make_unique<TPersistence>()) {
+    normalColor_ = enabledColor_ = GetColor();
+    normalFontColor_ = GetFont()->GetColor();
+    labelFont_->OnChange = [this](TObject*) { UpdateLabel(); };
+}
+
+TAdvEdit::~TAdvEdit() {
+    // The window goes with the edit: text and history are saved now.
+    try {
+        SaveLookupHistory();
+    } catch (const Exception&) {
+        // A store that cannot be written loses the history, not the program.
+    }
+    labelFont_->OnChange = nullptr;
+    label_.reset();
+}
+
+AnsiString TAdvEdit::GetVersion() const {
+    const std::uint32_t v = GetVersionNr();
+    return IntToStr(static_cast<int>(v >> 24)) + "." + IntToStr(static_cast<int>((v >> 16) & 0xFF)) + "." +
+           IntToStr(static_cast<int>((v >> 8) & 0xFF)) + "." + IntToStr(static_cast<int>(v & 0xFF));
+}
+
+AnsiString TAdvEdit::GetText() const {
+    AnsiString s = GetWindowText();
+    if (!prefix_.empty() && s.compare(0, prefix_.size(), prefix_) == 0) s.erase(0, prefix_.size());
+    const int cut = AdvEditText::Length(suffix_);
+    if (cut > 0) s = AdvEditText::Copy(s, 1, std::max(0, AdvEditText::Length(s) - cut));
+    return s;
+}
+
+void TAdvEdit::SetText(const AnsiString& value) {
+    AnsiString v = value;
+    const bool numeric = IsNumericType() || editType_ == etHex;
+    if (v.empty() && numeric && !allowNumericNullValue_) v = "0";
+    if (precisionDisplay_ == pdShortest && (editType_ == etFloat || editType_ == etMoney)) {
+        v = Format("%g", {AdvEditText::ToFloat(v)});
+    } else if (precision_ >= 1 && !v.empty()) {
+        if (editType_ == etMoney)
+            v = Format(Decimals(precision_, 'n'), {AdvEditText::ToFloat(v)});
+        else if (editType_ == etFloat)
+            v = Format(Decimals(precision_, 'f'), {AdvEditText::ToFloat(v)});
+    }
+    if (editType_ == etHex) v = UpperCase(v);
+    SetWindowText(prefix_ + v + suffix_);
+    TCustomEdit::SetModified(false);
+    isModified_ = false;
+    UpdateURLLook();
+}
+
+double TAdvEdit::GetFloatValue() const {
+    const AnsiString t = GetText();
+    switch (editType_) {
+    case etString:
+        return AdvEditText::PointToFloat(t);
+    case etNumeric:
+    case etFloat:
+        return (t.empty() || t == "-") ? 0 : AdvEditText::ToFloat(t);
+    case etMoney: {
+        AnsiString m = t;
+        m.erase(std::remove(m.begin(), m.end(), TS()), m.end());
+        if (!m.empty() && m.back() == DS()) m.pop_back();
+        return (m.empty() || m == "-") ? 0 : AdvEditText::ToFloat(m);
+    }
+    case etHex:
+        return static_cast<double>(AdvEditText::HexToInt(t));
+    default:
+        return 0;
+    }
+}
+
+void TAdvEdit::SetFloatValue(double v) {
+    switch (editType_) {
+    case etString:
+    case etFloat:
+    case etMoney:
+        SetText(precision_ < 0 ? Format("%g", {v}) : Format(Decimals(precision_, 'f'), {v}));
+        if (editType_ == etMoney) ApplyThousandSeparators();
+        break;
+    case etNumeric:
+        SetText(precision_ < 0 ? Format("%g", {v}) : Format(Decimals(precision_, 'n'), {v}));
+        break;
+    case etHex:
+        SetText(IntToHex(SaturatedTrunc(v), 0));
+        break;
+    default:
+        break;
+    }
+    SetModified(true);
+}
+
+void TAdvEdit::SetIntValue(int v) {
+    switch (editType_) {
+    case etNumeric:
+    case etFloat:
+    case etMoney:
+        SetText(IntToStr(v));
+        if (editType_ == etMoney) ApplyThousandSeparators();
+        break;
+    case etHex:
+        SetText(IntToHex(static_cast<std::int64_t>(v), 0));
+        break;
+    default:
+        break;
+    }
+    SetModified(true);
+}
+
+void TAdvEdit::ApplyThousandSeparators() {
+    const int caret = GetSelStart();
+    const int before = AdvEditText::Length(GetWindowText());
+    AnsiString s = GetText();
+    if (s.empty()) return;
+    AnsiString sign;
+    if (s[0] == '-') {
+        sign = "-";
+        s.erase(0, 1);
+    }
+    const std::size_t ds = s.find(DS());
+    const AnsiString fraction = ds == AnsiString::npos ? AnsiString() : s.substr(ds);
+    const double whole = static_cast<double>(SaturatedTrunc(std::fabs(GetFloatValue())));
+    AnsiString integer = Format(autoThousandSeparator_ ? "%n" : "%f", {whole});
+    const std::size_t cut = integer.find(DS());
+    if (cut != AnsiString::npos) integer.erase(cut);
+    const AnsiString text = prefix_ + sign + integer + fraction + suffix_;
+    if (text != GetWindowText()) {
+        wholeReplace_ = true;
+        SetWindowText(text);
+        wholeReplace_ = false;
+    }
+    SetSelStart(std::max(0, caret + AdvEditText::Length(text) - before));
+    SetSelLength(0);
+}
+
+void TAdvEdit::SetEditType(TAdvEditType v) {
+    if (v == editType_) return;
+    editType_ = v;
+    if (v == etPassword) {
+        SetPasswordChar('*');
+        canUndo_ = false;
+    } else {
+        SetPasswordChar(0);
+    }
+    const AnsiString t = GetText();
+    if (t.empty() && allowNumericNullValue_) return;
+    const TAdvTextKind kind = AdvEditText::Kind(t);
+    switch (v) {
+    case etNumeric:
+        if (kind != tkInteger) SetIntValue(0);
+        break;
+    case etFloat:
+    case etMoney:
+        if (kind != tkInteger && kind != tkFloat) SetFloatValue(0);
+        break;
+    case etHex:
+        if (kind != tkInteger && kind != tkHex) SetIntValue(0);
+        break;
+    default:
+        break;
+    }
+}
+
+void TAdvEdit::SetPrecision(short v) {
+    if (v == precision_) return;
+    if (editType_ != etString && editType_ != etFloat && editType_ != etMoney) return;
+    precision_ = v;
+    const AnsiString t = GetText();
+    if (t.empty() && allowNumericNullValue_) return;
+    const TAdvTextKind kind = AdvEditText::Kind(t);
+    SetFloatValue(kind == tkInteger || kind == tkFloat ? GetFloatValue() : 0);
+}
+
+void TAdvEdit::SetPrecisionDisplay(TPrecisionDisplay v) {
+    precisionDisplay_ = v;
+    SetFloatValue(GetFloatValue());
+}
+
+void TAdvEdit::SetPrefix(const AnsiString& v) {
+    const AnsiString t = GetText();
+    prefix_ = v;
+    SetText(t);
+}
+
+void TAdvEdit::SetSuffix(const AnsiString& v) {
+    const AnsiString t = GetText();
+    suffix_ = v;
+    SetText(t);
+}
+
+void TAdvEdit::SetAutoThousandSeparator(bool v) {
+    if (v == autoThousandSeparator_) return;
+    autoThousandSeparator_ = v;
+    if ((editType_ == etFloat || editType_ == etMoney) && !IsLoading()) ApplyThousandSeparators();
+}
+
+void TAdvEdit::SetEditAlign(TEditAlign v) {
+    if (v == editAlign_) return;
+    editAlign_ = v;
+    ApplyAlignment(v);
+}
+
+void TAdvEdit::ApplyAlignment(TEditAlign a) {
+    SetTextAlignment(a == eaRight ? taRightJustify : a == eaCenter ? taCenter : taLeftJustify);
+}
+
+void TAdvEdit::SetCanUndo(bool v) {
+    if (v && editType_ == etPassword) v = false;
+    canUndo_ = v;
+}
+
+bool TAdvEdit::ValidateValue(const AnsiString& value) {
+    if (validating_) return true;
+    validating_ = true;
+    bool valid = true;
+    try {
+        DoValidate(value, valid);
+    } catch (...) {
+        validating_ = false;
+        throw;
+    }
+    validating_ = false;
+    return valid;
+}
+
+void TAdvEdit::DoValidate(const AnsiString& value, bool& IsValid) {
+    if (OnValueValidate) OnValueValidate(this, value, IsValid);
+}
+
+void TAdvEdit::SetModified(bool flag) {
+    if (IsLoading() || GetReadOnly()) return;
+    if (showModified_) GetFont()->SetColor(flag ? modifiedColor_ : normalFontColor_);
+    TCustomEdit::SetModified(flag);
+    isModified_ = flag;
+}
+
+void TAdvEdit::SetErrorState(bool on) {
+    if (IsLoading() || on == error_) return;
+    error_ = on;
+    if (!showError_) return;
+    if (on) {
+        TControl::SetColor(errorColor_);
+        GetFont()->SetColor(errorFontColor_);
+    } else if (!focused_) {
+        TControl::SetColor(normalColor_);
+        GetFont()->SetColor(normalFontColor_);
+    } else {
+        TControl::SetColor(focusColor_ != clNone ? focusColor_ : normalColor_);
+        if (focusFontColor_ != clNone) GetFont()->SetColor(focusFontColor_);
+    }
+}
+
+void TAdvEdit::Loaded() {
+    TCustomEdit::Loaded();
+    normalColor_ = enabledColor_ = GetColor();
+    normalFontColor_ = GetFont()->GetColor();
+    savedBorderStyle_ = GetBorderStyle();
+    if (flat_) {
+        flat_ = false;
+        SetFlat(true);
+    }
+    ApplyAlignment(editAlign_);
+    if (!GetEnabled()) TControl::SetColor(disabledColor_);
+    if (loadedHeight_ >= 0) SetBounds(GetLeft(), GetTop(), GetWidth(), loadedHeight_);
+    ApplyTextRect();
+    LoadLookupHistory();
+    if (label_) {
+        label_->SetEnabled(GetEnabled() || labelAlwaysEnabled_);
+        UpdateLabel();
+    }
+}
+
+void TAdvEdit::Change() {
+    TCustomEdit::Change();
+    if (!IsLoading() && showError_) SetErrorState(!ValidateValue(GetText()));
+}
+
+void TAdvEdit::SelectValue() {
+    const int start = AdvEditText::Length(prefix_);
+    SetSelStart(start);
+    SetSelLength(AdvEditText::Length(GetText()));
+}
+
+void TAdvEdit::DoEnter() {
+    focused_ = true;
+    TCustomEdit::DoEnter();
+    if (IsLoading()) return;
+    entryText_ = GetText();
+    if (focusColor_ != clNone) {
+        normalColor_ = GetColor();
+        TControl::SetColor(focusColor_);
+    }
+    if (!(error_ && showError_) && !showModified_) {
+        normalFontColor_ = GetFont()->GetColor();
+        if (focusFontColor_ != clNone) GetFont()->SetColor(focusFontColor_);
+    }
+    if (GetAutoSelect()) {
+        SelectValue();
+        if (showURL_) {
+            const AnsiString t = GetText();
+            std::size_t from = t.find("://");
+            if (from != AnsiString::npos)
+                from += 3;
+            else if (LowerCase(t).compare(0, 7, "mailto:") == 0)
+                from = 7;
+            if (from != AnsiString::npos) {
+                SetSelStart(AdvEditText::Length(prefix_) + AdvEditText::Length(t.substr(0, from)));
+                SetSelLength(AdvEditText::Length(t.substr(from)));
+            }
+        }
+    }
+    if (focusLabel_) UpdateLabel();
+    if (focusWidthInc_ > 0) {
+        alignChanging_ = true;
+        SetWidth(GetWidth() + focusWidthInc_);
+        alignChanging_ = false;
+    }
+    savedAlign_ = editAlign_;
+    if (focusAlign_ != eaDefault && focusAlign_ != editAlign_) ApplyAlignment(focusAlign_);
+    if ((!emptyText_.empty() && GetText().empty()) || focusBorder_ || focusBorderColor_ != clNone)
+        Invalidate();
+}
+
+void TAdvEdit::DoExit() {
+    focused_ = false;
+    if (!IsLoading()) {
+        if (lookupWindow_) lookupWindow_->Hide(); // the popup never takes the focus
+        if (!error_) TControl::SetColor(normalColor_);
+        if (focusLabel_) UpdateLabel();
+        if (!(error_ && showError_) && !showModified_) GetFont()->SetColor(normalFontColor_);
+        const bool emptyNull = GetText().empty() && allowNumericNullValue_;
+        if (precision_ > 0 && (editType_ == etFloat || editType_ == etMoney) && !emptyNull) {
+            const bool wasModified = isModified_;
+            SetFloatValue(GetFloatValue());
+            SetModified(wasModified);
+        }
+        if (GetText().empty() && !allowNumericNullValue_) {
+            if (editType_ == etNumeric)
+                SetText("0");
+            else if (editType_ == etFloat || editType_ == etMoney)
+                SetFloatValue(0);
+        }
+        ValidateValue(GetText());
+    }
+    TCustomEdit::DoExit();
+    if (IsLoading() || alignChanging_) return;
+    if (focusBorder_) Invalidate();
+    if (focusWidthInc_ > 0) SetWidth(GetWidth() - focusWidthInc_);
+    if (focusAlign_ != eaDefault) ApplyAlignment(savedAlign_);
+    if (!emptyText_.empty() && GetText().empty()) Invalidate();
+    if (lookup_->GetEnabled() && lookup_->GetHistory()) {
+        const AnsiString t = Trim(GetText());
+        if (!t.empty() && lookup_->GetDisplayList()->IndexOf(t) < 0) lookup_->GetDisplayList()->Add(t);
+    }
+    if (focusBorderColor_ != clNone || errorMarkerLen_ > 0) Invalidate();
+}

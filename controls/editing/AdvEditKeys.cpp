@@ -1,0 +1,495 @@
+// The typed edit's input filter: characters, key-down, Escape and Enter, the change notice and
+// the clipboard rules.
+#include "editing/AdvEdit.h"
+
+#include "user/User.h"
+#include "vcl/Forms.h"
+
+#include <algorithm>
+#include <cctype>
+
+using AdvEditText::Length;
+
+namespace {
+bool IsDigit(unsigned c) {
+    return c >= '0' && c <= '9';
+}
+bool IsRangeSeparator(char c) {
+    return c == ',' || c == '-' || c == ';';
+}
+bool IsAlphaNumeric(unsigned c) {
+    return IsDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+char DS() {
+    return FormatSettings.DecimalSeparator;
+}
+char TS() {
+    return FormatSettings.ThousandSeparator;
+}
+// The value with count characters from the 0-based position removed.
+AnsiString Without(const AnsiString& value, int pos, int count) {
+    if (pos < 0 || count <= 0) return value;
+    return AdvEditText::Copy(value, 1, pos) + AdvEditText::Copy(value, pos + count + 1, Length(value));
+}
+} // namespace
+
+void TAdvEdit::PostKeyDown(WORD key) {
+    PostMessage(GetHandle(), WM_KEYDOWN, key, 0);
+}
+
+TShiftState TAdvEdit::KeyShift() const {
+    return Vcl::KeyboardShiftState();
+}
+
+int TAdvEdit::IntegerLength(const AnsiString& value) const {
+    const std::size_t ds = value.find(DS());
+    const AnsiString whole = ds == AnsiString::npos ? value : value.substr(0, ds);
+    int n = Length(whole);
+    if (signed_ && IsNumericType() && !whole.empty() && whole[0] == '-') --n;
+    return n;
+}
+
+bool TAdvEdit::SpacingAllows(const AnsiString& value, int valuePos) const {
+    // Digits between each thousand separator and the caret: exactly three to the nearest one.
+    int smallest = 1 << 30;
+    for (int i = 0; i < static_cast<int>(value.size()); ++i) {
+        if (value[static_cast<std::size_t>(i)] != TS()) continue;
+        const int distance = i < valuePos ? valuePos - i - 1 : i - valuePos;
+        if (distance < 3) return false;
+        smallest = std::min(smallest, distance);
+    }
+    return smallest == 1 << 30 || smallest < 4;
+}
+
+void TAdvEdit::ToggleSign() {
+    const int pl = Length(prefix_);
+    const int caret = GetSelStart();
+    AnsiString v = GetText();
+    int move;
+    if (!v.empty() && v[0] == '-') {
+        v.erase(0, 1);
+        move = -1;
+    } else {
+        v.insert(0, "-");
+        move = 1;
+    }
+    SetWindowText(prefix_ + v + suffix_);
+    SetSelStart(std::max(pl, caret + move));
+    SetModified(true);
+}
+
+void TAdvEdit::WndProc(TMessage& msg) {
+    switch (msg.Msg) {
+    case WM_CHAR:
+        CharMessage(msg);
+        return;
+    case WM_KEYDOWN:
+        KeyDownMessage(msg);
+        return;
+    case WM_PASTE:
+        PasteMessage();
+        return;
+    case WM_COPY: {
+        if (OnClipboardCopy && !cutting_) {
+            bool allow = true;
+            OnClipboardCopy(this,
+                            AdvEditText::Copy(GetText(), GetSelStart() - Length(prefix_) + 1, GetSelLength()),
+                            allow);
+            if (!allow) return;
+        }
+        break;
+    }
+    case WM_CUT: {
+        cutting_ = true;
+        bool allow = true;
+        if (OnClipboardCut)
+            OnClipboardCut(this,
+                           AdvEditText::Copy(GetText(), GetSelStart() - Length(prefix_) + 1, GetSelLength()),
+                           allow);
+        if (allow) TCustomEdit::WndProc(msg);
+        cutting_ = false;
+        return;
+    }
+    case CN_COMMAND:
+        if (HIWORD(msg.WParam) == EN_CHANGE) {
+            if (wholeReplace_) {
+                wholeReplace_ = false;
+                return;
+            }
+            ChangeNotice();
+        }
+        break;
+    default:
+        break;
+    }
+    TCustomEdit::WndProc(msg);
+}
+
+bool TAdvEdit::SpecialKey(WORD key) {
+    TCustomForm* form = GetParentForm();
+    if (!form || form == static_cast<TControl*>(this)) return false;
+    if (key == VK_ESCAPE && canUndo_ && !form->GetKeyPreview()) {
+        SetText(entryText_);
+        if (focusFontColor_ != clNone) GetFont()->SetColor(focusFontColor_);
+        SelectValue();
+        SetModified(false);
+        if (TWinControl* parent = GetParent()) {
+            PostMessage(parent->GetHandle(), WM_KEYDOWN, VK_ESCAPE, 0);
+            PostMessage(parent->GetHandle(), WM_KEYUP, VK_ESCAPE, 0);
+        }
+        return true;
+    }
+    if (key == VK_RETURN && !form->GetKeyPreview() && GetParent() && GetParent()->Focused()) {
+        PostMessage(GetParent()->GetHandle(), WM_KEYDOWN, VK_RETURN, 0);
+        PostMessage(GetParent()->GetHandle(), WM_KEYUP, VK_RETURN, 0);
+    }
+    return false;
+}
+
+void TAdvEdit::CharMessage(TMessage& msg) {
+    unsigned ch = static_cast<unsigned>(msg.WParam);
+    const TShiftState shift = KeyShift();
+    const bool ctrl = shift.Contains(ssCtrl);
+    const int pl = Length(prefix_);
+    const AnsiString window = GetWindowText();
+    const bool wholeSelected = !window.empty() && GetSelLength() == Length(window);
+    wholeReplace_ = wholeSelected;
+    auto drop = [&] {
+        wholeReplace_ = false;
+        msg.WParam = 0;
+        msg.Result = 0;
+    };
+    auto passOn = [&] {
+        msg.WParam = ch;
+        TCustomEdit::WndProc(msg);
+    };
+    if (ch == 27 && escapeTaken_) {
+        escapeTaken_ = false;
+        return drop();
+    }
+    if (ch == 10 && ctrl) {
+        drop();
+        msg.Result = 1;
+        return;
+    }
+    if (ch == 13) {
+        char k = '\r';
+        if (OnKeyPress) OnKeyPress(this, k);
+        return drop();
+    }
+    if (ch == 27 && !canUndo_) return passOn();
+    if (ctrl && (ch == 3 || ch == 22 || ch == 24)) return passOn();
+    if (excelStyleDecimalSeparator_ && (ch == '.' || ch == ',') && (msg.LParam & (1 << 22))) ch = DS();
+
+    const int caret = GetSelStart();
+    const int selLength = GetSelLength();
+    const int valuePos = caret - pl;
+    const AnsiString value = GetText();
+    if (ch == 8 && !prefix_.empty() && caret <= pl && selLength == 0) return drop();
+
+    if (lengthLimit_ > 0 && selLength == 0 && IntegerLength(value) >= lengthLimit_) {
+        const std::size_t ds = value.find(DS());
+        const bool beforeSeparator = ds == AnsiString::npos || valuePos <= static_cast<int>(ds);
+        const bool exempt =
+            ch == 8 || ch == static_cast<unsigned char>(DS()) || (ch == '-' && signed_ && IsNumericType());
+        if (beforeSeparator && !exempt) return drop();
+    }
+    if (ch == 8) {
+        const AnsiString after =
+            selLength > 0 ? Without(value, valuePos, selLength) : Without(value, valuePos - 1, 1);
+        if (after != value) SetModified(true);
+        passOn();
+        if (GetText().empty() && !after.empty()) Change();
+        return;
+    }
+    if (ch == 10 && ctrl) return drop();
+    if (ch == '-' && IsNumericType() && !signed_) return drop();
+
+    const char ds = DS(), ts = TS();
+    const unsigned uds = static_cast<unsigned char>(ds), uts = static_cast<unsigned char>(ts);
+    bool passed = false;
+    switch (editType_) {
+    case etString:
+    case etPassword:
+        SetModified(true);
+        passOn();
+        passed = true;
+        break;
+    case etNumeric:
+        if (ch == '-') {
+            if (wholeSelected) {
+                SetWindowText(prefix_ + "-" + suffix_);
+                SetSelStart(pl + 1);
+                SetModified(true);
+            } else {
+                ToggleSign();
+            }
+            return drop();
+        }
+        if (ch == 8 || ch == 9 || ch == 13 || IsDigit(ch) || shift.Contains(ssCtrl)) {
+            passOn();
+            passed = true;
+            break;
+        }
+        return drop();
+    case etFloat:
+    case etMoney: {
+        if (editType_ == etFloat) {
+            if ((ch == ',' || ch == '.') && ch != uds && ch != uts) return drop();
+            if (!(ch == 8 || ch == 9 || ch == 13 || ch == ',' || ch == '-' || ch == '.' || IsDigit(ch)))
+                return drop();
+        } else {
+            if (!(ch == 8 || ch == 9 || ch == 13 || ch == '-' || IsDigit(ch) || ch == uds)) return drop();
+            if (ch == uds && wholeSelected && precision_ > 0) {
+                SetWindowText(prefix_ + suffix_);
+                SetSelStart(pl);
+            }
+        }
+        const AnsiString v = GetText();
+        const int vPos = GetSelStart() - pl;
+        const int vSel = GetSelLength();
+        const AnsiString selected = AdvEditText::Copy(v, vPos + 1, vSel);
+        const std::size_t dsAt = v.find(ds);
+        if (ch == uds) {
+            const bool holds = dsAt != AnsiString::npos && selected.find(ds) == AnsiString::npos;
+            if (holds || precision_ == 0) {
+                if (precision_ > 0 && dsAt != AnsiString::npos) SetSelStart(pl + static_cast<int>(dsAt) + 1);
+                return drop();
+            }
+        }
+        if (ch == ',' && ch != uts && v.find(',') != AnsiString::npos &&
+            selected.find(',') == AnsiString::npos)
+            return drop();
+        if ((ch == uts || ch == uds) && !SpacingAllows(v, vPos)) return drop();
+        if (IsDigit(ch) && vSel == 0 && precision_ > 0 && dsAt != AnsiString::npos &&
+            vPos > static_cast<int>(dsAt)) {
+            const int fraction = Length(v) - static_cast<int>(dsAt) - 1;
+            if (fraction >= precision_) {
+                if (vPos >= Length(v)) return drop();
+                SetSelLength(1);
+            }
+        }
+        if (ch == uds && v.empty() && vPos == 0) {
+            SetWindowText(prefix_ + "0" + ds + suffix_);
+            SetSelStart(pl + 2);
+            SetModified(true);
+            return drop();
+        }
+        if (ch == '-' && vSel == 0) {
+            ToggleSign();
+            return drop();
+        }
+        passOn();
+        passed = true;
+        if (editType_ == etMoney && ch != uds && !GetText().empty()) ApplyThousandSeparators();
+        break;
+    }
+    case etUppercase:
+    case etLowerCase:
+        if (ch < 0x80)
+            ch = static_cast<unsigned>(editType_ == etUppercase ? std::toupper(static_cast<int>(ch))
+                                                                : std::tolower(static_cast<int>(ch)));
+        passOn();
+        passed = true;
+        break;
+    case etMixedCase: {
+        passOn();
+        passed = true;
+        const int at = GetSelStart();
+        SetWindowText(prefix_ + AdvEditText::MixedCase(GetText()) + suffix_);
+        SetSelStart(at);
+        break;
+    }
+    case etRange: {
+        if (!(ch == 8 || ch == 9 || ch == 13 || IsDigit(ch) ||
+              (ch < 0x80 && IsRangeSeparator(static_cast<char>(ch)))))
+            return drop();
+        SetModified(true);
+        if (ch < 0x80 && IsRangeSeparator(static_cast<char>(ch))) {
+            const AnsiString w = GetWindowText();
+            const bool before = caret > 0 && caret <= static_cast<int>(w.size()) &&
+                                IsRangeSeparator(w[static_cast<std::size_t>(caret - 1)]);
+            const bool after =
+                caret < static_cast<int>(w.size()) && IsRangeSeparator(w[static_cast<std::size_t>(caret)]);
+            if (caret <= pl || before || after) return drop();
+        }
+        passOn();
+        passed = true;
+        break;
+    }
+    case etHex:
+        if (!(ch == 8 || ch == 9 || ch == 13 || ch == '-' || IsDigit(ch) || (ch >= 'A' && ch <= 'F') ||
+              (ch >= 'a' && ch <= 'f')))
+            return drop();
+        SetModified(true);
+        passOn();
+        passed = true;
+        break;
+    case etAlphaNumeric:
+        if (!(ch == 8 || ch == 9 || ch == 13 || IsAlphaNumeric(ch))) return drop();
+        SetModified(true);
+        passOn();
+        passed = true;
+        break;
+    case etValidChars:
+        if (!(ch == 8 || (ch < 0x80 && validChars_.find(static_cast<char>(ch)) != AnsiString::npos)))
+            return drop();
+        SetModified(true);
+        passOn();
+        passed = true;
+        break;
+    }
+    if (!passed) return;
+    if (tabOnFullLength_ && lengthLimit_ > 0) {
+        const AnsiString now = GetText();
+        if (IntegerLength(now) >= lengthLimit_ && GetSelLength() == 0 && GetSelStart() - pl == lengthLimit_)
+            PostKeyDown(VK_TAB);
+    }
+    if (TCustomEdit::GetModified()) {
+        if (showModified_) GetFont()->SetColor(modifiedColor_);
+        UpdateLookup();
+    }
+}
+
+void TAdvEdit::KeyDownMessage(TMessage& msg) {
+    WORD key = static_cast<WORD>(msg.WParam);
+    const TShiftState shift = KeyShift();
+    const bool ctrl = shift.Contains(ssCtrl);
+    auto consume = [&] { msg.WParam = 0; };
+    if ((key == VK_ESCAPE || key == VK_RETURN) && SpecialKey(key)) {
+        escapeTaken_ = true;
+        return consume();
+    }
+    if (LookupKeyDown(key)) return consume();
+    if ((key == VK_TAB || key == VK_RETURN) && ctrl) return TCustomEdit::WndProc(msg);
+    if (key == VK_RETURN && returnIsTab_) {
+        if (GetVisible()) PostKeyDown(VK_TAB);
+        return consume();
+    }
+    const int pl = Length(prefix_);
+    const int caret = GetSelStart();
+    const int selLength = GetSelLength();
+    const int valueEnd = pl + Length(GetText());
+    if (!suffix_.empty()) {
+        const int selEnd = caret + selLength;
+        if (key == VK_RIGHT && selEnd >= valueEnd && !shift.Contains(ssShift)) return consume();
+        if (key == VK_RIGHT && shift.Contains(ssShift) && selEnd >= valueEnd) return consume();
+        if (key == VK_DELETE) {
+            if (selEnd >= valueEnd && selLength == 0) return consume();
+            SetModified(true);
+        }
+    }
+    if (key == VK_LEFT && !prefix_.empty() && caret <= pl && !(shift.Contains(ssShift) && selLength > 0))
+        return consume();
+    if (key == VK_END && !suffix_.empty()) {
+        if (shift.Contains(ssShift))
+            SetSelLength(valueEnd - caret);
+        else
+            SetSelStart(valueEnd);
+        return consume();
+    }
+    if (key == VK_HOME && !prefix_.empty()) {
+        if (shift.Contains(ssShift)) {
+            SetSelStart(pl);
+            SetSelLength(caret - pl);
+        } else {
+            SetSelStart(pl);
+        }
+        return consume();
+    }
+    if (key == VK_BACK && !prefix_.empty()) {
+        if (caret <= pl + 1) return consume();
+        SetModified(true);
+    }
+    if (key == VK_DELETE && caret >= pl) {
+        const AnsiString value = GetText();
+        const AnsiString after =
+            selLength > 0 ? Without(value, caret - pl, selLength) : Without(value, caret - pl, 1);
+        if (lengthLimit_ > 0 && IntegerLength(after) > lengthLimit_) return consume();
+        SetModified(true);
+    }
+    TCustomEdit::WndProc(msg);
+    if (key == VK_DELETE && editType_ == etMoney) ApplyThousandSeparators();
+    if (GetSelStart() < pl && GetSelLength() == 0) SetSelStart(pl);
+}
+
+void TAdvEdit::PasteMessage() {
+    const AnsiString clip = GetClipboardText();
+    if (GetReadOnly() || clip.empty()) return;
+    const int pl = Length(prefix_);
+    const AnsiString value = GetText();
+    const int pos = std::clamp(GetSelStart() - pl, 0, Length(value));
+    const int selLength = GetSelLength();
+    const AnsiString newValue = AdvEditText::Copy(value, 1, pos) + clip +
+                                AdvEditText::Copy(value, pos + selLength + 1, Length(value));
+    if (OnClipboardPaste) {
+        bool allow = true;
+        OnClipboardPaste(this, newValue, allow);
+        if (!allow) return;
+    }
+    if (GetMaxLength() > 0 && Length(clip) + Length(value) - selLength > GetMaxLength()) return;
+    const bool hasMinus = newValue.find('-') != AnsiString::npos;
+    AnsiString taken;
+    bool take = false;
+    switch (editType_) {
+    case etString:
+    case etPassword:
+        take = true;
+        taken = newValue;
+        break;
+    case etNumeric:
+        take = AdvEditText::Kind(newValue) == tkInteger && (signed_ || !hasMinus);
+        taken = newValue;
+        break;
+    case etFloat:
+    case etMoney: {
+        const TAdvTextKind kind = AdvEditText::Kind(newValue);
+        take = (kind == tkInteger || kind == tkFloat) &&
+               !(precision_ == 0 && clip.find(DS()) != AnsiString::npos) && (signed_ || !hasMinus);
+        taken = newValue;
+        break;
+    }
+    case etUppercase:
+        take = true;
+        taken = AnsiUpperCase(newValue);
+        break;
+    case etLowerCase:
+        take = true;
+        taken = AnsiLowerCase(newValue);
+        break;
+    case etMixedCase:
+        take = true;
+        taken = AdvEditText::MixedCase(newValue);
+        break;
+    case etAlphaNumeric:
+        take = std::all_of(clip.begin(), clip.end(),
+                           [](char c) { return IsAlphaNumeric(static_cast<unsigned char>(c)); });
+        taken = newValue;
+        break;
+    case etValidChars:
+        take = std::all_of(clip.begin(), clip.end(),
+                           [this](char c) { return validChars_.find(c) != AnsiString::npos; });
+        taken = newValue;
+        break;
+    case etRange:
+    case etHex:
+        break;
+    }
+    if (!take) return;
+    SetWindowText(prefix_ + taken + suffix_);
+    if (editType_ == etFloat || editType_ == etMoney) SetFloatValue(GetFloatValue());
+    SetModified(true);
+    if (editType_ == etMoney && Length(GetText()) > 3) {
+        SelectValue();
+    } else if (selLength > 0) {
+        SetSelStart(pl + pos);
+        SetSelLength(Length(clip));
+    } else {
+        SetSelStart(pl + pos + Length(clip));
+    }
+    if (editType_ == etString || editType_ == etPassword || editType_ == etUppercase ||
+        editType_ == etLowerCase || editType_ == etMixedCase)
+        SetModified(true);
+    UpdateLookup();
+    if (tabOnFullLength_ && lengthLimit_ >= 1 && Length(GetText()) == lengthLimit_) PostKeyDown(VK_TAB);
+}
