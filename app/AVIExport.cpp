@@ -6,10 +6,12 @@
 #include "CMOSDLL.h"
 #include "Globals.h"
 #include "MemoryCapture.h"
+#include "Recording.h"
 #include "SER.h"
 #include "VideoCapture.h"
 #include "kernel/Kernel.h"
 #include "vcl/ComCtrls.h"
+#include "vcl/Forms.h"
 #include "vcl/SysUtils.h"
 
 #include <algorithm>
@@ -83,6 +85,7 @@ bool LoadAviDll() {
 
 std::intptr_t TAVIExport::OpenAviOutput(HBITMAP templateBitmap) {
     AviBytes = 0;
+    aviFileFrames_ = 0;
     const AnsiString name = NumberedFileName(BasePath, ".AVI");
     if (!LoadAviDll()) return osIdle;
     return AviEntries.CreateAvi(name.c_str(), templateBitmap);
@@ -90,21 +93,31 @@ std::intptr_t TAVIExport::OpenAviOutput(HBITMAP templateBitmap) {
 
 bool TAVIExport::AddAviOutputFrame(HBITMAP bitmap, std::int64_t byteCount) {
     if (AviBytes > AviSplitLimit) {
-        AviEntries.CloseAvi(OutputState);
+        CloseAviFile();
         const AnsiString name = NumberedFileName(BasePath, ".AVI");
         OutputState = AviEntries.CreateAvi(name.c_str(), bitmap);
         AviBytes = 0;
         if (OutputState == osIdle) return false;
     }
     AviBytes += byteCount;
-    AviEntries.AddAviFrame(OutputState, bitmap);
+    if (AviEntries.AddAviFrame(OutputState, bitmap) != 1) return false;
+    ++aviFileFrames_;
     return true;
 }
 
-void TAVIExport::CloseAviOutput() {
-    if (AviEntries.CloseAvi) AviEntries.CloseAvi(OutputState);
+int TAVIExport::CloseAviFile() {
+    const int kept = AviEntries.CloseAvi ? AviEntries.CloseAvi(OutputState) : 0;
+    // Frames the library could not keep in the file are not counted as written.
+    if (kept >= 0 && kept < aviFileFrames_) FramesWritten -= aviFileFrames_ - kept;
+    aviFileFrames_ = 0;
+    return kept;
+}
+
+int TAVIExport::CloseAviOutput() {
+    const int kept = CloseAviFile();
     OutputState = osIdle;
     AviBytes = 0;
+    return kept;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -165,6 +178,13 @@ void SplitRowMono(const BYTE* in, int width, BYTE* out) {
     }
     for (; x < width; ++x)
         out[x] = in[3 * x];
+}
+
+// A file of this recording that could not be written whole goes: no reader should find it cut off.
+void RemoveCutOffFile(const AnsiString& name) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(name, ec)))
+        std::filesystem::remove(name, ec);
 }
 
 // Writes all bytes at the offset; false on an error.
@@ -261,22 +281,33 @@ bool WriteFitsImage(const AnsiString& fileName, const BYTE* bottomRow, std::ptrd
     return close(fd) == 0 && ok;
 }
 
-void WriteFitsFrame(const AnsiString& basePath, TBitmap& bitmap, bool colour) {
+bool WriteFitsFrame(const AnsiString& basePath, TBitmap& bitmap, bool colour) {
     const int rows = bitmap.GetHeight();
     const AnsiString name = NumberedFileName(basePath, ".FIT");
-    if (rows <= 0) return;
-    WriteFitsImage(name, static_cast<const BYTE*>(bitmap.ScanLine(rows - 1)), bitmap.BytesPerRow(),
-                   bitmap.GetWidth(), rows, colour);
+    if (rows <= 0) return false;
+    if (WriteFitsImage(name, static_cast<const BYTE*>(bitmap.ScanLine(rows - 1)), bitmap.BytesPerRow(),
+                       bitmap.GetWidth(), rows, colour))
+        return true;
+    RemoveCutOffFile(name);
+    return false;
 }
 
-void WriteBmpFrame(const AnsiString& basePath, TBitmap& bitmap) {
-    bitmap.SaveToFile(NumberedFileName(basePath, ".BMP"));
+bool WriteBmpFrame(const AnsiString& basePath, TBitmap& bitmap) {
+    const AnsiString name = NumberedFileName(basePath, ".BMP");
+    try {
+        bitmap.SaveToFile(name);
+        return true;
+    } catch (const std::exception&) {
+        RemoveCutOffFile(name);
+        return false;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
 // 4. Recorder
 
 TBitmap* WorkBitmap = nullptr;
+std::uint64_t FreeMemoryFloor = std::uint64_t{256} << 20;
 
 TAVIExport::TAVIExport() : TThread(true) {}
 
@@ -346,9 +377,29 @@ void TAVIExport::EndRecording() {
     FramesToGo = 0;
 }
 
+void TAVIExport::EndRecordingWithMessage(const AnsiString& text) {
+    // Ended before the message shows: steps that come while it is open find the recorder idle.
+    EndRecording();
+    SetStatus(text);
+    Application->MessageBox(text, Application->GetTitle(), MB_OK | MB_ICONERROR);
+}
+
+bool TAVIExport::ProcessQueued(std::uint32_t budgetMs) {
+    const std::uint64_t start = GetTickCount64();
+    do {
+        ProcessFrame();
+    } while (OutputState != osIdle && OldestFrame() && GetTickCount64() - start < budgetMs);
+    return OutputState != osIdle && OldestFrame() != nullptr;
+}
+
 void TAVIExport::ProcessFrame() {
     if (OutputState == osIdle) {
         SetStatus("Idle");
+    } else if (FreePhysicalMemory() < FreeMemoryFloor) {
+        // The queue would grow until the system ran out of memory: the recording ends and what is
+        // queued goes, so the memory comes back.
+        FlushFrames();
+        EndRecordingWithMessage(RecordingTexts.LowMemory);
     } else {
         const std::uint64_t now = GetTickCount64();
         const bool go =
@@ -362,7 +413,7 @@ void TAVIExport::ProcessFrame() {
                 // A stale step after a flush, or a frame not fit for the file: nothing counted.
                 break;
             case wrFailed:
-                EndRecording();
+                EndRecordingWithMessage(RecordingTexts.AviError);
                 break;
             case wrWritten:
                 ++FramesWritten;
@@ -422,10 +473,10 @@ TWriteResult TAVIExport::WriteFrame() {
     if (!frame) return wrQueueEmpty;
 
     const int rows = ColorMode ? frame->Height - 1 : frame->Height;
-    // A file of fixed frame size takes no frame of another size (one exposed before the recording's
-    // settings took effect); such a frame, or an empty one, is dropped uncounted.
+    // Only frames whose exposure began in this recording belong to it. A file of fixed frame size
+    // takes no frame of another size either. Such a frame, or an empty one, is dropped uncounted.
     const bool fixedSize = FileFormat != ffFits && FileFormat != ffBmp;
-    if (rows <= 0 || frame->Width <= 0 ||
+    if (frame->Generation != Generation || rows <= 0 || frame->Width <= 0 ||
         (fixedSize && (frame->Width != frameWidth_ || frame->Height != frameHeight_))) {
         PopFrame();
         return wrSkipped;
@@ -440,18 +491,14 @@ TWriteResult TAVIExport::WriteFrame() {
 
     switch (FileFormat) {
     case ffSer:
-        AddSerFrame(frame->Data, frame->Width * frame->Height);
+        if (!AddSerFrame(frame->Data, frame->Width * frame->Height)) result = wrFailed;
         break;
     case ffFits:
-        WriteFitsFrame(BasePath, *WorkBitmap, ColorMode != 0);
+        if (!WriteFitsFrame(BasePath, *WorkBitmap, ColorMode != 0)) result = wrFailed;
         break;
     case ffBmp:
-        try {
-            WriteBmpFrame(BasePath, *WorkBitmap);
-        } catch (const std::exception&) {
-            // The frame is dropped and the recording ends; the same frame is never tried again.
-            result = wrFailed;
-        }
+        // A failed frame is dropped and the recording ends; the same frame is never tried again.
+        if (!WriteBmpFrame(BasePath, *WorkBitmap)) result = wrFailed;
         break;
     default:
         if (!AddAviOutputFrame(WorkBitmap->GetHandle(), static_cast<std::int64_t>(frame->Width) * 3 * rows))

@@ -34,8 +34,9 @@ AnsiString NumberedFileName(const AnsiString& base, const AnsiString& extension)
 // into AviEntries; LoadAviDll then keeps them.
 
 using TCreateAviEntry = std::intptr_t (*)(const char* fileName, HBITMAP templateBitmap);
-using TAddAviFrameEntry = void (*)(std::intptr_t avi, HBITMAP bitmap);
-using TCloseAviEntry = void (*)(std::intptr_t avi);
+// AddAviFrame answers 1 when the frame is on disk; CloseAvi the number of frames the file kept.
+using TAddAviFrameEntry = int (*)(std::intptr_t avi, HBITMAP bitmap);
+using TCloseAviEntry = int (*)(std::intptr_t avi);
 struct TAviEntries {
     TCreateAviEntry CreateAvi = nullptr;
     TAddAviFrameEntry AddAviFrame = nullptr;
@@ -64,14 +65,17 @@ void WriteFitsBlanks(AnsiString& header, int count);
 // bytes; colour: the red, green and blue planes. False when the file could not be written completely.
 bool WriteFitsImage(const AnsiString& fileName, const BYTE* bottomRow, std::ptrdiff_t rowStep, int width,
                     int rows, bool colour);
-// One FITS file of the 24-bit bitmap under the next numbered ".FIT" name; errors are not reported.
-void WriteFitsFrame(const AnsiString& basePath, TBitmap& bitmap, bool colour);
-// Saves the bitmap as a 24-bit BMP file under the next numbered ".BMP" name; raises the class
-// library's error when the file cannot be created.
-void WriteBmpFrame(const AnsiString& basePath, TBitmap& bitmap);
+// One FITS file of the 24-bit bitmap under the next numbered ".FIT" name. False when it could not
+// be written whole; no cut-off file is left then.
+bool WriteFitsFrame(const AnsiString& basePath, TBitmap& bitmap, bool colour);
+// Saves the bitmap as a 24-bit BMP file under the next numbered ".BMP" name. False when it could
+// not be created or written whole; no cut-off file is left then.
+bool WriteBmpFrame(const AnsiString& basePath, TBitmap& bitmap);
 
 // The 24-bit bitmap every recorded frame is converted into (created by TAVIExport::Initialize).
 extern TBitmap* WorkBitmap;
+// Below this many bytes of free physical memory a recording ends (256 MB; tests raise it).
+extern std::uint64_t FreeMemoryFloor;
 
 // ---------------------------------------------------------------------------------------------
 // The recorder
@@ -114,8 +118,12 @@ public:
     void Initialize();
     // Opens the output of FileFormat for frames of width × height (binned); true on failure.
     bool StartCapture(int width, int height);
-    // One step per WM_RECORDFRAME: writes the oldest frame or ends the recording.
+    // One step: writes the oldest frame or ends the recording. Ends it with a message when a write
+    // fails or free memory drops below FreeMemoryFloor.
     void ProcessFrame();
+    // The main window's record step: steps until the queue is empty, the recording has ended or
+    // budgetMs have passed (at least one step); true when frames are left for another step.
+    bool ProcessQueued(std::uint32_t budgetMs);
     // Writes the oldest queued frame and removes it; nothing when the queue is empty.
     TWriteResult WriteFrame();
     // Ends the recording: closes the output, releases the button, clears the recording flag.
@@ -125,10 +133,12 @@ public:
 
     // AVI output of BasePath.
     std::intptr_t OpenAviOutput(HBITMAP templateBitmap);
-    // Adds one frame of byteCount bytes, starting a new file past the limit; false when that new
-    // file could not be created (OutputState is then idle).
+    // Adds one frame of byteCount bytes, starting a new file past the limit; false when the frame
+    // is not on disk: the new file could not be created (OutputState is then idle) or the write
+    // failed.
     bool AddAviOutputFrame(HBITMAP bitmap, std::int64_t byteCount);
-    void CloseAviOutput();
+    // Closes the AVI file; the number of frames the library says it kept.
+    int CloseAviOutput();
 
     std::int32_t FramesToGo = 0;
     std::intptr_t OutputState = osIdle;
@@ -149,16 +159,24 @@ public:
     std::int32_t FramesWritten = 0;
     std::int32_t FileFormat = ffAvi;
     AnsiString BasePath;
+    // The capture thread's generation of this recording (TVideoCapture::BeginRecording); frames of
+    // another generation were exposed outside it and are dropped.
+    std::uint32_t Generation = 0;
 
 protected:
     void Execute() override {}
 
 private:
     void EndRecording();
+    void EndRecordingWithMessage(const AnsiString& text);
+    // Closes the current AVI file; the frames it kept.
+    int CloseAviFile();
     void SetStatus(const AnsiString& text);
     void ShowFreeMemory();
     void ConvertFrame(const ImageLst& frame, int rows);
     // The binned frame size the recording was started with.
     int frameWidth_ = 0;
     int frameHeight_ = 0;
+    // Frames added to the current AVI file.
+    int aviFileFrames_ = 0;
 };

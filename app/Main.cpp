@@ -22,6 +22,7 @@ TVideoCapture* CaptureThread = nullptr;
 TAVIExport* ExportThread = nullptr;
 TPREVIEW* PreviewThread = nullptr;
 AnsiString CaptureDir;
+bool CaptureThreadLeftRunning = false;
 
 namespace {
 
@@ -284,7 +285,11 @@ void SaveSettingsOnExit() {
     WriteSettingStrings(SettingStrings);
     ReleaseSemaphore(SpaceSemaphore, 1, nullptr);
     ReleaseSemaphore(ImageSemaphore, 1, nullptr);
-    if (CaptureThread) CaptureThread->StopAndWait(CaptureStopTimeoutMs);
+    if (CaptureThread && !CaptureThread->StopAndWait(CaptureStopTimeoutMs)) {
+        // A library that never confirmed its cancel holds the thread: its objects stay alive, and
+        // the program ends without destroying anything under it.
+        CaptureThreadLeftRunning = true;
+    }
     // An output still open when the capture thread has stopped is closed here.
     if (ExportThread) ExportThread->CloseOutput();
 }

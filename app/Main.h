@@ -112,12 +112,24 @@ extern AnsiString CaptureDir;
 // The exit routine: stops the capture thread, writes the settings, releases the frame semaphores.
 // Runs once at every orderly end after start-up registered it.
 void SaveSettingsOnExit();
+// The exit routine's stop timed out: the capture thread still runs, so nothing it uses may be
+// destroyed; the program entry then ends the process without running destructors.
+extern bool CaptureThreadLeftRunning;
 
 // The work of WMNewFrame, apart from the window (MainFrames.cpp): converts the newest frame unless a
-// paint is pending, then, recording, posts WM_RECORDFRAME and at most one WM_PAINTFRAME per 2000 ms
-// of now (GetTickCount64 milliseconds), or, not recording, frees the oldest frame and posts
-// WM_PAINTFRAME unless one is pending. Posts go to window.
+// paint is pending, then, recording, posts WM_RECORDFRAME unless one is pending and at most one
+// WM_PAINTFRAME per 2000 ms of now (GetTickCount64 milliseconds), or, not recording, frees the
+// oldest frame and posts WM_PAINTFRAME unless one is pending. Posts go to window.
 void NewFrameStep(HWND window, bool colour, bool recording, std::uint64_t now);
+// A WM_RECORDFRAME is posted and not yet served: at most one is, so a click, a close or a signal
+// waits behind one step's work, never behind a backlog of frames.
+extern bool RecordStepPending;
+// Time one record step may spend writing queued frames (about one display frame).
+inline constexpr std::uint32_t RecordStepBudgetMs = 40;
+// The work of WMRecordFrame: the recorder writes queued frames for at most budgetMs (one frame at
+// least) and posts the next step to window while frames are left. Nothing once the application is
+// ending.
+void RecordStep(HWND window, TAVIExport* recorder, std::uint32_t budgetMs = RecordStepBudgetMs);
 // While recording, no paint is requested before this tick.
 extern std::uint64_t NextPaintTick;
 // "Frame Rate: %2.1f" from the average of the capture thread's five frame intervals.

@@ -9,18 +9,24 @@
 
 #include "kernel/Kernel.h"
 #include "user/User.h"
+#include "vcl/Forms.h"
 #include "vcl/SysUtils.h"
 
 #include <algorithm>
 #include <cstring>
 
 std::uint64_t NextPaintTick = 0;
+bool RecordStepPending = false;
 
 namespace {
 
 void RequestPaint(HWND window) {
     PreviewPending = 1;
     PostMessage(window, WM_PAINTFRAME, 0, 0);
+}
+
+void RequestRecordStep(HWND window) {
+    if (!RecordStepPending) RecordStepPending = PostMessage(window, WM_RECORDFRAME, 0, 0) != FALSE;
 }
 
 } // namespace
@@ -40,7 +46,7 @@ void NewFrameStep(HWND window, bool colour, bool recording, std::uint64_t now) {
         }
     }
     if (recording) {
-        PostMessage(window, WM_RECORDFRAME, 0, 0);
+        RequestRecordStep(window);
         if (now > NextPaintTick && PreviewPending == -1) {
             NextPaintTick = now + 2000;
             RequestPaint(window);
@@ -68,6 +74,13 @@ void TForm1::WMPaintFrame(TMessage&) {
     if (PreviewThread) PreviewThread->PaintFrame();
 }
 
+void RecordStep(HWND window, TAVIExport* recorder, std::uint32_t budgetMs) {
+    RecordStepPending = false;
+    // Once the program is ending its exit routine closes the output; frames left queued go.
+    if (!recorder || Application->GetTerminated()) return;
+    if (recorder->ProcessQueued(budgetMs)) RequestRecordStep(window);
+}
+
 void TForm1::WMRecordFrame(TMessage&) {
-    if (ExportThread) ExportThread->ProcessFrame();
+    RecordStep(GetHandle(), ExportThread);
 }

@@ -25,6 +25,8 @@ struct ImageLst {
     ImageLst* Next = nullptr;
     // The overlay text built when the exposure began.
     std::string TimeStamp;
+    // The recording the exposure began in (TVideoCapture::BeginRecording); 0 outside recordings.
+    std::uint32_t Generation = 0;
 };
 
 // A new record with a pixel buffer of width × height bytes (contents undefined) and a copy of text;

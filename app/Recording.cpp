@@ -2,7 +2,6 @@
 #include "Recording.h"
 
 #include "AVIExport.h"
-#include "CMOSDLL.h"
 #include "Globals.h"
 #include "MemoryCapture.h"
 #include "VideoCapture.h"
@@ -28,12 +27,15 @@ std::int32_t Magnitude(std::int32_t v) {
 
 TRecordingOutcome CaptureButtonClick(const TRecordingRequest& request, TAVIExport& recorder,
                                      TVideoCapture& capture) {
-    CancelExposureChecked();
+    capture.CancelExposure();
 
     if (!request.Down) {
         recorder.FramesToGo = 0;
         capture.FrameDelay = 0;
         if (recorder.CaptureButton.ShowPictureDisabled) recorder.CaptureButton.ShowPictureDisabled();
+        // The recorder's next step closes the output; with nothing queued no step may come (a
+        // stalled camera), so the output is closed now.
+        if (recorder.OutputState != osIdle && !OldestFrame()) recorder.StopCapture();
         return roStopRequested;
     }
 
@@ -60,8 +62,8 @@ TRecordingOutcome CaptureButtonClick(const TRecordingRequest& request, TAVIExpor
     } else {
         recorder.FramesToGo = n > 0 ? n : UntilStopped;
     }
-    capture.Recording = 1;
     recorder.FramesWritten = 0;
+    recorder.Generation = capture.BeginRecording();
     if (request.ShowPictureDown) request.ShowPictureDown();
     return roStarted;
 }

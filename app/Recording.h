@@ -16,6 +16,8 @@ class TVideoCapture;
 struct TRecordingTexts {
     AnsiString SetAviFile = "Please set the capture folder and file name first.";
     AnsiString AviError = "The output file could not be opened.";
+    // A recording ended because free memory ran low (no language text of its own).
+    AnsiString LowMemory = "Recording stopped: less than 256 MB of memory is free.";
 };
 extern TRecordingTexts RecordingTexts;
 

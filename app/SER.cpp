@@ -109,17 +109,18 @@ int CreateSer(const std::string& fileName, int width, int height, int depth) {
     return -3;
 }
 
-void AddSerFrame(const BYTE* pixels, int byteCount) {
-    if (SerFile < 0 || !pixels || byteCount <= 0) return;
+bool AddSerFrame(const BYTE* pixels, int byteCount) {
+    if (SerFile < 0 || !pixels || byteCount <= 0) return false;
     if (WriteAll(SerFile, pixels, static_cast<std::size_t>(byteCount))) {
         SerDataBytes += byteCount;
         ++SerFrameCount;
-    } else {
-        // A frame written in part (disk full) is cut off, so the file keeps whole frames that the
-        // count describes.
-        const off_t whole = static_cast<off_t>(SerHeaderBytes + SerDataBytes);
-        if (ftruncate(SerFile, whole) == 0) lseek(SerFile, whole, SEEK_SET);
+        return true;
     }
+    // A frame written in part (disk full) is cut off, so the file keeps whole frames that the
+    // count describes.
+    const off_t whole = static_cast<off_t>(SerHeaderBytes + SerDataBytes);
+    if (ftruncate(SerFile, whole) == 0) lseek(SerFile, whole, SEEK_SET);
+    return false;
 }
 
 void WriteSerInt(std::int32_t value) {

@@ -23,9 +23,9 @@ extern std::int32_t SerFrameCount;
 // start times taken from one reading of the clock. Returns -3 on success, -1 when the file could not
 // be created or the header not written completely (nothing stays open then).
 int CreateSer(const std::string& fileName, int width, int height, int depth);
-// Appends byteCount bytes of pixels as the next frame. Write errors are not reported; a frame that
-// could not be written whole is cut off again and not counted.
-void AddSerFrame(const BYTE* pixels, int byteCount);
+// Appends byteCount bytes of pixels as the next frame; false when it could not be written whole
+// (it is cut off again and not counted) or no file is open.
+bool AddSerFrame(const BYTE* pixels, int byteCount);
 // Writes the frame count into the header and closes the file. Does nothing when none is open.
 void CloseSer();
 // Writes one 32-bit little-endian integer at the file's current position.

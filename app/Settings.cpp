@@ -43,15 +43,24 @@ int SettingToInt(const AnsiString& stored, int defaultValue) {
 }
 
 void WriteSettingStrings(const TSettingStrings& s) {
-    TRegistry registry;
-    WriteRegString(&registry, "EXPOLENGTH", s.ExpoLength);
-    WriteRegString(&registry, "EXPODELAY", s.ExpoDelay);
-    WriteRegString(&registry, "EXPOCOUNT", s.ExpoCount);
-    WriteRegString(&registry, "CAPFILE", s.CapFile);
-    WriteRegString(&registry, "CAPDIR", s.CapDir);
-    WriteRegString(&registry, "COLORMODE", s.ColorMode);
-    WriteRegString(&registry, "REDBALANCE", s.RedBalance);
-    WriteRegString(&registry, "GREENBALANCE", s.GreenBalance);
-    WriteRegString(&registry, "BLUEBALANCE", s.BlueBalance);
-    WriteRegString(&registry, "GAIN", s.Gain);
+    // One replacement of the settings file for all ten values.
+    try {
+        TRegistry registry;
+        registry.SetRootKey(HKEY_LOCAL_MACHINE);
+        if (registry.OpenKey(SettingsKey, true)) {
+            registry.WriteStrings({{"EXPOLENGTH", s.ExpoLength},
+                                   {"EXPODELAY", s.ExpoDelay},
+                                   {"EXPOCOUNT", s.ExpoCount},
+                                   {"CAPFILE", s.CapFile},
+                                   {"CAPDIR", s.CapDir},
+                                   {"COLORMODE", s.ColorMode},
+                                   {"REDBALANCE", s.RedBalance},
+                                   {"GREENBALANCE", s.GreenBalance},
+                                   {"BLUEBALANCE", s.BlueBalance},
+                                   {"GAIN", s.Gain}});
+            registry.CloseKey();
+        }
+    } catch (...) {
+        // Settings that cannot be written are lost silently; the program goes on.
+    }
 }

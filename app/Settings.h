@@ -34,5 +34,6 @@ struct TSettingStrings {
 extern TSettingStrings SettingStrings;
 
 // Writes the ten strings in the exit order: EXPOLENGTH, EXPODELAY, EXPOCOUNT, CAPFILE, CAPDIR,
-// COLORMODE, REDBALANCE, GREENBALANCE, BLUEBALANCE, GAIN.
+// COLORMODE, REDBALANCE, GREENBALANCE, BLUEBALANCE, GAIN, in one replacement of the settings file.
+// Errors are swallowed.
 void WriteSettingStrings(const TSettingStrings& settings);

@@ -58,11 +58,13 @@ void RecordFrameInterval(std::uint64_t now, std::uint64_t& lastTick) {
 
 TVideoCapture::TVideoCapture() : TThread(true) {
     stopEvent_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    cancelEvent_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
 }
 
 TVideoCapture::~TVideoCapture() {
     StopAndWait(2000);
     CloseHandle(stopEvent_);
+    CloseHandle(cancelEvent_);
 }
 
 void TVideoCapture::SetSubframe(int width, int height, int left, int startRow) {
@@ -85,6 +87,19 @@ void TVideoCapture::RequestStop() {
     Terminate();
     SetEvent(stopEvent_);
     CancelExposureChecked();
+}
+
+void TVideoCapture::CancelExposure() {
+    ++cancelSequence_;
+    SetEvent(cancelEvent_);
+    CancelExposureChecked();
+    ++cancelSequence_;
+}
+
+std::uint32_t TVideoCapture::BeginRecording() {
+    const std::uint32_t generation = RecordingGeneration.fetch_add(1) + 1;
+    Recording = 1;
+    return generation;
 }
 
 bool TVideoCapture::StopAndWait(DWORD milliseconds) {
@@ -148,7 +163,11 @@ void TVideoCapture::Execute() {
 bool TVideoCapture::CapturePass(std::uint64_t& lastTick) {
     RecordFrameInterval(GetTickCount64(), lastTick);
 
-    if (!Recording) Subframe = GetPendingSubframe();
+    // What this pass records into is fixed at its start: the generation is read after the flag,
+    // which a start raises only once the recording's settings are in place.
+    const bool recording = Recording != 0;
+    const std::uint32_t generation = recording ? RecordingGeneration.load() : 0;
+    if (!recording) Subframe = GetPendingSubframe();
     const TSubframe sub = Subframe;
     const int binning = std::clamp(Binning.load(), 1, 3);
     const int exposure = ExposureTime;
@@ -162,10 +181,11 @@ bool TVideoCapture::CapturePass(std::uint64_t& lastTick) {
     // The dark frame used by this pass is the one made for exactly these settings.
     bool subtractDark = false;
     const int darkCount = DarkCount;
-    if (Recording && darkCount > 0) {
+    if (recording && darkCount > 0) {
         const TDarkFrameKey key{exposure,   red,      blue,         green,   sub.Width,
                                 sub.Height, sub.Left, sub.StartRow, binning, std::min(darkCount, 255)};
-        if (!AcquireDarkFrame(key)) return false;
+        // A stop ends the loop; a cancel (the capture button) only this pass.
+        if (!AcquireDarkFrame(key)) return !StopRequested();
         subtractDark = true;
     }
 
@@ -177,9 +197,16 @@ bool TVideoCapture::CapturePass(std::uint64_t& lastTick) {
         return PauseFor(AllocRetryMs);
     }
 
+    frame->Generation = generation;
+
     switch (Expose(frame->Data)) {
     case eeDone:
         break;
+    case eeCut:
+        if (!recording) break; // a short frame still shows in the live view
+        FreeFrame(frame);
+        lastTick = 0;
+        return true;
     case eeStopped:
         FreeFrame(frame);
         return false;
@@ -203,18 +230,22 @@ bool TVideoCapture::CapturePass(std::uint64_t& lastTick) {
 TExposureEnd TVideoCapture::Expose(unsigned char* buffer) {
     HANDLE semaphore = CreateExposureSemaphore();
     if (!semaphore) throw std::bad_alloc();
+    const std::uint32_t sequence = cancelSequence_.load();
     ExposureSem = semaphore;
     ExposureSemaphoreChecked(semaphore);
     ThreadedExposureChecked(buffer);
-    const TExposureEnd end = WaitForExposureEnd(semaphore);
+    TExposureEnd end = WaitForExposureEnd(semaphore);
     ExposureSem = nullptr;
     CloseHandle(semaphore);
+    if (end == eeDone && ((sequence & 1) != 0 || cancelSequence_.load() != sequence)) end = eeCut;
     return end;
 }
 
-bool TVideoCapture::PromptUser(TDarkPromptStep step) {
+bool TVideoCapture::PromptUser(TDarkPromptStep step, std::uint32_t sequence) {
     HANDLE answer = DarkFrameSemaphore.load();
-    if (!answer || StopRequested()) return false;
+    // A cancel sets the sequence before the event: one that comes after this check wakes the wait.
+    ResetEvent(cancelEvent_);
+    if (!answer || StopRequested() || cancelSequence_.load() != sequence) return false;
     // An OK left over from an earlier prompt does not answer this one.
     while (WaitForSingleObject(answer, 0) == WAIT_OBJECT_0) {
     }
@@ -222,8 +253,9 @@ bool TVideoCapture::PromptUser(TDarkPromptStep step) {
     Synchronize([this, step] {
         if (!StopRequested()) ShowDarkPrompt(step);
     });
-    if (WaitOrStop(answer)) return true;
-    // Stopped without an OK: the shown prompt goes away.
+    HANDLE handles[3] = {answer, stopEvent_, cancelEvent_};
+    if (WaitForMultipleObjects(3, handles, FALSE, INFINITE) == WAIT_OBJECT_0) return true;
+    // Stopped or cancelled without an OK: the shown prompt goes away.
     Queue([] { EndDarkPrompt(); });
     return false;
 }
@@ -239,7 +271,10 @@ bool TVideoCapture::AcquireDarkFrame(const TDarkFrameKey& key) {
                                   static_cast<std::size_t>(std::max(key.Height, 0) >> shift),
                               sizeof DarkBuffer);
 
-    if (!PromptUser(dpCover)) return false;
+    // A cancel anywhere in the acquisition (a stop click, even while a prompt waits) spoils it.
+    const std::uint32_t sequence = cancelSequence_.load();
+    if ((sequence & 1) != 0) return false;
+    if (!PromptUser(dpCover, sequence)) return false;
     const int count = std::clamp(key.Count, 1, 255);
     for (int k = 1; k <= count; ++k) {
         // DarkBuffer is static: even an exposure the library never confirmed cannot outlive it.
@@ -247,7 +282,8 @@ bool TVideoCapture::AcquireDarkFrame(const TDarkFrameKey& key) {
         AccumulateFrame(DarkAccumulator, DarkBuffer, pixels, k == 1);
     }
     AverageFrames(DarkAccumulator, DarkBuffer, pixels, count);
-    if (!PromptUser(dpUncover)) return false;
+    if (!PromptUser(dpUncover, sequence)) return false;
+    if (cancelSequence_.load() != sequence) return false;
     darkKey_ = key;
     return true;
 }

@@ -16,6 +16,7 @@
 // How an exposure wait ended.
 enum TExposureEnd {
     eeDone,     // the library filled the buffer
+    eeCut,      // CancelExposure cut it short: the buffer holds no whole frame
     eeStopped,  // a stop cut it short; the library has let go of the buffer
     eeAbandoned // a stop cut it short and the library never confirmed: the buffer must not be freed
 };
@@ -53,6 +54,12 @@ public:
 
     // Stop: clears Running, wakes the thread's waits and sleeps and cuts a running exposure short.
     void RequestStop();
+    // User-interface thread: cuts the running exposure short (the library's cancel). An exposure
+    // cut short is no recorded frame and fails a dark-frame acquisition.
+    void CancelExposure();
+    // User-interface thread, after the recording's settings are in place: a new recording
+    // generation, then Recording := 1. Passes that began before carry another generation.
+    std::uint32_t BeginRecording();
     // RequestStop, then waits at most the given time for the thread to leave its loop.
     bool StopAndWait(DWORD milliseconds);
 
@@ -78,6 +85,8 @@ public:
     std::atomic<std::int32_t> GreenGain{10};
     std::atomic<std::int32_t> BlueGain{10};
     std::atomic<std::uint8_t> Recording{0};
+    // Generation of the last recording begun; a pass records it at its start while recording.
+    std::atomic<std::uint32_t> RecordingGeneration{0};
     std::atomic<std::int32_t> DarkCount{0};
     std::atomic<std::int32_t> ExposureTime{100};
     std::atomic<std::int32_t> FrameDelay{0};
@@ -93,11 +102,17 @@ private:
     bool CapturePass(std::uint64_t& lastTick);
     // One exposure into buffer with the EXPOSURE semaphore.
     TExposureEnd Expose(unsigned char* buffer);
-    // Shows the prompt of the step on the user-interface thread and waits for its OK or a stop.
-    bool PromptUser(TDarkPromptStep step);
+    // Shows the prompt of the step on the user-interface thread and waits for its OK; false on a
+    // stop, or on a cancel since the acquisition read the cancel sequence.
+    bool PromptUser(TDarkPromptStep step, std::uint32_t sequence);
 
     TDarkFrameKey darkKey_;
     mutable std::mutex subframeLock_;
     TSubframe pendingSubframe_;
     HANDLE stopEvent_ = nullptr;
+    // Set by every cancel, so a prompt's wait ends with it.
+    HANDLE cancelEvent_ = nullptr;
+    // Odd while a cancel is under way; moves on by two with every cancel, so an exposure that saw it
+    // move, or began while it was odd, may have been cut short.
+    std::atomic<std::uint32_t> cancelSequence_{0};
 };

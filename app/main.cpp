@@ -1,9 +1,21 @@
 // Program entry: splash, application title, main window, message loop.
 #include "Main.h"
 #include "SplashScreen.h"
+#include "user/User.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 int main() {
     Application->Initialize();
+    // Log-out, shutdown, Ctrl+C and a closed terminal end the program in order, once; a signal that
+    // comes while it is ending changes nothing.
+    RouteEndSignals([] {
+        if (!Application->GetTerminated()) Application->Terminate();
+    });
+    // The toolkit ends the process itself when it loses the display: the exit routine still runs
+    // (after an orderly end it has run already, and running it again does nothing).
+    std::atexit([] { Application->RunExitProcs(); });
     Splash = CreateForm<TSplash>(Application);
     Splash->Show();
     Application->ProcessMessages();
@@ -15,5 +27,9 @@ int main() {
         return end.ExitCode;
     }
     Application->Run();
+    if (CaptureThreadLeftRunning) {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
     return 0;
 }

@@ -64,8 +64,13 @@ function(skarvel_add_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   # One CTest entry per executable: labels and environment apply to the whole of it.
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no WORKING_DIRECTORY ${SKARVEL_BIN_DIR})
+  # A runtime folder of its own, so that named mappings (the single-instance guard) of test runs in
+  # other build folders never meet this one's.
+  set(runtime ${CMAKE_BINARY_DIR}/test-runtime/${name})
+  file(MAKE_DIRECTORY ${runtime})
+  file(CHMOD ${runtime} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
   set_tests_properties(${name} PROPERTIES
     LABELS "${T_LABELS}"
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SKARVEL_SIM_SPEED=fast;QT_SCALE_FACTOR=1;${T_ENV}"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SKARVEL_SIM_SPEED=fast;QT_SCALE_FACTOR=1;XDG_RUNTIME_DIR=${runtime};${T_ENV}"
     TIMEOUT 900)
 endfunction()

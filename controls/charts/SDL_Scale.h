@@ -74,8 +74,11 @@ public:
     void Assign(const TPersistent* source) override;
     void SetBounds(int left, int top, int width, int height) override;
 
+    // The axis caption is the control's Caption (and Text).
     const AnsiString& GetScaleCaption() const { return caption_; }
     void SetScaleCaption(const AnsiString& v);
+    AnsiString GetText() const override { return caption_; }
+    void SetText(const AnsiString& v) override { SetScaleCaption(v); }
     int GetCaptionPosX() const { return captionPosX_; }
     void SetCaptionPosX(int v);
     int GetCaptionPosY() const { return captionPosY_; }

@@ -353,8 +353,11 @@ public:
     void SetGridColor(TColor v);
     TJointLayers* GetJointLayers() const { return jointLayers_.get(); }
     void SetJointLayers(const TJointLayers* v);
+    // The chart caption is the control's Caption (and Text).
     const AnsiString& GetChartCaption() const { return chartCaption_; }
     void SetChartCaption(const AnsiString& v);
+    AnsiString GetText() const override { return chartCaption_; }
+    void SetText(const AnsiString& v) override { SetChartCaption(v); }
     int GetCaptionPosX() const { return captionPosX_; }
     void SetCaptionPosX(int v);
     int GetCaptionPosY() const { return captionPosY_; }

@@ -282,6 +282,10 @@ VCL_REGISTER_CLASS(TRChart) {
         .Int("MarginRight", &TRChart::GetMarginRight, &TRChart::SetMarginRight, 20)
         .Int("MarginTop", &TRChart::GetMarginTop, &TRChart::SetMarginTop, 20)
         .Int("MarginBottom", &TRChart::GetMarginBottom, &TRChart::SetMarginBottom, 40)
+        .Int("LRim", &TRChart::GetMarginLeft, &TRChart::SetMarginLeft)
+        .Int("RRim", &TRChart::GetMarginRight, &TRChart::SetMarginRight)
+        .Int("TRim", &TRChart::GetMarginTop, &TRChart::SetMarginTop)
+        .Int("BRim", &TRChart::GetMarginBottom, &TRChart::SetMarginBottom)
         .Object("BackGroundImg", &TRChart::GetBackGroundImg)
         .Int("ClassDefault", &TRChart::GetClassDefault, &TRChart::SetClassDefault, 0)
         .Enum("GridStyle", &TRChart::GetGridStyle, &TRChart::SetGridStyle,
@@ -359,6 +363,14 @@ VCL_REGISTER_CLASS(TRChart) {
         .Event("OnCrossHairMove", &TRChart::OnCrossHairMove)
         .Event("OnTextLabelMove", &TRChart::OnTextLabelMove);
 }
+
+// The rims are other names of the margins: read, never written.
+[[maybe_unused]] static const bool RimsNotStored = [] {
+    for (TPropInfo& p : TRChart::StaticClass().Props)
+        if (p.Name == "LRim" || p.Name == "RRim" || p.Name == "TRim" || p.Name == "BRim")
+            p.IsStored = [](const TObject*) { return false; };
+    return true;
+}();
 
 TRChart::TRChart(TComponent* owner) : TCustomRChart(owner) {}
 

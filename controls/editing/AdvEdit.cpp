@@ -267,6 +267,8 @@ VCL_REGISTER_CLASS(TAdvEdit) {
         // Lookup, persistence, links, drag-and-drop
         .Object("Lookup", &TAdvEdit::GetLookup)
         .Object("Persistence", &TAdvEdit::GetPersistence)
+        .Bool("OleDropSource", &TAdvEdit::GetOleDropSource, &TAdvEdit::SetOleDropSource, false)
+        .Bool("OleDropTarget", &TAdvEdit::GetOleDropTarget, &TAdvEdit::SetOleDropTarget, false)
         .Bool("ShowURL", &TAdvEdit::GetShowURL, &TAdvEdit::SetShowURL, false)
         .Color("URLColor", &TAdvEdit::GetURLColor, &TAdvEdit::SetURLColor, clBlue)
         .Event("OnChange", &TAdvEdit::OnChange)
@@ -301,6 +303,7 @@ TAdvEdit::~TAdvEdit() {
     }
     labelFont_->OnChange = nullptr;
     label_.reset();
+    SetOleDropTarget(false);
 }
 
 AnsiString TAdvEdit::GetVersion() const {

@@ -2,6 +2,7 @@
 // clipboard filter, flat look, label, lookup list, persistence, links and drag-and-drop.
 #pragma once
 
+#include "editing/AdvEddd.h"
 #include "vcl/ListBox.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/SysUtils.h"
@@ -164,6 +165,25 @@ private:
     std::unique_ptr<class TRegistryIniFile> reg_;
 };
 
+class TAdvEdit;
+
+// The drop target of a typed edit: a drop caret follows the pointer; dropped text (its first line)
+// goes in at the character under the drop point, moving a selection dragged within the edit.
+class TEditDropTarget : public TAEDropTarget {
+public:
+    explicit TEditDropTarget(TAdvEdit* edit) : edit_(edit) {}
+    void DropText(TPoint pt, const AnsiString& text) override;
+    void DragMouseMove(TPoint pt, bool& allow) override;
+    HRESULT DragLeave() override;
+    HRESULT Drop(IDataObject* data, DWORD keyState, POINTL pt, DWORD* effect) override;
+    // The edit is going away: later calls do nothing.
+    void Detach() { edit_ = nullptr; }
+
+private:
+    TAdvEdit* edit_;
+    DWORD keyState_ = 0;
+};
+
 // A single-line edit whose EditType decides what it accepts and how Text and FloatValue convert.
 // Text is the value without Prefix and Suffix; the window text (GetWindowText) carries them.
 // User-interface thread only.
@@ -294,6 +314,14 @@ public:
     bool LookupVisible() const { return lookupWindow_ && lookupWindow_->GetVisible(); }
     // Takes the highlighted lookup row into the edit.
     void TakeLookupEntry();
+    // Drag-and-drop.
+    bool GetOleDropTarget() const { return oleDropTarget_; }
+    void SetOleDropTarget(bool v);
+    bool GetOleDropSource() const { return oleDropSource_; }
+    void SetOleDropSource(bool v) { oleDropSource_ = v; }
+    bool DragInProgress() const { return dragInProgress_; }
+    TPoint GetDropCaret() const { return dropCaret_; }
+    void SetDropCaret(TPoint p);
     virtual bool CheckURL() const;
     virtual void LoadLookupHistory();
     virtual void SaveLookupHistory();
@@ -422,6 +450,13 @@ protected:
     TColor urlColor_ = clBlue;
     bool urlShown_ = false;
     int fragmentStart_ = 0;
+    bool oleDropTarget_ = false;
+    bool oleDropSource_ = false;
+    bool dropRegistered_ = false;
+    TEditDropTarget* dropTarget_ = nullptr; // referenced while registered
+    bool dragPending_ = false;
+    bool dragInProgress_ = false;
+    bool MouseMessage(TMessage& msg);
     bool escapeTaken_ = false;
     bool autoFocus_ = false;
 

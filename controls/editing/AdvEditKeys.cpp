@@ -79,6 +79,9 @@ void TAdvEdit::ToggleSign() {
 }
 
 void TAdvEdit::WndProc(TMessage& msg) {
+    if ((msg.Msg == WM_LBUTTONDOWN || msg.Msg == WM_MOUSEMOVE || msg.Msg == WM_LBUTTONUP) &&
+        MouseMessage(msg))
+        return;
     switch (msg.Msg) {
     case WM_CHAR:
         CharMessage(msg);

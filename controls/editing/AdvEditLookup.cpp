@@ -325,3 +325,127 @@ void TAdvEdit::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
         url = "mailto:" + url;
     ShellExecute(GetHandle(), "open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
+
+// ---------------------------------------------------------------------------------------------
+// Drag-and-drop
+
+void TEditDropTarget::DragMouseMove(TPoint pt, bool& allow) {
+    allow = true;
+    if (!edit_) return;
+    const TPoint client = edit_->ScreenToClient(pt);
+    const int index = edit_->CharFromPos(client.x, client.y);
+    const TPoint caret = edit_->PosFromChar(index);
+    if (caret.x != edit_->GetDropCaret().x || caret.y != edit_->GetDropCaret().y) edit_->SetDropCaret(caret);
+}
+
+HRESULT TEditDropTarget::DragLeave() {
+    if (edit_) edit_->SetDropCaret(TPoint(-1, -1));
+    return S_OK;
+}
+
+HRESULT TEditDropTarget::Drop(IDataObject* data, DWORD keyState, POINTL pt, DWORD* effect) {
+    keyState_ = keyState;
+    return TAEDropTarget::Drop(data, keyState, pt, effect);
+}
+
+void TEditDropTarget::DropText(TPoint pt, const AnsiString& text) {
+    if (!edit_) return;
+    AnsiString line = text;
+    const std::size_t cr = line.find('\r');
+    if (cr != AnsiString::npos) line.erase(cr);
+    const std::size_t lf = line.find('\n');
+    if (lf != AnsiString::npos) line.erase(lf);
+    const TPoint client = edit_->ScreenToClient(pt);
+    const int at = edit_->CharFromPos(client.x, client.y);
+    const int selStart = edit_->GetSelStart(), selLength = edit_->GetSelLength();
+    if (edit_->DragInProgress() && at >= selStart && at <= selStart + selLength) {
+        // Onto its own selection: nothing moves, so the source must not delete it either.
+        dropRefused_ = true;
+        edit_->SetDropCaret(TPoint(-1, -1));
+        return;
+    }
+    int insertAt = at;
+    if (edit_->DragInProgress() && !(keyState_ & MK_CONTROL)) {
+        const AnsiString window = edit_->GetWindowText();
+        edit_->SetWindowText(AdvEditText::Copy(window, 1, selStart) +
+                             AdvEditText::Copy(window, selStart + selLength + 1, Length(window)));
+        if (at > selStart) insertAt -= selLength;
+    }
+    edit_->SetDropCaret(TPoint(-1, -1));
+    const AnsiString window = edit_->GetWindowText();
+    edit_->SetWindowText(AdvEditText::Copy(window, 1, insertAt) + line +
+                         AdvEditText::Copy(window, insertAt + 1, Length(window)));
+    edit_->SetSelStart(insertAt + Length(line));
+    edit_->SetSelLength(0);
+    edit_->Invalidate();
+}
+
+void TAdvEdit::SetDropCaret(TPoint p) {
+    dropCaret_ = p;
+    Invalidate();
+}
+
+void TAdvEdit::SetOleDropTarget(bool v) {
+    if (v == oleDropTarget_) return;
+    oleDropTarget_ = v;
+    if (v) {
+        dropTarget_ = new TEditDropTarget(this);
+        dropTarget_->AddRef();
+        // A failed registration leaves the property set but nothing to revoke.
+        dropRegistered_ = RegisterDragDrop(GetHandle(), dropTarget_) == S_OK;
+    } else if (dropTarget_) {
+        if (dropRegistered_) RevokeDragDrop(GetHandle());
+        dropRegistered_ = false;
+        dropTarget_->Detach();
+        dropTarget_->Release();
+        dropTarget_ = nullptr;
+    }
+}
+
+bool TAdvEdit::MouseMessage(TMessage& msg) {
+    const int x = GET_X_LPARAM(msg.LParam), y = GET_Y_LPARAM(msg.LParam);
+    switch (msg.Msg) {
+    case WM_LBUTTONDOWN: {
+        const int at = CharFromPos(x, y);
+        const int start = GetSelStart(), length = GetSelLength();
+        if (Focused() && length >= 1 && at >= start && at < start + length) {
+            dragPending_ = true;
+            return true;
+        }
+        return false;
+    }
+    case WM_MOUSEMOVE: {
+        if (!dragPending_ || GetSelLength() == 0 || !oleDropSource_) return false;
+        const AnsiString text = GetSelText();
+        dragInProgress_ = true;
+        DWORD effect = DROPEFFECT_NONE;
+        HRESULT r;
+        try {
+            r = StartTextDoDragDrop(text, AnsiString(), DROPEFFECT_COPY | DROPEFFECT_MOVE, effect);
+        } catch (...) {
+            dragInProgress_ = dragPending_ = false;
+            throw;
+        }
+        dragInProgress_ = false;
+        dragPending_ = false;
+        if (r == DRAGDROP_S_DROP && effect == DROPEFFECT_MOVE && GetSelLength() > 0) {
+            const AnsiString window = GetWindowText();
+            const int start = GetSelStart(), length = GetSelLength();
+            SetWindowText(AdvEditText::Copy(window, 1, start) +
+                          AdvEditText::Copy(window, start + length + 1, Length(window)));
+            SetSelStart(start);
+            SetModified(true);
+        }
+        SetDropCaret(TPoint(-1, -1));
+        return true;
+    }
+    case WM_LBUTTONUP:
+        if (!dragPending_) return false;
+        dragPending_ = false;
+        SetSelStart(CharFromPos(x, y));
+        SetSelLength(0);
+        return true;
+    default:
+        return false;
+    }
+}

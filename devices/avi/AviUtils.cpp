@@ -2,7 +2,8 @@
 //
 // File layout: RIFF 'AVI ' { LIST 'hdrl' { avih, LIST 'strl' { strh 'vids' 'DIB ', strf } },
 // LIST 'movi' { '00db' frame... }, idx1 }. The 224 header bytes are written at create with no
-// frames and written again at close with the frame count and rate. Frame chunks hold the DIB rows
+// frames and written again at close with the frame count and rate; each frame chunk is written
+// through when it is added. Frame chunks hold the DIB rows
 // as they are in memory: bottom-up, B,G,R, rows padded to 4 bytes, so a frame size is always even.
 #include "AviUtils.h"
 
@@ -18,12 +19,12 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr std::size_t HeaderBytes = 224;
-constexpr std::size_t BufferBytes = 8u << 20;
 constexpr std::uint32_t DefaultMicroSecPerFrame = 40000; // 25 frames per second
 constexpr std::uint32_t AvifHasIndex = 0x10;
 constexpr std::uint32_t AviifKeyFrame = 0x10;
@@ -73,58 +74,64 @@ struct TFrameRecord {
     std::chrono::steady_clock::time_point Arrival;
 };
 
-// One open AVI file. Writes go through a large buffer at explicit offsets, so after a write
-// error the file can be cut back to the last whole frame and still be closed as a valid AVI.
+// One open AVI file. Each frame goes to the disk when it is added, so a frame that is reported
+// added is on disk; a frame that could not be written whole is cut off again and reported lost,
+// and the file still closes as a valid AVI of the frames before it.
 class TAviFile {
 public:
-    TAviFile(int fd, const TFrameFormat& format) : Fd(fd), Format(format) { Buffer.reserve(BufferBytes); }
+    TAviFile(int fd, const TFrameFormat& format) : Fd(fd), Format(format) {}
     TAviFile(const TAviFile&) = delete;
     TAviFile& operator=(const TAviFile&) = delete;
     ~TAviFile() {
         if (Fd >= 0) close(Fd);
     }
 
-    void Start() {
+    // Writes the header of a file without frames; false when it could not be written whole.
+    bool Start() {
         unsigned char header[HeaderBytes];
         BuildHeader(header, 0, DefaultMicroSecPerFrame, true);
-        Append(header, sizeof header);
+        if (WriteAt(header, sizeof header, 0) != sizeof header) return false;
+        Written = HeaderBytes;
+        return true;
     }
 
-    // A frame of another size or format than the template is dropped: the stream has one frame
-    // format, and rescaling is not this library's job.
-    void AddFrame(const DIBSECTION& ds, const TFrameFormat& format) {
+    // A frame of another size or format than the template is refused: the stream has one frame
+    // format, and rescaling is not this library's job. After a failed write no frame is taken.
+    bool AddFrame(const DIBSECTION& ds, const TFrameFormat& format) {
         std::lock_guard<std::mutex> guard(Lock);
-        if (Fd < 0 || Failed) return;
-        if (format.Width != Format.Width || format.Height != Format.Height) return;
-        if (RiffPayload(Frames.size() + 1) > MaxRiffPayload) return; // would not fit the 32-bit sizes
+        if (Fd < 0 || Failed) return false;
+        if (format.Width != Format.Width || format.Height != Format.Height) return false;
+        if (RiffPayload(Frames.size() + 1) > MaxRiffPayload) return false; // beyond the 32-bit sizes
         const auto arrival = std::chrono::steady_clock::now();
+        const auto* bits = static_cast<const unsigned char*>(ds.dsBm.bmBits);
+        const auto stride = static_cast<std::size_t>(ds.dsBm.bmWidthBytes);
         unsigned char chunk[8];
         PutTag(chunk, "00db");
         Put32(chunk + 4, Format.FrameBytes);
-        Append(chunk, sizeof chunk);
-        const auto* bits = static_cast<const unsigned char*>(ds.dsBm.bmBits);
-        const auto stride = static_cast<std::size_t>(ds.dsBm.bmWidthBytes);
-        if (stride == Format.RowBytes) {
-            Append(bits, Format.FrameBytes);
-        } else {
+        if (stride != Format.RowBytes) {
+            Rows.resize(Format.FrameBytes);
             for (std::uint32_t row = 0; row < Format.Height; ++row)
-                Append(bits + row * stride, Format.RowBytes);
+                std::memcpy(Rows.data() + std::size_t{row} * Format.RowBytes, bits + row * stride,
+                            Format.RowBytes);
+            bits = Rows.data();
         }
-        Frames.push_back({End(), arrival});
+        const std::uint64_t chunkBytes = 8 + std::uint64_t{Format.FrameBytes};
+        if (WriteAt(chunk, sizeof chunk, Written) != sizeof chunk ||
+            WriteAt(bits, Format.FrameBytes, Written + 8) != Format.FrameBytes) {
+            Failed = true;
+            Cut(Written);
+            return false;
+        }
+        Written += chunkBytes;
+        Frames.push_back({Written, arrival});
+        return true;
     }
 
-    void Finish() {
+    // Writes the index and the final header and closes the file; the number of frames it holds.
+    int Finish() {
         std::lock_guard<std::mutex> guard(Lock);
-        if (Fd < 0) return;
-        Flush();
-        // Only frames that reached the disk whole are kept; after a write error the rest is cut
-        // off, which also frees the room the index needs.
-        std::size_t frames = Frames.size();
-        while (frames > 0 && Frames[frames - 1].End > Written)
-            --frames;
-        const std::uint64_t moviEnd =
-            HeaderBytes + static_cast<std::uint64_t>(frames) * (8 + Format.FrameBytes);
-        if (Failed) Cut(moviEnd);
+        if (Fd < 0) return 0;
+        const std::size_t frames = Frames.size();
         std::vector<unsigned char> index(8 + 16 * frames);
         PutTag(index.data(), "idx1");
         Put32(index.data() + 4, static_cast<std::uint32_t>(16 * frames));
@@ -135,8 +142,9 @@ public:
             Put32(entry + 8, static_cast<std::uint32_t>(4 + i * (8 + Format.FrameBytes))); // from 'movi'
             Put32(entry + 12, Format.FrameBytes);
         }
+        // Without room for the index the frames stay readable in order; the header then says so.
         const bool hasIndex = WriteAt(index.data(), index.size(), Written) == index.size();
-        if (!hasIndex) Cut(moviEnd);
+        if (!hasIndex) Cut(Written);
 
         std::uint32_t microSecPerFrame = DefaultMicroSecPerFrame;
         if (frames >= 2) {
@@ -149,9 +157,11 @@ public:
         }
         unsigned char header[HeaderBytes];
         BuildHeader(header, static_cast<std::uint32_t>(frames), microSecPerFrame, hasIndex);
-        WriteAt(header, sizeof header, 0);
-        close(Fd);
+        // The header overwrites bytes already on disk, so it needs no new room.
+        const bool headerDone = WriteAt(header, sizeof header, 0) == sizeof header;
+        const bool closed = close(Fd) == 0;
         Fd = -1;
+        return headerDone && closed ? static_cast<int>(frames) : 0;
     }
 
 private:
@@ -223,32 +233,6 @@ private:
         PutTag(h + 220, "movi");
     }
 
-    std::uint64_t End() const { return Written + Buffer.size(); }
-
-    // Data at least as large as the buffer skips it: a full frame goes to the disk in one call.
-    void Append(const unsigned char* data, std::size_t bytes) {
-        if (Buffer.size() + bytes > BufferBytes) Flush();
-        if (bytes >= BufferBytes) {
-            Store(data, bytes);
-            return;
-        }
-        Buffer.insert(Buffer.end(), data, data + bytes);
-    }
-
-    void Flush() {
-        if (Buffer.empty()) return;
-        Store(Buffer.data(), Buffer.size());
-        Buffer.clear();
-    }
-
-    // Writes at the end of what is on disk; after the first failure nothing more is written.
-    void Store(const unsigned char* data, std::size_t bytes) {
-        if (Failed) return;
-        const std::size_t done = WriteAt(data, bytes, Written);
-        Written += done;
-        Failed = done != bytes;
-    }
-
     // Returns the bytes written, fewer than asked after an error (disk full, file size limit).
     std::size_t WriteAt(const unsigned char* data, std::size_t bytes, std::uint64_t offset) {
         std::size_t total = 0;
@@ -261,19 +245,21 @@ private:
         return total;
     }
 
-    // Drops whatever follows `end` (a partial frame or index after a write error).
+    // Drops whatever follows `end` (a partial frame or index after a write error). Only shortens:
+    // a file that holds less than `end` is left as it is.
     void Cut(std::uint64_t end) {
-        Buffer.clear();
-        // Should the cut fail, the bytes past `end` stay but lie outside the RIFF sizes written at close.
-        [[maybe_unused]] const int cut = ftruncate(Fd, static_cast<off_t>(end));
-        Written = end;
+        struct stat st {};
+        if (fstat(Fd, &st) == 0 && static_cast<std::uint64_t>(st.st_size) > end) {
+            // Should the cut fail, the bytes past `end` stay but lie outside the RIFF sizes.
+            [[maybe_unused]] const int cut = ftruncate(Fd, static_cast<off_t>(end));
+        }
     }
 
     std::mutex Lock; // AddFrame and Finish may come from different threads
     int Fd;
     const TFrameFormat Format;
-    std::vector<unsigned char> Buffer;
-    std::uint64_t Written = 0; // bytes on disk from the start of the file
+    std::vector<unsigned char> Rows; // a frame whose rows are not packed, packed
+    std::uint64_t Written = 0;       // bytes on disk from the start of the file
     std::vector<TFrameRecord> Frames;
     bool Failed = false; // a write failed: no more frames are taken
 };
@@ -299,7 +285,11 @@ extern "C" std::intptr_t CreateAvi(const char* fileName, HBITMAP templateBitmap)
     const int fd = open(fileName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return -1;
     auto file = std::make_shared<TAviFile>(fd, format);
-    file->Start();
+    if (!file->Start()) {
+        file.reset();
+        unlink(fileName);
+        return -1;
+    }
     TAviTable& table = Table();
     std::lock_guard<std::mutex> guard(table.Lock);
     const std::intptr_t handle = table.Next++;
@@ -307,30 +297,30 @@ extern "C" std::intptr_t CreateAvi(const char* fileName, HBITMAP templateBitmap)
     return handle;
 }
 
-extern "C" void AddAviFrame(std::intptr_t avi, HBITMAP bitmap) {
+extern "C" int AddAviFrame(std::intptr_t avi, HBITMAP bitmap) {
     std::shared_ptr<TAviFile> file;
     {
         TAviTable& table = Table();
         std::lock_guard<std::mutex> guard(table.Lock);
         auto it = table.Files.find(avi);
-        if (it == table.Files.end()) return;
+        if (it == table.Files.end()) return 0;
         file = it->second;
     }
     DIBSECTION ds;
     TFrameFormat format;
-    if (!ReadDib(bitmap, &ds, &format)) return;
-    file->AddFrame(ds, format);
+    if (!ReadDib(bitmap, &ds, &format)) return 0;
+    return file->AddFrame(ds, format) ? 1 : 0;
 }
 
-extern "C" void CloseAvi(std::intptr_t avi) {
+extern "C" int CloseAvi(std::intptr_t avi) {
     std::shared_ptr<TAviFile> file;
     {
         TAviTable& table = Table();
         std::lock_guard<std::mutex> guard(table.Lock);
         auto it = table.Files.find(avi);
-        if (it == table.Files.end()) return;
+        if (it == table.Files.end()) return -1;
         file = std::move(it->second);
         table.Files.erase(it);
     }
-    file->Finish();
+    return file->Finish();
 }

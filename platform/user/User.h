@@ -403,6 +403,11 @@ void ProcessPendingMessages();
 void PostQuitMessage(int exitCode);
 // The exit code of the last PostQuitMessage.
 int GetQuitExitCode();
+// The end signals of a session (SIGTERM at log-out or shutdown, SIGINT from a terminal, SIGHUP when
+// the terminal goes) no longer end the process at once: each one calls handler on the
+// user-interface thread, from the message loop or ProcessPendingMessages, so the program can end in
+// order. User-interface thread; a later call replaces the handler.
+void RouteEndSignals(std::function<void()> handler);
 
 // ---------------------------------------------------------------------------------------------
 // 3. Messages

@@ -397,12 +397,18 @@ bool ServeCallsUntil(const std::function<bool()>& done, DWORD timeoutMs) {
     bool result = false;
     for (;;) {
         DrainCalls();
+        // The wake counter is read before done() is evaluated: a worker that finishes in between
+        // has moved it on, so the wait below returns at once instead of missing the wake-up.
+        std::uint64_t seen = 0;
+        {
+            std::lock_guard lock(S().Mutex);
+            seen = S().WakeCount;
+        }
         if (done()) {
             result = true;
             break;
         }
         std::unique_lock lock(S().Mutex);
-        const std::uint64_t seen = S().WakeCount;
         auto ready = [&] { return !S().Calls.empty() || S().WakeCount != seen; };
         if (timeoutMs == INFINITE) {
             S().Cv.wait(lock, ready);

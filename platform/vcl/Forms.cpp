@@ -21,8 +21,10 @@
 #include <QMoveEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolTip>
 #include <QWindow>
 
 #include <algorithm>
@@ -878,6 +880,10 @@ void TCustomForm::DefaultHandler(TMessage& msg) {
         case SC_RESTORE:
             SetWindowState(wsNormal);
             break;
+        case SC_MOVE:
+            // A move by the window system, following the pointer; where it refuses, none.
+            if (frame_->windowHandle()) frame_->windowHandle()->startSystemMove();
+            break;
         default:
             break;
         }
@@ -1200,4 +1206,18 @@ TStrings* TScreen::GetFonts() {
             fonts_->Add(Vcl::FromQString(family));
     }
     return fonts_.get();
+}
+
+TRect TScreen::MonitorWorkAreaAt(const TPoint& p) const {
+    if (QScreen* screen = QGuiApplication::screenAt(QPoint(p.x, p.y))) {
+        const QRect r = screen->availableGeometry();
+        return TRect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+    }
+    RECT r{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &r, 0);
+    return TRect(r.left, r.top, r.right, r.bottom);
+}
+
+void TApplication::CancelHint() {
+    QToolTip::hideText();
 }

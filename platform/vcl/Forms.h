@@ -352,6 +352,8 @@ public:
     void AddExitProc(std::function<void()> proc);
     // Runs the registered exit routines (each once); later calls do nothing.
     void RunExitProcs();
+    // Hides the hint being shown, so that a changed hint shows afresh.
+    void CancelHint();
     void Minimize();
     void Restore();
     void BringToFront();
@@ -383,6 +385,8 @@ public:
     int GetWidth() const;
     int GetHeight() const;
     TRect GetWorkAreaRect() const;
+    // The work area of the monitor that holds the screen point; the desktop's when none does.
+    TRect MonitorWorkAreaAt(const TPoint& p) const;
     int GetWorkAreaWidth() const { return GetWorkAreaRect().Width(); }
     int GetWorkAreaHeight() const { return GetWorkAreaRect().Height(); }
     int GetDesktopWidth() const { return GetWidth(); }

@@ -478,16 +478,23 @@ void TRegistry::CheckWritable(const AnsiString& name) const {
 }
 
 void TRegistry::WriteString(const AnsiString& name, const AnsiString& value) {
-    CheckWritable(name);
+    WriteStrings({{name, value}});
+}
+
+void TRegistry::WriteStrings(const std::vector<std::pair<AnsiString, AnsiString>>& values) {
+    for (const auto& [name, value] : values)
+        CheckWritable(name);
     Modify(root_, [&](THive& h) {
         TKey& k = h.Make(current_);
-        TValue* v = k.Find(name);
-        if (!v) {
-            k.Values.push_back(TValue{name, false, {}, 0});
-            v = &k.Values.back();
+        for (const auto& [name, value] : values) {
+            TValue* v = k.Find(name);
+            if (!v) {
+                k.Values.push_back(TValue{name, false, {}, 0});
+                v = &k.Values.back();
+            }
+            v->IsInt = false;
+            v->Str = value;
         }
-        v->IsInt = false;
-        v->Str = value;
         return 0;
     });
 }

@@ -4,6 +4,8 @@
 #include "vcl/Classes.h"
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 struct HKEY__;
 using HKEY = HKEY__*;
@@ -77,6 +79,8 @@ public:
     void WriteString(const AnsiString& name, const AnsiString& value);
     void WriteInteger(const AnsiString& name, int value);
     void WriteBool(const AnsiString& name, bool value);
+    // Writes several string values of the open key in one replacement of the file, in order.
+    void WriteStrings(const std::vector<std::pair<AnsiString, AnsiString>>& values);
 
     // The file that holds a root key.
     static AnsiString FileNameOf(HKEY root);

@@ -120,10 +120,11 @@ TEST_F(BmpWriterTest, ImageMagickReadsTheSamePixels) {
     EXPECT_EQ(ReadAll(raw), expected.Pixels);
 }
 
-TEST_F(BmpWriterTest, AFileThatCannotBeCreatedRaisesAnError) {
+TEST_F(BmpWriterTest, AFileThatCannotBeCreatedIsReportedAndLeavesNoFile) {
     TBitmap bitmap;
     FillPattern(bitmap, 16, 8);
-    EXPECT_THROW(WriteBmpFrame(folder_ + "/missing/CAPTURE", bitmap), std::exception);
+    EXPECT_FALSE(WriteBmpFrame(folder_ + "/missing/CAPTURE", bitmap));
+    EXPECT_FALSE(std::filesystem::exists(folder_ + "/missing"));
 }
 
 } // namespace

@@ -309,4 +309,47 @@ TEST_F(DarkAcquisitionTest, StopWhileADarkExposureNeverFinishes) {
     EXPECT_EQ(prompts.size(), 1u) << "no uncover prompt after an interrupted acquisition";
 }
 
+// A stop click during the acquisition cancels: while the cover prompt waits for its OK, or in the
+// middle of a dark exposure. Either way no dark frame is kept, so the next recording with the same
+// settings asks again.
+struct DarkCancelCase {
+    const char* name;
+    bool inExposure; // cancel a dark exposure that runs until cancelled; else the cover prompt
+};
+
+class DarkCancelTest : public DarkAcquisitionTest, public testing::WithParamInterface<DarkCancelCase> {};
+
+TEST_P(DarkCancelTest, ACancelledAcquisitionIsNotKeptAndTheNextRecordingAsksAgain) {
+    const bool inExposure = GetParam().inExposure;
+    answer = inExposure;
+    if (inExposure)
+        onPrompt = [] {
+            setenv("SKARVEL_SIM_CAMERA", "stuck", 1);
+            OpenUSBChecked();
+        };
+    Record(1);
+    ASSERT_TRUE(WaitUntil(
+        [&] { return prompts.size() == 1 && (!inExposure || capture->ExposureSem.load() != nullptr); }));
+    onPrompt = nullptr;
+    setenv("SKARVEL_SIM_CAMERA", "present", 1);
+    OpenUSBChecked();
+    // The stop click: the recording ends and the exposure is cancelled.
+    capture->Recording = 0;
+    capture->CancelExposure();
+    FlushFrames();
+    ASSERT_TRUE(FramesQueued(2)) << "the live view goes on";
+    EXPECT_EQ(prompts.size(), 1u) << "no uncover prompt after a cancelled acquisition";
+
+    answer = true;
+    capture->Recording = 1;
+    ASSERT_TRUE(WaitUntil([this] { return prompts.size() >= 3; }));
+    EXPECT_EQ(prompts[1], CoverCameraText);
+    EXPECT_EQ(prompts[2], UncoverCameraText);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cancels, DarkCancelTest,
+                         testing::Values(DarkCancelCase{"in_the_cover_prompt", false},
+                                         DarkCancelCase{"in_a_dark_exposure", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace

@@ -42,6 +42,7 @@ protected:
             PreviewBitmap->SetPixelFormat(pf24bit);
         }
         PreviewPending = -1;
+        RecordStepPending = false;
         NextPaintTick = 0;
         FocusWindowShown = 0;
         HistogramShown = 0;
@@ -50,7 +51,10 @@ protected:
             ++paints;
             PreviewPending = -1; // what the painter does when it has painted
         });
-        window->OnMessage(WM_RECORDFRAME, [this](TMessage&) { ++records; });
+        window->OnMessage(WM_RECORDFRAME, [this](TMessage&) {
+            ++records;
+            RecordStepPending = false; // what the record step does when it runs
+        });
     }
 
     void TearDown() override {

@@ -1,6 +1,8 @@
 // Recorder and capture-button start and stop, down to a recording from the simulated camera.
 //
-// Counts, durations, status texts, overlay, AVI split, failures and closing at exit.
+// Sections: helpers and the RecorderTest fixture - counts, durations, stops and status texts -
+// overlay and pixel layout - failures and closing at exit - the main window's record step
+// (RecordStepTest) - AVI split (AviSplitTest) - a recording from the simulated camera.
 #include "AVIExport.h"
 #include "CMOSDLL.h"
 #include "Globals.h"
@@ -12,11 +14,14 @@
 #include "kernel/Kernel.h"
 #include "user/User.h"
 #include "vcl/ComCtrls.h"
+#include "vcl/Forms.h"
 
+#include "common/PumpUntil.h"
 #include "common/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -156,11 +161,12 @@ protected:
         r.Down = false;
         return CaptureButtonClick(r, recorder_, capture_);
     }
-    // Queues a frame whose pixel (x, y) is value + x + 3 y, or value everywhere when flat.
-    static void Queue(int width, int height, int value, bool flat = false,
-                      const std::string& stamp = "12:34:56") {
+    // Queues a frame of the running recording whose pixel (x, y) is value + x + 3 y, or value
+    // everywhere when flat.
+    void Queue(int width, int height, int value, bool flat = false, const std::string& stamp = "12:34:56") {
         ImageLst* f = AllocFrame(width, height, stamp);
         ASSERT_NE(f, nullptr);
+        f->Generation = recorder_.Generation;
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
                 f->Data[static_cast<std::size_t>(y) * width + x] =
@@ -281,14 +287,64 @@ TEST_F(RecorderTest, CountZeroRecordsUntilTheButtonIsReleased) {
     EXPECT_EQ(Status(), "Capturing");
     EXPECT_EQ(recorder_.FramesWritten, 3);
 
+    // A frame still queued: the next step closes the output.
+    Queue(64, 48, 3);
     EXPECT_EQ(Stop(), roStopRequested);
     EXPECT_EQ(recorder_.FramesToGo, 0);
     EXPECT_EQ(capture_.FrameDelay, 0);
     EXPECT_EQ(pictureDisabled_, 1);
-    EXPECT_EQ(recorder_.OutputState, osSerOpen); // closed at the next step
+    EXPECT_EQ(recorder_.OutputState, osSerOpen);
     recorder_.ProcessFrame();
     EXPECT_EQ(recorder_.OutputState, osIdle);
+    EXPECT_EQ(recorder_.FramesWritten, 3);
     EXPECT_EQ(Le32(ReadAll(Name("00000", ".SER")), 38), 3u);
+}
+
+// A stalled or unplugged camera sends no more frames: a stop with nothing queued closes the output
+// itself instead of waiting for a step that never comes.
+TEST_F(RecorderTest, AStopWithNothingQueuedClosesTheOutputAtOnce) {
+    for (const std::int32_t format : {ffSer, ffAvi}) {
+        ASSERT_EQ(Start(format, 0, false, 64, 48), roStarted);
+        Queue(64, 48, 1);
+        Queue(64, 48, 2);
+        recorder_.ProcessFrame();
+        recorder_.ProcessFrame();
+        ASSERT_EQ(QueuedFrameCount(), 0u);
+        EXPECT_EQ(Stop(), roStopRequested);
+        EXPECT_EQ(recorder_.OutputState, osIdle);
+        EXPECT_EQ(capture_.Recording, 0);
+        EXPECT_EQ(Status(), "");
+    }
+    EXPECT_EQ(released_, 2);
+    const std::vector<unsigned char> ser = ReadAll(Name("00000", ".SER"));
+    EXPECT_EQ(Le32(ser, 38), 2u);
+    EXPECT_EQ(ser.size(), 178u + 2u * 64u * 48u);
+    if (!HaveFfprobe()) GTEST_SKIP() << "ffprobe is not installed";
+    EXPECT_NE(FfprobeFrames(Name("00000", ".AVI")).find("nb_read_frames=2"), std::string::npos);
+}
+
+// Frames whose exposure began before the start click (their generation is another) are not the
+// recording's: they are dropped uncounted, whatever their size.
+TEST_F(RecorderTest, FramesFromBeforeTheStartAreDroppedUncounted) {
+    ASSERT_EQ(Start(ffSer, 2, false, 64, 48), roStarted);
+    ImageLst* stale = AllocFrame(64, 48, "");
+    ASSERT_NE(stale, nullptr);
+    stale->Generation = recorder_.Generation - 1;
+    std::fill(stale->Data, stale->Data + 64 * 48, static_cast<BYTE>(200));
+    PushFrame(stale);
+    Queue(64, 48, 1);
+    Queue(64, 48, 2);
+    recorder_.ProcessFrame();
+    EXPECT_EQ(recorder_.FramesWritten, 0);
+    EXPECT_EQ(QueuedFrameCount(), 2u);
+    recorder_.ProcessFrame();
+    recorder_.ProcessFrame();
+    recorder_.ProcessFrame();
+    EXPECT_EQ(recorder_.OutputState, osIdle);
+    const std::vector<unsigned char> file = ReadAll(Name("00000", ".SER"));
+    ASSERT_EQ(file.size(), 178u + 2u * 64u * 48u);
+    EXPECT_EQ(std::vector<unsigned char>(file.begin() + 178, file.begin() + 178 + 64 * 48),
+              Expected(64, 48, 1));
 }
 
 TEST_F(RecorderTest, AFrameOfAnotherSizeIsDroppedUncountedFromSerAndAviFiles) {
@@ -517,6 +573,92 @@ TEST_F(RecorderTest, AStartWhileTheLastOutputIsStillOpenClosesItFirst) {
     EXPECT_EQ(Le32(ReadAll(Name("00001", ".SER")), 38), 0u);
 }
 
+// ---------------------------------------------------------------------------------------------
+// The main window's record step over this recorder
+
+class RecordStepTest : public RecorderTest {
+protected:
+    void SetUp() override {
+        RecorderTest::SetUp();
+        RecordStepPending = false;
+        window_ = std::make_unique<TForm>(nullptr);
+        window_->OnMessage(WM_RECORDFRAME, [this](TMessage&) {
+            ++steps_;
+            RecordStep(window_->GetHandle(), &recorder_, budgetMs_);
+        });
+    }
+    void TearDown() override {
+        FreeMemoryFloor = std::uint64_t{256} << 20;
+        window_.reset();
+        RecordStepPending = false;
+        RecorderTest::TearDown();
+    }
+    // What the capture thread and WMNewFrame do for one frame while recording.
+    void Arrive(int width, int height, int value) {
+        Queue(width, height, value);
+        NewFrameStep(window_->GetHandle(), false, capture_.Recording != 0, 0);
+    }
+
+    std::unique_ptr<TForm> window_;
+    std::uint32_t budgetMs_ = 0; // one frame a step
+    int steps_ = 0;
+};
+
+// A writer slower than the camera: frames pile up, but only one record step waits in the queue of
+// messages, so the end of the program comes right after it instead of after every frame.
+TEST_F(RecordStepTest, TheEndComesBeforeABacklogOfRecordSteps) {
+    constexpr int N = 12;
+    ASSERT_EQ(Start(ffAvi, 0, false, 640, 480), roStarted);
+    for (int i = 0; i < N; ++i)
+        Arrive(640, 480, i);
+    PostQuitMessage(0);
+    RunMessageLoop();
+    EXPECT_EQ(steps_, 1) << "one record step ran before the end";
+    EXPECT_EQ(recorder_.FramesWritten, 1);
+    EXPECT_EQ(QueuedFrameCount(), static_cast<std::size_t>(N - 1));
+    const int written = recorder_.FramesWritten;
+    recorder_.CloseOutput(); // the exit routine's last step
+    ProcessPendingMessages();
+    if (!HaveFfprobe()) GTEST_SKIP() << "ffprobe is not installed";
+    EXPECT_NE(FfprobeFrames(Name("00000", ".AVI")).find("nb_read_frames=" + std::to_string(written)),
+              std::string::npos);
+}
+
+TEST_F(RecordStepTest, StepsGoOnUntilTheQueueIsEmpty) {
+    ASSERT_EQ(Start(ffSer, 0, false, 64, 48), roStarted);
+    for (int i = 0; i < 5; ++i)
+        Arrive(64, 48, i);
+    ASSERT_TRUE(PumpUntil([&] { return QueuedFrameCount() == 0 && !RecordStepPending; }));
+    EXPECT_EQ(recorder_.FramesWritten, 5);
+    EXPECT_EQ(steps_, 5);
+    budgetMs_ = 60000; // a budget that never runs out: one step writes them all
+    for (int i = 0; i < 5; ++i)
+        Arrive(64, 48, i);
+    ASSERT_TRUE(PumpUntil([&] { return QueuedFrameCount() == 0 && !RecordStepPending; }));
+    EXPECT_EQ(recorder_.FramesWritten, 10);
+    EXPECT_EQ(steps_, 6);
+}
+
+TEST_F(RecordStepTest, LowFreeMemoryEndsTheRecordingOnceWithItsMessage) {
+    ASSERT_EQ(Start(ffSer, 0, false, 64, 48), roStarted);
+    Arrive(64, 48, 1);
+    ASSERT_TRUE(PumpUntil([&] { return recorder_.FramesWritten == 1 && !RecordStepPending; }));
+    FreeMemoryFloor = ~std::uint64_t{0};
+    for (int i = 0; i < 3; ++i)
+        Arrive(64, 48, i);
+    ASSERT_TRUE(PumpUntil([&] { return recorder_.OutputState == osIdle && !RecordStepPending; }));
+    Arrive(64, 48, 9); // a frame still on its way finds the recording ended
+    ProcessPendingMessages();
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0], RecordingTexts.LowMemory);
+    EXPECT_EQ(Status(), RecordingTexts.LowMemory);
+    EXPECT_EQ(capture_.Recording, 0);
+    EXPECT_EQ(released_, 1);
+    EXPECT_EQ(recorder_.FramesWritten, 1);
+    EXPECT_LE(QueuedFrameCount(), 1u) << "the frames queued for the recording are freed";
+    EXPECT_EQ(Le32(ReadAll(Name("00000", ".SER")), 38), 1u);
+}
+
 // A stand-in for the AVI library that counts frames per file and creates the files by name.
 struct AviStandIn {
     static inline std::vector<std::string> names;
@@ -530,8 +672,14 @@ struct AviStandIn {
         std::ofstream(name) << "avi";
         return static_cast<std::intptr_t>(100 + names.size());
     }
-    static void Add(std::intptr_t avi, HBITMAP) { ++frames[avi]; }
-    static void Close(std::intptr_t avi) { closed.push_back(avi); }
+    static int Add(std::intptr_t avi, HBITMAP) {
+        ++frames[avi];
+        return 1;
+    }
+    static int Close(std::intptr_t avi) {
+        closed.push_back(avi);
+        return frames[avi];
+    }
 };
 
 class AviSplitTest : public RecorderTest {

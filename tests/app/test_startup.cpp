@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -92,6 +95,37 @@ TEST_F(SettingsTest, TheExitWritesTheTenStringsAsTheyStand) {
     for (const char* name : {"EXPOLENGTH", "EXPODELAY", "EXPOCOUNT", "CAPFILE", "CAPDIR", "COLORMODE",
                              "REDBALANCE", "GREENBALANCE", "BLUEBALANCE", "GAIN"})
         EXPECT_NE(text.find(name), std::string::npos) << name;
+}
+
+// Each replacement of the settings file is one rename onto its name; the exit makes one (start-up
+// has stored the language, so the key exists).
+TEST_F(SettingsTest, TheExitReplacesTheSettingsFileOnce) {
+    {
+        TRegistry registry;
+        WriteRegString(&registry, "LANGUAGE", "E");
+    }
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, folder_.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE), 0);
+    WriteSettingStrings(TSettingStrings{});
+    int replacements = 0;
+    alignas(inotify_event) char buffer[16384];
+    for (;;) {
+        const ssize_t n = read(watch, buffer, sizeof buffer);
+        if (n <= 0) break;
+        for (char* p = buffer; p < buffer + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(p);
+            if ((event->mask & IN_MOVED_TO) && event->len > 0 &&
+                std::string(event->name) == "HKEY_LOCAL_MACHINE.reg")
+                ++replacements;
+            p += sizeof(inotify_event) + event->len;
+        }
+    }
+    close(watch);
+    EXPECT_EQ(replacements, 1);
+    TRegistry registry;
+    EXPECT_EQ(ReadRegString(&registry, "GAIN", "x"), "10");
+    EXPECT_EQ(ReadRegString(&registry, "EXPOCOUNT", "x"), "1");
 }
 
 // The main window read from its form description without running its start-up handler.

@@ -4,12 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     // Test discovery at build time runs without the test environment: never look for a display.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // Named objects (the single-instance guard's among them) live in a runtime folder of this test
+    // program's own, so test programs that run at the same time never see each other's.
+    std::string runtime = std::filesystem::temp_directory_path().string() + "/skarvel-test-run-XXXXXX";
+    const bool privateRuntime = mkdtemp(runtime.data()) != nullptr;
+    if (privateRuntime) setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     testing::InitGoogleTest(&argc, argv);
     Application->Initialize();
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    if (privateRuntime) {
+        std::error_code ec;
+        std::filesystem::remove_all(runtime, ec);
+    }
+    return result;
 }

@@ -432,4 +432,98 @@ TEST_F(AviTest, WriteErrorKeepsTheWholeFramesInAValidFile) {
     EXPECT_EQ(Probe(file)["nb_read_frames"], "3");
 }
 
+// A writer that runs out of room: a child process adds `frames` frames under a file size limit and
+// reports what the library answered. The file must hold exactly the frames reported added, the
+// limit must never leave a partial frame or a file lengthened with zeros, and CloseAvi must count
+// the frames it kept.
+struct TFullDiskCase {
+    const char* Name;
+    int Width;
+    int Height;
+    int Frames;            // frames offered
+    std::uint64_t LimitAt; // file size limit in bytes
+    int Kept;              // frames that fit: AddAviFrame answers 1 for these only; -1: CreateAvi fails
+};
+
+// Limit that lets `whole` frames and half of the next one fit after the header.
+std::uint64_t LimitAfter(int width, int height, int whole) {
+    const std::uint64_t chunk = 8 + ((std::uint64_t(width) * 3 + 3) & ~std::uint64_t{3}) * height;
+    return 224 + chunk * whole + chunk / 2;
+}
+
+class AviFullDiskTest : public AviTest, public testing::WithParamInterface<TFullDiskCase> {};
+
+TEST_P(AviFullDiskTest, ReportsEveryFrameNotOnDiskAndKeepsTheOthersReadable) {
+    const TFullDiskCase& c = GetParam();
+    const fs::path file = Folder / "full.avi";
+    int results[3] = {0, 0, 0}; // created, frames added, CloseAvi's answer
+    int channel[2];
+    ASSERT_EQ(pipe(channel), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        signal(SIGXFSZ, SIG_IGN); // writes past the limit then fail with EFBIG
+        const rlimit limit{c.LimitAt, RLIM_INFINITY};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        TTestBitmap frame(c.Width, c.Height, 7);
+        int out[3] = {0, 0, -2};
+        const std::intptr_t avi = Avi.Create(file.c_str(), frame.Handle);
+        out[0] = avi > 0 ? 1 : 0;
+        if (avi > 0) {
+            bool failed = false;
+            for (int k = 0; k < c.Frames; ++k) {
+                const int added = Avi.Add(avi, frame.Handle);
+                if (added == 1 && failed) out[1] = -100; // a frame taken after a failure
+                if (added == 1 && !failed) ++out[1];
+                failed = failed || added != 1;
+            }
+            out[2] = Avi.Close(avi);
+        }
+        [[maybe_unused]] const ssize_t sent = write(channel[1], out, sizeof out);
+        _exit(0);
+    }
+    ASSERT_GT(child, 0);
+    close(channel[1]);
+    const ssize_t got = read(channel[0], results, sizeof results);
+    close(channel[0]);
+    int status = -1;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(got, static_cast<ssize_t>(sizeof results));
+
+    if (c.Kept < 0) {
+        EXPECT_EQ(results[0], 0) << "CreateAvi must fail without room for the header";
+        EXPECT_FALSE(fs::exists(file)) << "no empty file is left";
+        return;
+    }
+    ASSERT_EQ(results[0], 1);
+    EXPECT_EQ(results[1], c.Kept) << "frames reported added";
+    EXPECT_EQ(results[2], c.Kept) << "frames CloseAvi kept";
+    const std::uint64_t chunk = 8 + ((std::uint64_t(c.Width) * 3 + 3) & ~std::uint64_t{3}) * c.Height;
+    const std::uint64_t withIndex = 224 + chunk * c.Kept + 8 + 16 * std::uint64_t(c.Kept);
+    const std::uint64_t size = fs::file_size(file);
+    EXPECT_LE(size, c.LimitAt) << "the file was lengthened past the data";
+    EXPECT_TRUE(size == withIndex || size == withIndex - 8 - 16 * std::uint64_t(c.Kept)) << size;
+    if (size == withIndex) {
+        const TAviLayout layout = ParseAvi(file);
+        ASSERT_TRUE(layout.Valid);
+        EXPECT_EQ(layout.Movi->Children.size(), static_cast<std::size_t>(c.Kept));
+        EXPECT_EQ(layout.At(layout.Avih, 16), static_cast<std::uint32_t>(c.Kept));
+    }
+    auto probe = Probe(file);
+    EXPECT_EQ(probe["exit"], "0") << probe["error"];
+    // ffprobe gives N/A rather than 0 for a stream without packets.
+    const std::string read = probe["nb_read_frames"];
+    EXPECT_TRUE(read == std::to_string(c.Kept) || (c.Kept == 0 && read == "N/A")) << read;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, AviFullDiskTest,
+    testing::Values(TFullDiskCase{"small_frames_after_3", 64, 48, 6, LimitAfter(64, 48, 3), 3},
+                    TFullDiskCase{"small_frames_none_fit", 64, 48, 4, LimitAfter(64, 48, 0), 0},
+                    TFullDiskCase{"full_frames_after_2", 2048, 1536, 4, LimitAfter(2048, 1536, 2), 2},
+                    TFullDiskCase{"full_frame_none_fits", 2048, 1536, 2, LimitAfter(2048, 1536, 0), 0},
+                    TFullDiskCase{"no_room_for_the_header", 64, 48, 1, 200, -1}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 } // namespace

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
-"""Starts the program on an X display, waits for windows by title, sends the close command, and
-reports how the program ended. Used by the end-to-end checks under Xvfb."""
-import argparse, os, subprocess, sys, time
+"""Starts the program on an X display, waits for windows by title, sends the close command or a
+signal, and reports how the program ended. Used by the end-to-end checks under Xvfb."""
+import argparse, os, signal, subprocess, sys, time
 from Xlib import X, display, protocol
 
 
@@ -46,6 +46,8 @@ def main():
     ap.add_argument("--program", required=True)
     ap.add_argument("--window", help="title of the window to wait for")
     ap.add_argument("--close", action="store_true", help="send the close command to that window")
+    ap.add_argument("--signal", help="send this signal (TERM, INT, HUP) to the program instead")
+    ap.add_argument("--signal-count", type=int, default=1, help="how many times to send it")
     ap.add_argument("--screenshot", help="save a PNG of the screen once the window is up")
     ap.add_argument("--settle", type=float, default=0.5, help="seconds to wait before the screenshot/close")
     ap.add_argument("--timeout", type=float, default=30)
@@ -65,6 +67,9 @@ def main():
                 subprocess.run(["import", "-window", "root", args.screenshot], check=False)
             if args.close:
                 close(d, w)
+            if args.signal:
+                for _ in range(args.signal_count):
+                    proc.send_signal(getattr(signal, "SIG" + args.signal))
     try:
         out, err = proc.communicate(timeout=args.timeout)
     except subprocess.TimeoutExpired:

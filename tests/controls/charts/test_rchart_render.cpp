@@ -80,4 +80,191 @@ TEST(RChartRender, ProfileLikeChart) {
     EXPECT_EQ(f.Pixel(Px(c, 0), Py(c, 128)), clBlue);
 }
 
+TEST(RChartRender, OneBarCoversZeroUpToButNotIncludingItsTop) {
+    ChartForm f;
+    TRChart* c = f.chart;
+    c->SetRange(1, -1, 0, 258, 10);
+    c->ClearItems();
+    c->SetDataColor(clRed);
+    c->MoveTo(128, 0);
+    c->LineTo(128, 4);
+    c->ShowItems();
+    const int x = Px(c, 128), y0 = Py(c, 0), y4 = Py(c, 4);
+    for (int y = y4 + 1; y <= y0; ++y)
+        EXPECT_EQ(f.Pixel(x, y), clRed) << y;
+    EXPECT_EQ(f.Pixel(x, y4), clWhite);
+    EXPECT_EQ(f.Pixel(x + 1, y0 - 1), clWhite);
+}
+
+TEST(RChartRender, EmptyShowItemsShowsThePlainDataArea) {
+    ChartForm f;
+    TRChart* c = f.chart;
+    c->SetChartFrameColor(clNavy);
+    c->SetDataColor(clRed);
+    c->MoveTo(0, 0);
+    c->LineTo(1, 1);
+    c->ShowItems();
+    c->ClearItems();
+    c->ShowItems();
+    const int l = c->GetMarginLeft(), t = c->GetMarginTop();
+    const int r = l + c->DataImage()->GetWidth() - 1, b = t + c->DataImage()->GetHeight() - 1;
+    EXPECT_EQ(f.Pixel(l, t + 10), clNavy);
+    EXPECT_EQ(f.Pixel(r, t + 10), clNavy);
+    EXPECT_EQ(f.Pixel(l + 10, b), clNavy);
+    for (int x = l + 1; x < r; x += 7)
+        for (int y = t + 1; y < b; y += 5)
+            ASSERT_EQ(f.Pixel(x, y), clWhite) << x << "," << y;
+}
+
+TEST(RChartRender, BoxShadow) {
+    ChartForm f;
+    TRChart* c = f.chart;
+    c->SetShadowColor(clYellow);
+    c->SetShadowBakColor(clAqua);
+    c->SetShadowStyle(ssBox);
+    c->SetShadowWidth(6);
+    const int w = c->GetWidth(), h = c->GetHeight();
+    EXPECT_EQ(f.Pixel(w - 2, 1), clAqua);       // corner left free at the top right
+    EXPECT_EQ(f.Pixel(1, h - 2), clAqua);       // and at the bottom left
+    EXPECT_EQ(f.Pixel(w / 2, h - 3), clYellow); // bottom shadow
+    EXPECT_EQ(f.Pixel(w - 3, h / 2), clYellow); // right shadow
+    EXPECT_EQ(f.Pixel(w / 2, h - 6), clBlack);  // outline of the box style and the control
+    EXPECT_EQ(f.Pixel(w / 2, 0), clBlack);
+    EXPECT_EQ(f.Pixel(0, h / 2), clBlack);
+    f.Save("shadow");
+    c->SetShadowWidth(0);
+    EXPECT_NE(f.Pixel(w / 2, 0), clBlack);
+}
+
+TEST(RChartRender, ZoomRubberBandDrawnTwiceLeavesTheControlUnchanged) {
+    ChartForm f;
+    TRChart* c = f.chart;
+    c->SetMouseAction(maZoomWind);
+    std::unique_ptr<TBitmap> before(c->GrabImage());
+    c->MouseDown(mbLeft, TShiftState(ssLeft), 70, 40);
+    c->MouseMove(TShiftState(ssLeft), 150, 120);
+    EXPECT_EQ(f.Pixel(150, 80), ColorToRGB(clWhite) ^ ColorToRGB(clWhite)); // white XOR white
+    c->MouseUp(mbRight, TShiftState(), 150, 120);
+    std::unique_ptr<TBitmap> after(c->GrabImage());
+    for (int y = 0; y < c->GetHeight(); ++y)
+        for (int x = 0; x < c->GetWidth(); ++x)
+            ASSERT_EQ(before->GetCanvas()->GetPixel(x, y), after->GetCanvas()->GetPixel(x, y))
+                << x << "," << y;
+}
+
+TEST(RChartRender, CrossHairs) {
+    ChartForm f;
+    TRChart* c = f.chart;
+    c->SetRange(1, 0, 0, 100, 100);
+    TCrossHair* ch = c->GetCrossHair(1);
+    ch->SetColor(clLime);
+    ch->SetMode(chBoth);
+    ch->SetPosX(50);
+    ch->SetPosY(50);
+    c->ShowItems();
+    EXPECT_EQ(f.Pixel(Px(c, 50), Py(c, 20)), clLime);
+    EXPECT_EQ(f.Pixel(Px(c, 20), Py(c, 50)), clLime);
+    // Outside the data area: no line at all.
+    ch->SetPosX(150);
+    ch->SetPosY(-20);
+    c->ShowItems();
+    for (int x = c->GetMarginLeft(); x < c->GetWidth() - c->GetMarginRight(); ++x)
+        for (int y = c->GetMarginTop(); y < c->GetHeight() - c->GetMarginBottom(); ++y)
+            ASSERT_NE(f.Pixel(x, y), clLime) << x << "," << y;
+}
+
+TEST(RChartRender, CaptionAnchors) {
+    struct Case {
+        const char* name;
+        TCaptionAnchorHoriz h;
+        TCaptionAnchorVert v;
+        TAlignment align;
+        int posY;
+        TRect area; // where the caption's pixels must fall
+    };
+    const Case cases[] = {
+        {"control top left", cahControlLeft, cavControlTop, taLeftJustify, 0, TRect(0, 0, 50, 18)},
+        {"above the chart, centred", cahChartCenter, cavChartTop, taCenter, -18, TRect(120, 0, 190, 20)},
+        {"control bottom right", cahControlRight, cavControlBottom, taRightJustify, -16,
+         TRect(235, 182, 285, 200)},
+    };
+    for (const Case& k : cases) {
+        ChartForm f;
+        TRChart* c = f.chart;
+        c->SetChartFrameColor(clPurple);
+        c->SetCaption("Caption");
+        c->SetCaptionAnchorHoriz(k.h);
+        c->SetCaptionAnchorVert(k.v);
+        c->SetCaptionAlignment(k.align);
+        c->SetCaptionPosX(0);
+        c->SetCaptionPosY(k.posY);
+        int inside = 0, outside = 0;
+        for (int y = 0; y < c->GetHeight(); ++y)
+            for (int x = 0; x < c->GetWidth(); ++x) {
+                const bool data = c->InDataArea(x, y);
+                // Purple ink, smoothed edges included: red and blue well above green.
+                const TColor px = f.Pixel(x, y);
+                const int r = px & 0xFF, g = (px >> 8) & 0xFF, b = (px >> 16) & 0xFF;
+                if (data || !(r > g + 40 && b > g + 40)) continue;
+                (x >= k.area.Left && x < k.area.Right && y >= k.area.Top && y < k.area.Bottom ? inside
+                                                                                              : outside)++;
+            }
+        EXPECT_GT(inside, 10) << k.name;
+        EXPECT_EQ(outside, 0) << k.name;
+    }
+}
+
+TEST(RChartRender, BackgroundBandsAndAMissingPicture) {
+    ChartForm f;
+    TRChart* c = f.chart;
+    c->SetRange(1, 0, 0, 100, 100);
+    TBakGndImg* bg = c->GetBackGroundImg();
+    bg->SetAreaMode(bamVStripe);
+    bg->SetAreaLeft(20);
+    bg->SetAreaRight(40);
+    bg->SetAreaColor(clSilver);
+    c->ShowItems();
+    EXPECT_EQ(f.Pixel(Px(c, 30), Py(c, 50)), clSilver);
+    EXPECT_EQ(f.Pixel(Px(c, 60), Py(c, 50)), clWhite);
+    bg->SetName("/nonexistent/folder/picture.bmp");
+    c->Repaint();
+    EXPECT_EQ(bg->GetName(), "");
+    EXPECT_EQ(f.Pixel(Px(c, 30), Py(c, 50)), clSilver);
+}
+
+TEST(RChartRender, EventsAndGridFromTicks) {
+    ChartForm f;
+    TRChart* c = f.chart;
+    std::vector<AnsiString> order;
+    c->OnScalesRendered = [&](TObject*, TCanvas*&, int, int) { order.push_back("scales"); };
+    c->OnBeforeRenderData = [&](TObject*, TCanvas*&, int top, int left) {
+        order.push_back("before");
+        EXPECT_EQ(top, c->GetMarginTop());
+        EXPECT_EQ(left, c->GetMarginLeft());
+    };
+    c->OnDataRendered = [&](TObject*, TCanvas*&, int, int) { order.push_back("data"); };
+    int ticks = 0;
+    c->OnScaleTickDrawn = [&](TObject* sender, TCanvas*&, TScaleType, double, int, int) {
+        EXPECT_EQ(sender, c);
+        ++ticks;
+    };
+    c->SetRange(1, 0, 0, 100, 100);
+    EXPECT_EQ(order, (std::vector<AnsiString>{"scales", "before", "data"}));
+    EXPECT_GT(ticks, 0);
+    c->SetGridStyle(gsVertLines);
+    c->SetGridColor(clFuchsia);
+    const std::vector<double> xs = c->GridValues(false);
+    ASSERT_EQ(xs.size(), 20u); // the minor ticks every 5, the upper end left out
+    EXPECT_EQ(f.Pixel(Px(c, 25), Py(c, 50)), clFuchsia);
+    EXPECT_EQ(f.Pixel(Px(c, 27), Py(c, 50)), clWhite);
+}
+
+TEST(RChartRender, ABusyChartDoesNotPaint) {
+    TRChart chart(nullptr);
+    EXPECT_TRUE(chart.IsBusy());
+    chart.SetWindColor(clRed);
+    chart.Repaint();
+    EXPECT_NE(ColorToRGB(chart.ControlImage()->GetCanvas()->GetPixel(1, 1)), clRed);
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -212,6 +213,49 @@ TEST(CallOnUserInterfaceThread, ExceptionsReachTheWaitingCaller) {
     ASSERT_TRUE(
         PumpUntil([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
     EXPECT_EQ(result.get(), "boom");
+}
+
+// A worker that finishes after done() was read false but before the wait began must not be missed:
+// here done() itself plays that worker on its first evaluation. Without a time-out a missed wake-up
+// would wait for ever, so a watchdog wakes the thread after a long grace and the test fails then.
+TEST(ServeCallsUntil, AWakeBetweenTheTestAndTheWaitIsNotLost) {
+    std::mutex m;
+    std::condition_variable cv;
+    bool returned = false;
+    std::atomic<bool> rescued{false};
+    std::thread watchdog([&] {
+        std::unique_lock lock(m);
+        if (cv.wait_for(lock, std::chrono::seconds(60), [&] { return returned; })) return;
+        rescued = true;
+        lock.unlock();
+        while (true) {
+            WakeUserInterfaceThread();
+            std::unique_lock again(m);
+            if (cv.wait_for(again, std::chrono::milliseconds(100), [&] { return returned; })) return;
+        }
+    });
+    int evaluations = 0;
+    bool finished = false;
+    const bool result = ServeCallsUntil(
+        [&] {
+            ++evaluations;
+            const bool seen = finished;
+            if (evaluations == 1) {
+                finished = true; // the worker finishes just after its state was read
+                WakeUserInterfaceThread();
+            }
+            return seen;
+        },
+        INFINITE);
+    {
+        std::lock_guard lock(m);
+        returned = true;
+    }
+    cv.notify_all();
+    watchdog.join();
+    EXPECT_TRUE(result);
+    EXPECT_FALSE(rescued) << "the wake-up was lost";
+    EXPECT_EQ(evaluations, 2);
 }
 
 TEST(WindowTimers, PostWmTimerUntilKilled) {
