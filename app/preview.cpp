@@ -4,6 +4,7 @@
 
 #include "CMOSDLL.h"
 #include "FocusWindow.h"
+#include "Histogram.h"
 #include "Globals.h"
 #include "ImgCalc.h"
 #include "kernel/Kernel.h"
@@ -244,13 +245,16 @@ void TPREVIEW::PaintFrame() {
                     top = boxHeight > dh ? (boxHeight - dh) / 2 : std::min(top, 0);
                 }
                 Image->SetBounds(left, top, dw, dh);
-                // The measuring line arrives with the measurement window; none is drawn yet.
+                // The fresh picture holds no line: draw the current one anew.
                 DrawnLineX1 = -1;
+                DrawMeasurement();
                 Image->Invalidate();
             }
         } catch (const std::exception&) {
             // A failed stretch or repaint loses this paint only.
         }
+        if (HistogramForm && HistogramForm->GetVisible())
+            HistogramForm->UpdateHistogram(FrameCopyBuffer, w, ColorMode != 0, h);
         if (FocusForm && FocusForm->GetVisible())
             FocusForm->UpdateFocusAid(*this, FrameCopyBuffer, FrameCopyWidth, FrameCopyHeight, w, h,
                                       PreviewBitmap, levels);

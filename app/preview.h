@@ -48,6 +48,9 @@ public:
     // One paint; nothing unless a paint is pending (PreviewPending 1). Ends by releasing "PREVIEW"
     // and setting PreviewPending to -1.
     void PaintFrame();
+    // Redraws the measuring line (exclusive-or, so a second draw erases it), its profile and its
+    // distance text; with the measurement window closed only erases (Measure.cpp).
+    void DrawMeasurement();
 
     std::int32_t BlackLevel = 0;
     std::int32_t WhiteLevel = 255;

@@ -1,7 +1,10 @@
 // The tool windows' per-paint work: the focus aid's update (samples, surface, enlarged patch) at
-// its 620-wide layout.
+// its 620-wide layout, the histogram of a full frame and a long line profile.
 #include "FocusWindow.h"
 #include "Globals.h"
+#include "Histogram.h"
+#include "Measure.h"
+#include "charts/SDL_rchart.h"
 #include "instruments/VrCounter.h"
 #include "preview.h"
 
@@ -46,5 +49,42 @@ void BM_FocusAidUpdate(benchmark::State& state) {
     benchmark::DoNotOptimize(peak);
 }
 BENCHMARK(BM_FocusAidUpdate)->Unit(benchmark::kMillisecond);
+
+// The histogram of a full frame: counting alone, and counting with its charts drawn.
+void BM_HistogramCount(benchmark::State& state) {
+    const std::vector<BYTE> frame = StarFrame();
+    THistogramTable table;
+    for (auto _ : state) {
+        CountMonoHistogram(frame.data(), FrameWidth, FrameHeight, table);
+        benchmark::DoNotOptimize(table[20]);
+    }
+}
+BENCHMARK(BM_HistogramCount)->Unit(benchmark::kMillisecond);
+
+void BM_HistogramWithCharts(benchmark::State& state) {
+    std::unique_ptr<THistogramForm> form(CreateForm<THistogramForm>(nullptr));
+    form->Show();
+    const std::vector<BYTE> frame = StarFrame();
+    for (auto _ : state) {
+        form->UpdateHistogram(frame.data(), FrameWidth, true, FrameHeight);
+        benchmark::DoNotOptimize(form->Label1->GetCaption());
+    }
+}
+BENCHMARK(BM_HistogramWithCharts)->Unit(benchmark::kMillisecond);
+
+// A 2000-pixel profile with its chart.
+void BM_LineProfile(benchmark::State& state) {
+    TRChart chart(nullptr);
+    chart.SetBounds(0, 0, 300, 184);
+    TBitmap display;
+    display.SetPixelFormat(pf24bit);
+    display.SetSize(FrameWidth, FrameHeight);
+    for (auto _ : state) {
+        ProfileRange.Reset();
+        LineProfile(&chart, &display, 10, 100, 2010, 1200);
+        benchmark::DoNotOptimize(chart.ItemCount());
+    }
+}
+BENCHMARK(BM_LineProfile)->Unit(benchmark::kMillisecond);
 
 } // namespace

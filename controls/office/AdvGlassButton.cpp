@@ -271,11 +271,7 @@ void TAdvCustomGlassButton::SetDown(bool value) {
 }
 
 AnsiString TAdvCustomGlassButton::GetVersion() const {
-    const DWORD v = GetVersionNr();
-    char text[32];
-    std::snprintf(text, sizeof text, "%u.%u.%u.%u", (v >> 24) & 0xFFu, (v >> 16) & 0xFFu, (v >> 8) & 0xFFu,
-                  v & 0xFFu);
-    return text;
+    return VersionText(GetVersionNr());
 }
 
 DWORD TAdvCustomGlassButton::GetVersionNr() const {
@@ -301,15 +297,7 @@ bool TAdvCustomGlassButton::Inside(int x, int y) const {
 }
 
 void TAdvCustomGlassButton::AnnounceToGroup() {
-    TWinControl* parent = GetParent();
-    if (groupIndex_ == 0 || !parent) return;
-    // A copy: a receiver may change the parent's list while it handles the message.
-    std::vector<TControl*> controls;
-    for (int i = 0; i < parent->ControlCount(); ++i)
-        controls.push_back(parent->GetControl(i));
-    for (TControl* c : controls)
-        c->Perform(CM_BUTTONPRESSED, static_cast<WPARAM>(groupIndex_),
-                   reinterpret_cast<LPARAM>(static_cast<TControl*>(this)));
+    AnnounceButtonToGroup(this, groupIndex_);
 }
 
 void TAdvCustomGlassButton::ButtonPressed(TMessage& msg) {
@@ -716,16 +704,6 @@ void DrawSymbol(TGPGraphics& g, TBackGroundSymbol symbol, ARGB color, int w, int
     }
 }
 
-// Reaches the backing bitmap of a custom-drawn parent, whose picture is the button's background.
-struct TBackingAccess : TCustomControl {
-    // The parent's picture, painted first when it is out of date; null while the parent paints.
-    static TBitmap* Backing(TCustomControl* control) {
-        if (control->*(&TBackingAccess::inPaint_)) return nullptr;
-        if (control->*(&TBackingAccess::dirty_)) (control->*(&TBackingAccess::PaintBacking))();
-        return (control->*(&TBackingAccess::backing_)).get();
-    }
-};
-
 // Whether GDI+ draws the caption: an outline font the screen's font list holds (a face name
 // counts by the installed family the font table maps it to).
 bool UseGdiPlusText(TCanvas* canvas, TFont* font, TAntiAlias antiAlias) {
@@ -753,25 +731,9 @@ void TAdvCustomGlassButton::Paint() {
     }
     if (style_ == tasCheck && down_) drawState_ = 2;
     TCanvas* canvas = GetCanvas();
-    PaintParentBackground(canvas);
+    ::PaintParentBackground(this, canvas);
     if (forceTransparent_) PaintOverlappingButtons(canvas);
     DrawButton(canvas);
-}
-
-void TAdvCustomGlassButton::PaintParentBackground(TCanvas* canvas) {
-    TWinControl* parent = GetParent();
-    if (!parent) return;
-    const int W = GetClientWidth(), H = GetClientHeight();
-    canvas->GetBrush()->SetStyle(bsSolid);
-    canvas->GetBrush()->SetColor(ColorToRGB(parent->GetColor()));
-    canvas->FillRect(TRect(0, 0, W, H));
-    if (auto* custom = dynamic_cast<TCustomControl*>(parent)) {
-        TBitmap* backing = TBackingAccess::Backing(custom);
-        if (backing && !backing->GetEmpty()) {
-            BitBlt(canvas->GetHandle(), 0, 0, W, H, backing->GetCanvas()->GetHandle(), GetLeft(), GetTop(),
-                   SRCCOPY);
-        }
-    }
 }
 
 void TAdvCustomGlassButton::PaintOverlappingButtons(TCanvas* canvas) {

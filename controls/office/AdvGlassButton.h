@@ -177,7 +177,6 @@ private:
     void HotTest();
     void LeavePoll();
     bool Inside(int x, int y) const;
-    void PaintParentBackground(TCanvas* canvas);
     void PaintOverlappingButtons(TCanvas* canvas);
     void DrawCaptionAndPicture(TCanvas* canvas, TGPGraphics* graphics, TGDIPPicture* picture);
 

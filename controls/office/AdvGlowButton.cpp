@@ -2,6 +2,7 @@
 #include "office/AdvGlowButton.h"
 
 #include <algorithm>
+#include <cstdio>
 
 VCL_REGISTER_CLASS(TShortCutHintWindow) {}
 
@@ -156,4 +157,22 @@ void PaintParentBackground(TControl* control, TCanvas* canvas) {
             BitBlt(canvas->GetHandle(), 0, 0, W, H, backing->GetCanvas()->GetHandle(), control->GetLeft(),
                    control->GetTop(), SRCCOPY);
     }
+}
+
+void AnnounceButtonToGroup(TControl* sender, int groupIndex) {
+    TWinControl* parent = sender ? sender->GetParent() : nullptr;
+    if (groupIndex == 0 || !parent) return;
+    // A copy: a receiver may change the parent's list while it handles the message.
+    std::vector<TControl*> controls;
+    for (int i = 0; i < parent->ControlCount(); ++i)
+        controls.push_back(parent->GetControl(i));
+    for (TControl* c : controls)
+        c->Perform(CM_BUTTONPRESSED, static_cast<WPARAM>(groupIndex), reinterpret_cast<LPARAM>(sender));
+}
+
+AnsiString VersionText(DWORD v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%u.%u.%u.%u", (v >> 24) & 0xFFu, (v >> 16) & 0xFFu, (v >> 8) & 0xFFu,
+                  v & 0xFFu);
+    return text;
 }

@@ -107,6 +107,12 @@ private:
     bool sizing_ = false;
 };
 
+// Sends CM_BUTTONPRESSED (wParam the group, lParam the sender) to every control of the sender's
+// parent; nothing for group 0 or a sender without a parent.
+void AnnounceButtonToGroup(TControl* sender, int groupIndex);
+// A packed version (major, minor, release, build; highest byte first) as "a.b.c.d".
+AnsiString VersionText(DWORD packed);
+
 // Paints what the control's parent shows behind it into the canvas (the parent's colour, and the
 // picture of a custom-drawn parent at the control's place). Both office buttons use it.
 void PaintParentBackground(TControl* control, TCanvas* canvas);

@@ -79,16 +79,16 @@ void TGlowButtonAppearance::Assign(const TPersistent* source) {
     }
 #define COPY(Name) Set##Name(a->Get##Name());
     COPY(BorderColor)
-    COPY(BorderColorHot) COPY(BorderColorDown) COPY(BorderColorChecked) COPY(BorderColorDisabled) COPY(Color)
-        COPY(ColorTo) COPY(ColorHot) COPY(ColorHotTo) COPY(ColorMirror) COPY(ColorMirrorTo)
-            COPY(ColorMirrorHot) COPY(ColorMirrorHotTo) COPY(ColorDown) COPY(ColorDownTo)
-                COPY(ColorMirrorDown) COPY(ColorMirrorDownTo) COPY(ColorChecked) COPY(ColorCheckedTo)
-                    COPY(ColorMirrorChecked) COPY(ColorMirrorCheckedTo) COPY(ColorDisabled)
-                        COPY(ColorDisabledTo) COPY(ColorMirrorDisabled) COPY(ColorMirrorDisabledTo)
-                            COPY(Gradient) COPY(GradientMirror) COPY(GradientHot) COPY(GradientMirrorHot)
-                                COPY(GradientDown) COPY(GradientMirrorDown) COPY(GradientChecked)
-                                    COPY(GradientMirrorChecked) COPY(GradientDisabled)
-                                        COPY(GradientMirrorDisabled) COPY(SystemFont)
+    COPY(BorderColorHot)
+    COPY(BorderColorDown) COPY(BorderColorChecked) COPY(BorderColorDisabled) COPY(Color) COPY(ColorTo)
+        COPY(ColorHot) COPY(ColorHotTo) COPY(ColorMirror) COPY(ColorMirrorTo) COPY(ColorMirrorHot)
+            COPY(ColorMirrorHotTo) COPY(ColorDown) COPY(ColorDownTo) COPY(ColorMirrorDown)
+                COPY(ColorMirrorDownTo) COPY(ColorChecked) COPY(ColorCheckedTo) COPY(ColorMirrorChecked)
+                    COPY(ColorMirrorCheckedTo) COPY(ColorDisabled) COPY(ColorDisabledTo)
+                        COPY(ColorMirrorDisabled) COPY(ColorMirrorDisabledTo) COPY(Gradient)
+                            COPY(GradientMirror) COPY(GradientHot) COPY(GradientMirrorHot) COPY(GradientDown)
+                                COPY(GradientMirrorDown) COPY(GradientChecked) COPY(GradientMirrorChecked)
+                                    COPY(GradientDisabled) COPY(GradientMirrorDisabled) COPY(SystemFont)
 #undef COPY
 }
 
@@ -500,11 +500,7 @@ void TAdvCustomGlowButton::Notification(TComponent* component, bool removing) {
 }
 
 AnsiString TAdvCustomGlowButton::GetVersion() const {
-    const DWORD v = GetVersionNr();
-    char text[32];
-    std::snprintf(text, sizeof text, "%u.%u.%u.%u", (v >> 24) & 0xFFu, (v >> 16) & 0xFFu, (v >> 8) & 0xFFu,
-                  v & 0xFFu);
-    return text;
+    return VersionText(GetVersionNr());
 }
 
 DWORD TAdvCustomGlowButton::GetVersionNr() const {
@@ -619,14 +615,7 @@ void TAdvCustomGlowButton::SetGroupIndex(int value) {
 }
 
 void TAdvCustomGlowButton::AnnounceToGroup() {
-    TWinControl* parent = GetParent();
-    if (groupIndex_ == 0 || !parent) return;
-    std::vector<TControl*> controls;
-    for (int i = 0; i < parent->ControlCount(); ++i)
-        controls.push_back(parent->GetControl(i));
-    for (TControl* c : controls)
-        c->Perform(CM_BUTTONPRESSED, static_cast<WPARAM>(groupIndex_),
-                   reinterpret_cast<LPARAM>(static_cast<TControl*>(this)));
+    AnnounceButtonToGroup(this, groupIndex_);
 }
 
 void TAdvCustomGlowButton::ButtonPressed(TMessage& msg) {

@@ -41,31 +41,33 @@ void DrawVistaGradient(TCanvas* canvas, const TRect& r, TColor color, TColor col
 // ---------------------------------------------------------------------------------------------
 // 2. Appearances (owned by the selector, copied into each panel it builds)
 
-// Item colours of the grid per state, with their text colours.
-class TSelectionAppearance : public TGlowButtonAppearance {
-    VCL_DECLARE_CLASS(TSelectionAppearance, TGlowButtonAppearance)
-public:
-    void Assign(const TPersistent* source) override;
-#define SEL_PROP(Type, Name, init)                                                                           \
+// A property whose setter stores the value (when it differs, with `compare`) and then runs
+// `notify`; the field is named after the property.
+#define SELECTOR_PROP(Type, Name, init, compare, notify)                                                     \
 public:                                                                                                      \
     Type Get##Name() const {                                                                                 \
         return Name##_;                                                                                      \
     }                                                                                                        \
     void Set##Name(Type v) {                                                                                 \
-        if (v == Name##_) return;                                                                            \
+        if (compare && v == Name##_) return;                                                                 \
         Name##_ = v;                                                                                         \
-        Changed();                                                                                           \
+        notify;                                                                                              \
     }                                                                                                        \
                                                                                                              \
-private:                                                                                                     \
+protected:                                                                                                   \
     Type Name##_ = init;
-    SEL_PROP(TColor, TextColor, clBlack)
-    SEL_PROP(TColor, TextColorHot, clWhite)
-    SEL_PROP(TColor, TextColorDown, clWhite)
-    SEL_PROP(TColor, TextColorChecked, clBlack)
-    SEL_PROP(TColor, TextColorDisabled, clGray)
-    SEL_PROP(bool, Rounded, false)
-#undef SEL_PROP
+
+// Item colours of the grid per state, with their text colours.
+class TSelectionAppearance : public TGlowButtonAppearance {
+    VCL_DECLARE_CLASS(TSelectionAppearance, TGlowButtonAppearance)
+public:
+    void Assign(const TPersistent* source) override;
+    SELECTOR_PROP(TColor, TextColor, clBlack, true, Changed())
+    SELECTOR_PROP(TColor, TextColorHot, clWhite, true, Changed())
+    SELECTOR_PROP(TColor, TextColorDown, clWhite, true, Changed())
+    SELECTOR_PROP(TColor, TextColorChecked, clBlack, true, Changed())
+    SELECTOR_PROP(TColor, TextColorDisabled, clGray, true, Changed())
+    SELECTOR_PROP(bool, Rounded, false, true, Changed())
 };
 
 // Drag-grip colours: two halves and a border. Setters notify only on change.
@@ -73,28 +75,14 @@ class TVistaBackground : public TPersistent {
     VCL_DECLARE_CLASS(TVistaBackground, TPersistent)
 public:
     void Assign(const TPersistent* source) override;
-#define VB_PROP(Type, Name, init)                                                                            \
-public:                                                                                                      \
-    Type Get##Name() const {                                                                                 \
-        return Name##_;                                                                                      \
-    }                                                                                                        \
-    void Set##Name(Type v) {                                                                                 \
-        if (v == Name##_) return;                                                                            \
-        Name##_ = v;                                                                                         \
-        if (OnChange) OnChange(this);                                                                        \
-    }                                                                                                        \
-                                                                                                             \
-private:                                                                                                     \
-    Type Name##_ = init;
-    VB_PROP(int, Steps, 64)
-    VB_PROP(TColor, Color, clWhite)
-    VB_PROP(TColor, ColorTo, clWhite)
-    VB_PROP(TColor, ColorMirror, clSilver)
-    VB_PROP(TColor, ColorMirrorTo, clWhite)
-    VB_PROP(TColor, BorderColor, clGray)
-    VB_PROP(TGDIPGradient, GradientMirror, ggVertical)
-    VB_PROP(TGDIPGradient, Gradient, ggVertical)
-#undef VB_PROP
+    SELECTOR_PROP(int, Steps, 64, true, if (OnChange) OnChange(this))
+    SELECTOR_PROP(TColor, Color, clWhite, true, if (OnChange) OnChange(this))
+    SELECTOR_PROP(TColor, ColorTo, clWhite, true, if (OnChange) OnChange(this))
+    SELECTOR_PROP(TColor, ColorMirror, clSilver, true, if (OnChange) OnChange(this))
+    SELECTOR_PROP(TColor, ColorMirrorTo, clWhite, true, if (OnChange) OnChange(this))
+    SELECTOR_PROP(TColor, BorderColor, clGray, true, if (OnChange) OnChange(this))
+    SELECTOR_PROP(TGDIPGradient, GradientMirror, ggVertical, true, if (OnChange) OnChange(this))
+    SELECTOR_PROP(TGDIPGradient, Gradient, ggVertical, true, if (OnChange) OnChange(this))
 public:
     TNotifyEvent OnChange;
 };
@@ -114,24 +102,11 @@ class TGradientBackground : public TPersistent {
     VCL_DECLARE_CLASS(TGradientBackground, TPersistent)
 public:
     void Assign(const TPersistent* source) override;
-#define GB_PROP(Type, Name, init)                                                                            \
-public:                                                                                                      \
-    Type Get##Name() const {                                                                                 \
-        return Name##_;                                                                                      \
-    }                                                                                                        \
-    void Set##Name(Type v) {                                                                                 \
-        Name##_ = v;                                                                                         \
-        if (OnChange) OnChange(this);                                                                        \
-    }                                                                                                        \
-                                                                                                             \
-protected:                                                                                                   \
-    Type Name##_ = init;
-    GB_PROP(int, Steps, 64)
-    GB_PROP(TColor, Color, clWhite)
-    GB_PROP(TColor, ColorTo, clBtnFace)
-    GB_PROP(TGradientDirection, Direction, gdHorizontal)
-    GB_PROP(TColor, BorderColor, clNone)
-#undef GB_PROP
+    SELECTOR_PROP(int, Steps, 64, false, if (OnChange) OnChange(this))
+    SELECTOR_PROP(TColor, Color, clWhite, false, if (OnChange) OnChange(this))
+    SELECTOR_PROP(TColor, ColorTo, clBtnFace, false, if (OnChange) OnChange(this))
+    SELECTOR_PROP(TGradientDirection, Direction, gdHorizontal, false, if (OnChange) OnChange(this))
+    SELECTOR_PROP(TColor, BorderColor, clNone, false, if (OnChange) OnChange(this))
 public:
     TNotifyEvent OnChange;
 };

@@ -138,3 +138,21 @@ TEST(GlowRender, StatesStrip) {
     if (const char* dir = std::getenv("SKARVEL_RENDER_DIR"))
         strip.SaveToFile(AnsiString(dir) + "/glow_states.bmp");
 }
+
+TEST(GlowRender, TransparentShowsItsParentOnlyWhileNotHot) {
+    TPanel panel(nullptr);
+    panel.SetBounds(0, 0, 200, 100);
+    panel.SetColor(0x00C000);
+    auto* b = new TAdvGlowButton(&panel);
+    b->SetParent(&panel);
+    b->SetShowCaption(false);
+    b->SetBounds(10, 10, 100, 41);
+    b->SetTransparent(true);
+    auto face = Face(*b);
+    EXPECT_EQ(face->GetCanvas()->GetPixel(50, 30), 0x00C000u);
+    b->Perform(CM_MOUSEENTER);
+    while (b->GetFadeTimer())
+        b->FadeTick();
+    face = Face(*b);
+    EXPECT_NE(face->GetCanvas()->GetPixel(50, 30), 0x00C000u);
+}
