@@ -119,8 +119,10 @@ TCustomRChart::TCustomRChart(TComponent* owner)
 TCustomRChart::~TCustomRChart() {
     // Sharing links must not point at a chart that is gone.
     LeaveOwner();
-    for (TCustomRChart* u : users_)
+    for (TCustomRChart* u : users_) {
         u->useDataOf_ = nullptr;
+        u->OwnItems();
+    }
     users_.clear();
     for (TLayer& L : layers_) {
         L.PropsX->OnChange = nullptr;
@@ -268,7 +270,8 @@ std::vector<TRChartPolyline> TCustomRChart::TraceItems() const {
         }
         current.Points.clear();
     };
-    for (int i = 0; i < count_; ++i) {
+    const int count = std::min(count_, static_cast<int>(items_->size()));
+    for (int i = 0; i < count; ++i) {
         const TRChartItem& it = (*items_)[static_cast<std::size_t>(i)];
         const int layer = std::clamp<int>(it.Layer, 1, Layers);
         auto clampPixel = [](double p) {
@@ -344,6 +347,13 @@ void TCustomRChart::LeaveOwner() {
     auto& list = useDataOf_->users_;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
     useDataOf_ = nullptr;
+    OwnItems();
+}
+
+void TCustomRChart::OwnItems() {
+    // A chart outside a sharing group keeps the items it showed, in an array of its own: the
+    // group goes on changing the shared one.
+    items_ = std::make_shared<std::vector<TRChartItem>>(*items_);
 }
 
 void TCustomRChart::SetUseDataOf(TCustomRChart* v) {

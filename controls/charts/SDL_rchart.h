@@ -457,6 +457,7 @@ protected:
     void UpdateSharingPartners();
     void TakeItemsFrom(const TCustomRChart* other);
     void LeaveOwner();
+    void OwnItems();
     void RepaintPartners();
 
     struct TLayer {
@@ -515,6 +516,7 @@ protected:
 
     std::unique_ptr<TBitmap> wholeImg_, dataImg_, scratchImg_;
     std::unique_ptr<TPicture> picture_;
+    AnsiString loadedPicture_; // the background picture file the scratch image holds
     double aspectX_ = 1, aspectY_ = 1;
     bool busy_ = true;
     bool windowCreated_ = false;

@@ -174,10 +174,13 @@ void TCustomRChart::DrawBackground(TCanvas* canvas, int x, int y) {
     canvas->GetPen()->SetColor(chartFrameColor_);
     const TBakGndImg& bg = *backGroundImg_;
     bool plain = bg.GetName().empty();
-    if (!plain) {
+    if (!plain && bg.GetName() != loadedPicture_) {
+        // Read once per name, not on every drawing of the data.
         try {
+            loadedPicture_.clear();
             picture_->LoadFromFile(bg.GetName());
             scratchImg_->Assign(picture_->GetGraphic());
+            loadedPicture_ = bg.GetName();
         } catch (const Exception&) {
             // A picture that cannot be read leaves the plain background and is forgotten.
             plain = true;

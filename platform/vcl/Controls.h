@@ -68,6 +68,8 @@ enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
 enum TAnchorKind { akLeft, akTop, akRight, akBottom };
 using TAnchors = unsigned; // bit (1 << TAnchorKind)
 inline constexpr TAnchors AnchorsDefault = (1u << akLeft) | (1u << akTop);
+// Positions and sizes a form description may give: sums of two stay far inside int.
+inline constexpr int CoordinateLimit = 16777215;
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
 enum TBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
@@ -212,6 +214,8 @@ public:
     void BringToFront();
     void SendToBack();
 
+    // True from a button press on the control until its release (or SetMouseCapture(false)),
+    // and while the control grabs the mouse.
     bool GetMouseCapture() const;
     void SetMouseCapture(bool v);
 
@@ -278,6 +282,8 @@ protected:
     void ParentFontChanged();
     // Whether a left click counts (press and release inside).
     bool clickPending_ = false;
+    // A mouse button went down on the control and has not come up yet.
+    bool pressCaptured_ = false;
     void SetWidget(QWidget* w);
     void Loaded() override;
     // Sizes a control that adapts itself to its content (labels with AutoSize).
@@ -402,6 +408,10 @@ public:
     ~TCustomControl() override;
     TCanvas* GetCanvas();
     void Invalidate() override;
+    // Marks only an area for repainting: the next paint runs Paint clipped to every area marked
+    // since the last one (unless the whole control is marked). The region stays the caller's.
+    void InvalidateRect(const TRect& rect);
+    void InvalidateRgn(HRGN region);
     // Paints into the backing bitmap now (even before the window is first exposed).
     void Repaint() override;
 
@@ -414,7 +424,15 @@ protected:
     std::unique_ptr<TBitmap> backing_;
     bool dirty_ = true;
     bool inPaint_ = false;
+    HRGN pendingArea_ = nullptr; // areas marked while the whole control is not
 };
+
+namespace Vcl {
+// Observes every invalidation of a custom control: the control and the area (a region in client
+// coordinates, valid during the call; the whole client area for Invalidate). For tests.
+using TInvalidateHook = std::function<void(TControl* control, HRGN area)>;
+void SetInvalidateHook(TInvalidateHook hook);
+} // namespace Vcl
 
 // A control without a window handle that paints itself through Canvas during paint events;
 // where it paints nothing its parent shows through.
@@ -451,9 +469,13 @@ template <class T> void PublishWinControlProps(TClassBuilder<T>& b);
 
 template <class T> void Vcl::PublishControlProps(TClassBuilder<T>& b) {
     b.Int("Left", &T::GetLeft, &T::SetLeft)
+        .Range(-CoordinateLimit, CoordinateLimit)
         .Int("Top", &T::GetTop, &T::SetTop)
+        .Range(-CoordinateLimit, CoordinateLimit)
         .Int("Width", &T::GetWidth, &T::SetWidth)
+        .Range(-CoordinateLimit, CoordinateLimit)
         .Int("Height", &T::GetHeight, &T::SetHeight)
+        .Range(-CoordinateLimit, CoordinateLimit)
         .Enum("Align", &T::GetAlign, &T::SetAlign,
               {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient", "alCustom"}, alNone)
         .Set("Anchors", &T::GetAnchors, &T::SetAnchors, {"akLeft", "akTop", "akRight", "akBottom"},
@@ -464,6 +486,7 @@ template <class T> void Vcl::PublishControlProps(TClassBuilder<T>& b) {
         .Color("Color", &T::GetColor, &T::SetColor)
         .Bool("ParentColor", &T::GetParentColor, &T::SetParentColor)
         .Object("Font", &T::GetFont)
+        .StoredWhole([](const T* c) { return !c->GetParentFont(); })
         .Bool("ParentFont", &T::GetParentFont, &T::SetParentFont, true)
         .String("Hint", &T::GetHint, &T::SetHint, AnsiString())
         .Bool("ShowHint", &T::GetShowHint, &T::SetShowHint, false)

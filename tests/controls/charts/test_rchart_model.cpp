@@ -305,6 +305,25 @@ TEST(ChartSharing, AGroupSeesOneListAndSurvivesItsPartners) {
     EXPECT_TRUE(boxes.texts.empty());
 }
 
+TEST(ChartSharing, AChartThatLeavesKeepsItsItemsWhileTheGroupGoesOn) {
+    auto a = std::make_unique<TRChart>(nullptr);
+    auto b = std::make_unique<TRChart>(nullptr);
+    auto c = std::make_unique<TRChart>(nullptr);
+    b->SetUseDataOf(a.get());
+    c->SetUseDataOf(a.get());
+    for (int i = 0; i < 5; ++i)
+        a->LineTo(i, i);
+    b->SetUseDataOf(nullptr);
+    a->ClearItems();
+    EXPECT_EQ(b->ItemCount(), 5);
+    EXPECT_EQ(b->TraceItems().size(), 1u);
+    EXPECT_EQ(b->Item(4).X, 4);
+    a.reset(); // c keeps what the group showed last
+    c->LineTo(7, 7);
+    EXPECT_EQ(c->ItemCount(), 1);
+    EXPECT_EQ(b->ItemCount(), 5);
+}
+
 TEST(ChartProperties, SetterRules) {
     TRChart chart(nullptr);
     chart.SetShadowWidth(40);

@@ -127,6 +127,30 @@ TEST(ChartMouse, ZoomWindow) {
     ExpectRanges(Of(*chart), {10, 100, 90, 10}, "clamped to the right edge");
 }
 
+TEST(ChartMouse, LogarithmicZoomWindowAndIsometricZoomDrag) {
+    auto chart = MakeChart(maZoomWind);
+    chart->SetRange(1, 1, 0, 100, 100);
+    chart->GetScaleX(1)->SetLogarithmic(true);
+    // 21 pixels are a tenth of the two decades, 105 pixels one decade.
+    Drag(*chart, 71, 34, 155, 146);
+    const Ranges r = Of(*chart);
+    EXPECT_NEAR(r.xl, std::pow(10.0, 0.2), 1e-9);
+    EXPECT_NEAR(r.xh, 10, 1e-9);
+
+    auto iso = MakeChart(maZoomDrag);
+    iso->SetIsometric(true);
+    const Ranges before = Of(*iso);
+    Drag(*iso, 150, 90, 178, 90);
+    const Ranges after = Of(*iso);
+    EXPECT_NEAR(after.xh - after.xl, 0.9 * (before.xh - before.xl), 1e-9);
+    EXPECT_NEAR(after.yh - after.yl, 0.9 * (before.yh - before.yl), 1e-9);
+}
+
+TEST(ChartMouse, TheChartAsksForArrowKeysAndTab) {
+    TRChart chart(nullptr);
+    EXPECT_EQ(chart.Perform(WM_GETDLGCODE), DLGC_WANTARROWS | DLGC_WANTTAB);
+}
+
 TEST(ChartMouse, IsometricZoomWindowKeepsTheAspect) {
     auto chart = MakeChart(maZoomWindPos);
     chart->SetIsometric(true);

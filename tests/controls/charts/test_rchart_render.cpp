@@ -1,6 +1,7 @@
 // TRChart rendering: pixels of bars, background, shadow, rubber band and cross-hairs, offscreen.
 #include "charts/SDL_rchart.h"
 #include "common/PumpUntil.h"
+#include "common/TempFolder.h"
 #include "vcl/Forms.h"
 
 #include <gtest/gtest.h>
@@ -232,6 +233,32 @@ TEST(RChartRender, BackgroundBandsAndAMissingPicture) {
     EXPECT_EQ(f.Pixel(Px(c, 30), Py(c, 50)), clSilver);
 }
 
+TEST(RChartRender, BackgroundPictureStretchedAndTiled) {
+    TTempFolder folder("chart-bg");
+    TBitmap pic;
+    pic.SetSize(8, 8);
+    pic.GetCanvas()->GetBrush()->SetColor(clTeal);
+    pic.GetCanvas()->FillRect(TRect(0, 0, 8, 8));
+    pic.GetCanvas()->GetBrush()->SetColor(clOlive);
+    pic.GetCanvas()->FillRect(TRect(0, 0, 4, 8));
+    const AnsiString file = folder.Path() + "/sky.bmp";
+    pic.SaveToFile(file);
+    ChartForm f;
+    TRChart* c = f.chart;
+    TBakGndImg* bg = c->GetBackGroundImg();
+    bg->SetIncludePath(true);
+    bg->SetName(file);
+    const int l = c->GetMarginLeft(), t = c->GetMarginTop(), w = c->DataImage()->GetWidth();
+    // Stretched: the left half olive, the right half teal.
+    EXPECT_EQ(f.Pixel(l + w / 4, t + 20), clOlive);
+    EXPECT_EQ(f.Pixel(l + 3 * w / 4, t + 20), clTeal);
+    bg->SetFillMode(bfTile);
+    EXPECT_EQ(f.Pixel(l + 1, t + 1), clOlive);
+    EXPECT_EQ(f.Pixel(l + 5, t + 1), clTeal);
+    EXPECT_EQ(f.Pixel(l + 9, t + 9), clOlive);
+    EXPECT_EQ(bg->GetName(), file);
+}
+
 TEST(RChartRender, EventsAndGridFromTicks) {
     ChartForm f;
     TRChart* c = f.chart;
@@ -257,6 +284,34 @@ TEST(RChartRender, EventsAndGridFromTicks) {
     ASSERT_EQ(xs.size(), 20u); // the minor ticks every 5, the upper end left out
     EXPECT_EQ(f.Pixel(Px(c, 25), Py(c, 50)), clFuchsia);
     EXPECT_EQ(f.Pixel(Px(c, 27), Py(c, 50)), clWhite);
+}
+
+TEST(RChartRender, DateTimeAndLogarithmicAxes) {
+    ChartForm f(400, 220);
+    TRChart* c = f.chart;
+    c->SetStandardLayout(rcl_X1Bottom_Y2Both);
+    c->SetMarginBottom(50);
+    TScalePropsHoriz* x = c->GetScaleX(1);
+    x->SetLabelType(ftDateTime);
+    x->SetRangeLow(45000.5);
+    x->SetRangeHigh(45002);
+    x->SetCaption("time");
+    TScalePropsVert* y = c->GetScaleY(1);
+    y->SetRangeLow(1);
+    y->SetRangeHigh(1000);
+    y->SetLogarithmic(true);
+    y->SetCaption("count");
+    c->GetScaleY(2)->SetLabelType(ftTime);
+    c->GetScaleY(2)->SetRangeHigh(3600);
+    c->SetGridStyle(gsDotLines);
+    c->SetGridColor(clGray);
+    c->MoveTo(45000.5, 1);
+    for (int i = 1; i <= 36; ++i)
+        c->LineTo(45000.5 + i / 24.0, std::pow(10.0, 3.0 * i / 36));
+    c->ShowItems();
+    f.Save("datetime");
+    EXPECT_EQ(c->AxisScale(1, false)->GetNumTicks(), 13); // every 3 hours over 36 hours
+    EXPECT_GT(c->AxisScale(1, true)->GetNumTicks(), 3);
 }
 
 TEST(RChartRender, ABusyChartDoesNotPaint) {
