@@ -22,6 +22,7 @@ int main() {
     Application->SetTitle("Skarvel");
     try {
         Application->CreateForm(Form1);
+        CreateProgramToolWindows();
     } catch (const TProgramEnd& end) {
         Application->RunExitProcs();
         return end.ExitCode;
