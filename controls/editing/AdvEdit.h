@@ -458,6 +458,7 @@ protected:
     bool dragInProgress_ = false;
     bool MouseMessage(TMessage& msg);
     bool escapeTaken_ = false;
+    bool specialTaken_ = false;
     bool autoFocus_ = false;
 
     TColor normalColor_ = clWindow;
