@@ -329,6 +329,7 @@ void ApplyInterfaceTexts(TComponent* mainWindow) {
 
 void SetInterface(TComponent* mainWindow, char letter) {
     ApplyInterfaceTexts(mainWindow);
+    if (auto* form = dynamic_cast<TForm1*>(mainWindow)) form->ShowCountMode();
     SettingStrings.Language = AnsiString(1, letter);
     TRegistry registry;
     WriteRegString(&registry, "LANGUAGE", SettingStrings.Language);

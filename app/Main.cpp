@@ -13,6 +13,15 @@
 #include "VideoCapture.h"
 #include "preview.h"
 #include "appinfo.h"
+#include "office/AdvGlassButton.h"
+#include "editing/AdvTrackBar.h"
+#include "charts/SDL_gradfl.h"
+#include "instruments/VrCounter.h"
+#include "instruments/VrEdit.h"
+#include "instruments/VrJoypad.h"
+#include "instruments/VrKeyPad.h"
+#include "instruments/VrSystem.h"
+#include "instruments/VrTrackBar.h"
 #include "kernel/Kernel.h"
 #include "vcl/Registry.h"
 #include "vcl/SysUtils.h"
@@ -38,14 +47,80 @@ void ShowStartupError(const AnsiString& text) {
 VCL_REGISTER_CLASS(TForm1) {
     b.Field("ScrollBox1", &TForm1::ScrollBox1)
         .Field("Image1", &TForm1::Image1)
+        .Field("Image2", &TForm1::Image2)
         .Field("ControlPanel", &TForm1::ControlPanel)
         .Field("full", &TForm1::full)
         .Field("subframe", &TForm1::subframe)
+        .Field("VrJoypad1", &TForm1::VrJoypad1)
+        .Field("GroupBox2", &TForm1::GroupBox2)
+        .Field("_expot", &TForm1::_expot)
+        .Field("Label5", &TForm1::Label5)
+        .Field("expo", &TForm1::expo)
+        .Field("LblGain", &TForm1::LblGain)
+        .Field("Gain", &TForm1::Gain)
+        .Field("Label6", &TForm1::Label6)
+        .Field("AdvGlassButton4", &TForm1::AdvGlassButton4)
+        .Field("AdvGlassButton5", &TForm1::AdvGlassButton5)
+        .Field("resolution", &TForm1::resolution)
+        .Field("__width", &TForm1::__width)
+        .Field("__height", &TForm1::__height)
+        .Field("HRES", &TForm1::HRES)
+        .Field("VRES", &TForm1::VRES)
+        .Field("vblank", &TForm1::vblank)
+        .Field("Label10", &TForm1::Label10)
+        .Field("GroupBox3", &TForm1::GroupBox3)
+        .Field("butCapture", &TForm1::butCapture)
+        .Field("Count", &TForm1::Count)
+        .Field("expos", &TForm1::expos)
+        .Field("Label2", &TForm1::Label2)
+        .Field("delays", &TForm1::delays)
+        .Field("Label3", &TForm1::Label3)
+        .Field("VrCounter1", &TForm1::VrCounter1)
+        .Field("darks", &TForm1::darks)
+        .Field("AdvGlassButton6", &TForm1::AdvGlassButton6)
+        .Field("AdvGlassButton7", &TForm1::AdvGlassButton7)
+        .Field("AdvGlassButton8", &TForm1::AdvGlassButton8)
+        .Field("BWPButton", &TForm1::BWPButton)
+        .Field("CBButton", &TForm1::CBButton)
+        .Field("solar", &TForm1::solar)
+        .Field("Scope", &TForm1::Scope)
+        .Field("Measure", &TForm1::Measure)
+        .Field("DUMMY", &TForm1::DUMMY)
+        .Field("_BLACK", &TForm1::_BLACK)
+        .Field("_WHITE", &TForm1::_WHITE)
+        .Field("VrBitmapList1", &TForm1::VrBitmapList1)
+        .Field("Panel1", &TForm1::Panel1)
+        .Field("GradFill5", &TForm1::GradFill5)
+        .Field("GradFill6", &TForm1::GradFill6)
+        .Field("GradFill7", &TForm1::GradFill7)
+        .Field("RED", &TForm1::RED)
+        .Field("GREEN", &TForm1::GREEN)
+        .Field("BLUE", &TForm1::BLUE)
+        .Field("Label1", &TForm1::Label1)
+        .Field("Label4", &TForm1::Label4)
+        .Field("Label7", &TForm1::Label7)
+        .Field("KEY1", &TForm1::KEY1)
+        .Field("KEY2", &TForm1::KEY2)
+        .Field("KEY3", &TForm1::KEY3)
+        .Field("KEY4", &TForm1::KEY4)
+        .Field("KEY5", &TForm1::KEY5)
+        .Field("_KEYTIMER", &TForm1::_KEYTIMER)
+        .Field("expopup", &TForm1::expopup)
+        .Field("VIDTYPE", &TForm1::VIDTYPE)
+        .Field("MenuItem1", &TForm1::MenuItem1)
+        .Field("MenuItem2", &TForm1::MenuItem2)
+        .Field("FIT2", &TForm1::FIT2)
+        .Field("BMP2", &TForm1::BMP2)
         .Field("StatusBar", &TForm1::StatusBar)
         .Field("MainMenu1", &TForm1::MainMenu1)
         .Field("File1", &TForm1::File1)
         .Field("Exit1", &TForm1::Exit1)
         .Field("ColorCamera1", &TForm1::ColorCamera1)
+        .Field("N1x1Binning1", &TForm1::N1x1Binning1)
+        .Field("N2x2Binning1", &TForm1::N2x2Binning1)
+        .Field("N4x4Binning1", &TForm1::N4x4Binning1)
+        .Field("IRIS", &TForm1::IRIS)
+        .Field("Visible1", &TForm1::Visible1)
         .Field("N1001", &TForm1::N1001)
         .Field("HorizontalFlip1", &TForm1::HorizontalFlip1)
         .Field("Histogram1", &TForm1::Histogram1)
@@ -71,7 +146,65 @@ VCL_REGISTER_CLASS(TForm1) {
         .Handler("N1001Click", &TForm1::N1001Click)
         .Handler("N2001Click", &TForm1::N2001Click)
         .Handler("N4001Click", &TForm1::N4001Click)
-        .Handler("HorizontalFlip1Click", &TForm1::HorizontalFlip1Click);
+        .Handler("HorizontalFlip1Click", &TForm1::HorizontalFlip1Click)
+        .Handler("expoChange", &TForm1::expoChange)
+        .Handler("_expotChange", &TForm1::_expotChange)
+        .Handler("MenuItem3Click", &TForm1::MenuItem3Click)
+        .Handler("GAINChange", &TForm1::GAINChange)
+        .Handler("REDChange", &TForm1::REDChange)
+        .Handler("GREENChange", &TForm1::GREENChange)
+        .Handler("BLUEChange", &TForm1::BLUEChange)
+        .Handler("__widthChange", &TForm1::__widthChange)
+        .Handler("__heightChange", &TForm1::__heightChange)
+        .Handler("N1x1Binning1Click", &TForm1::N1x1Binning1Click)
+        .Handler("N2x2Binning1Click", &TForm1::N2x2Binning1Click)
+        .Handler("N4x4Binning1Click", &TForm1::N4x4Binning1Click)
+        .Handler("vblankChange", &TForm1::vblankChange)
+        .Handler("_BLACKChange", &TForm1::_BLACKChange)
+        .Handler("_WHITEChange", &TForm1::_WHITEChange)
+        .Handler("ColorCamera1Click", &TForm1::ColorCamera1Click)
+        .Handler("BWPButtonClick", &TForm1::BWPButtonClick)
+        .Handler("CBButtonClick", &TForm1::CBButtonClick)
+        .Handler("FormResize", &TForm1::FormResize)
+        .Handler("Panel1Resize", &TForm1::Panel1Resize)
+        .Handler("fullMouseDown", &TForm1::fullMouseDown)
+        .Handler("fullMouseMove", &TForm1::fullMouseMove)
+        .Handler("fullMouseUp", &TForm1::fullMouseUp)
+        .Handler("subframeMouseDown", &TForm1::subframeMouseDown)
+        .Handler("subframeMouseMove", &TForm1::subframeMouseMove)
+        .Handler("subframeMouseUp", &TForm1::subframeMouseUp)
+        .Handler("Image1MouseDown", &TForm1::Image1MouseDown)
+        .Handler("butCaptureClick", &TForm1::butCaptureClick)
+        .Handler("MenuItem1Click", &TForm1::MenuItem1Click)
+        .Handler("MenuItem2Click", &TForm1::MenuItem2Click)
+        .Handler("FIT2Click", &TForm1::FIT2Click)
+        .Handler("BMP2Click", &TForm1::BMP2Click)
+        .Handler("CountClick", &TForm1::CountClick)
+        .Handler("VrCounter1Change", &TForm1::VrCounter1Change)
+        .Handler("SetCaptureLocation1Click", &TForm1::SetCaptureLocation1Click)
+        .Handler("IRISClick", &TForm1::IRISClick)
+        .Handler("Visible1Click", &TForm1::Visible1Click)
+        .Handler("KEYBACKClick", &TForm1::KEYBACKClick)
+        .Handler("BitBtn1Click", &TForm1::BitBtn1Click)
+        .Handler("BitBtn2Click", &TForm1::BitBtn2Click)
+        .Handler("KEY4BACKClick", &TForm1::KEY4BACKClick)
+        .Handler("BitBtn3Click", &TForm1::BitBtn3Click)
+        .Handler("KEY1NumericKeyClick", &TForm1::KEY1NumericKeyClick)
+        .Handler("KEY1SharpClick", &TForm1::KEY1SharpClick)
+        .Handler("KEY1StarClick", &TForm1::KEY1StarClick)
+        .Handler("KEY2NumericKeyClick", &TForm1::KEY2NumericKeyClick)
+        .Handler("KEY2SharpClick", &TForm1::KEY2SharpClick)
+        .Handler("KEY2StarClick", &TForm1::KEY2StarClick)
+        .Handler("KEY3NumericKeyClick", &TForm1::KEY3NumericKeyClick)
+        .Handler("KEY3SharpClick", &TForm1::KEY3SharpClick)
+        .Handler("KEY3StarClick", &TForm1::KEY3StarClick)
+        .Handler("KEY4NumericKeyClick", &TForm1::KEY4NumericKeyClick)
+        .Handler("KEY4SharpClick", &TForm1::KEY4SharpClick)
+        .Handler("KEY4StarClick", &TForm1::KEY4StarClick)
+        .Handler("KEY5NumericKeyClick", &TForm1::KEY5NumericKeyClick)
+        .Handler("KEY5SharpClick", &TForm1::KEY5SharpClick)
+        .Handler("KEY5StarClick", &TForm1::KEY5StarClick)
+        .Handler("_KEYTIMERTimer", &TForm1::_KEYTIMERTimer);
 }
 
 TForm1::TForm1(TComponent* owner) : TForm(owner) {
@@ -83,6 +216,11 @@ TForm1::TForm1(TComponent* owner) : TForm(owner) {
 
 void TForm1::FormCreate(TObject*) {
     MainWindowHandle = GetHandle();
+    for (TVrKeyPad* pad : {KEY1, KEY2, KEY3, KEY4, KEY5}) {
+        pad->SetVisible(false);
+        pad->SetWidth(143);
+        pad->SetHeight(190);
+    }
     CaptureThread = new TVideoCapture();
     PreviewThread = new TPREVIEW();
     PreviewThread->Initialize();
@@ -107,9 +245,10 @@ void TForm1::FormCreate(TObject*) {
     SwitchLanguage(this, LanguageForSetting(SettingStrings.Language));
     StaticCallChecked();
 
-    // Levels: full range (the level sliders follow once they exist).
     PreviewThread->BlackLevel = 0;
     PreviewThread->WhiteLevel = 255;
+    _BLACK->SetPosition(0);
+    _WHITE->SetPosition(255);
 
     SetCaption(ProductName);
     CreateFrameSemaphores(2048, 1536);
@@ -122,37 +261,24 @@ void TForm1::FormCreate(TObject*) {
     Image1->GetPicture()->SetGraphic(display);
     delete display;
 
-    BaseName.clear();
-    CaptureDir.clear();
-    LevelsPanelOpen = BalancePanelOpen = false;
-    SubX = 0;
-    SubY = 0;
-    SubW = 2048;
-    SubH = 1536;
-    MiniMapDragging = false;
-    CaptureThread->FrameDelay = 0;
-    CaptureThread->ExposureTime = 100;
-    Binning = 1;
-    SetNoiseReductionChecked(1);
+    SetCaptureDefaults();
+    WireRecorderAndPreview();
 
-    // Recorder wiring; the capture button's two hooks are set where the button is created.
-    TStatusPanels* panels = StatusBar->GetPanels();
-    ExportThread->StatusPanel = panels->Count() > 0 ? panels->GetItem(0) : nullptr;
-    ExportThread->MemoryPanel = panels->Count() > 2 ? panels->GetItem(2) : nullptr;
-    ExportThread->CaptureThread = CaptureThread;
-    // Preview wiring.
-    PreviewThread->Image = Image1;
-    PreviewThread->ScrollBox = ScrollBox1;
-    PreviewThread->StatusBar = StatusBar;
-
+    exposureFromNumber_ = false;
+    Gain->SetPosition(10);
     subframe->SetBounds(0, 0, full->GetWidth(), full->GetHeight());
     if (Splash) Splash->SetStatus(InterfaceTexts.CameraConnecting, clSilver);
     Application->ProcessMessages();
+    DrawMini(0, 0);
+    UpdateRectangle();
+    expo->SetValue(100.0);
 
     ReadSettings();
+    SetResolution();
     RefreshSettingStrings();
 
     Application->AddExitProc(SaveSettingsOnExit);
+    PublishCaptureTarget();
 
     if (!CaptureThread->ConnectCamera()) {
         ShowStartupError(InterfaceTexts.NoCameraError);
@@ -177,6 +303,32 @@ void TForm1::FormCreate(TObject*) {
     FPSTimer->SetEnabled(true);
 }
 
+void TForm1::SetCaptureDefaults() {
+    BaseName.clear();
+    CaptureDir.clear();
+    LevelsPanelOpen = BalancePanelOpen = false;
+    Sub = TSubframeRect{};
+    MiniMapDragging = false;
+    CaptureThread->FrameDelay = 0;
+    CaptureThread->ExposureTime = 100;
+    Binning = 1;
+    SetNoiseReductionChecked(1);
+}
+
+void TForm1::WireRecorderAndPreview() {
+    ExportThread->CaptureButton.Release = [this] { butCapture->SetDown(false); };
+    ExportThread->CaptureButton.ShowPictureDisabled = [this] {
+        butCapture->SetPicture(butCapture->GetPictureDisabled());
+    };
+    TStatusPanels* panels = StatusBar->GetPanels();
+    ExportThread->StatusPanel = panels->Count() > 0 ? panels->GetItem(0) : nullptr;
+    ExportThread->MemoryPanel = panels->Count() > 2 ? panels->GetItem(2) : nullptr;
+    ExportThread->CaptureThread = CaptureThread;
+    PreviewThread->Image = Image1;
+    PreviewThread->ScrollBox = ScrollBox1;
+    PreviewThread->StatusBar = StatusBar;
+}
+
 void TForm1::ApplyScreenLayout() {
     if (Screen->GetWidth() == 800 && Screen->GetHeight() == 600) {
         SetBorderStyle(bsNone);
@@ -190,38 +342,44 @@ void TForm1::ApplyScreenLayout() {
 
 void TForm1::ReadSettings() {
     TRegistry registry;
-    SettingStrings.ExpoCount = ReadRegString(&registry, "EXPOCOUNT", "1");
-    SettingStrings.ExpoCount = IntToStr(SettingToInt(SettingStrings.ExpoCount, 1));
-    SettingStrings.ExpoDelay = IntToStr(SettingToInt(ReadRegString(&registry, "EXPODELAY", "0"), 0));
-    SubX = 0;
-    SubY = 0;
+    expos->SetValue(SettingToInt(ReadRegString(&registry, "EXPOCOUNT", "1"), 1));
+    SettingStrings.ExpoDelay = ReadRegString(&registry, "EXPODELAY", "0");
+    delays->SetValue(SettingToInt(SettingStrings.ExpoDelay, 0));
+    Sub.X = 0;
+    Sub.Y = 0;
     BaseName = ReadRegString(&registry, "CAPFILE", "");
     CaptureDir = ReadRegString(&registry, "CAPDIR", "");
+    butCapture->SetEnabled(false);
+    if (!CaptureDir.empty() && !BaseName.empty()) butCapture->SetEnabled(true);
 
-    const bool colour = ReadRegString(&registry, "COLORMODE", "F") == "T";
-    ColorCamera1->SetChecked(colour);
-    CaptureThread->ColorMode = ColorCamera1->GetChecked() ? 1 : 0;
-    PreviewThread->ColorMode = CaptureThread->ColorMode;
-    ExportThread->ColorMode = ColorCamera1->GetChecked() ? 1 : 0;
+    ColorCamera1->SetChecked(ReadRegString(&registry, "COLORMODE", "F") == "T");
+    const bool colour = ColorCamera1->GetChecked();
+    RED->SetEnabled(colour);
+    GREEN->SetEnabled(colour);
+    BLUE->SetEnabled(colour);
+    ExportThread->ColorMode = colour ? 1 : 0;
+    CBButton->SetVisible(colour);
+    solar->SetVisible(!colour);
+    PreviewThread->ColorMode = colour ? 1 : 0;
+    CaptureThread->ColorMode = colour ? 1 : 0;
+    MenuItem2->SetEnabled(!colour);
 
-    const int red = SettingToInt(ReadRegString(&registry, "REDBALANCE", "100"), 100);
-    const int green = SettingToInt(ReadRegString(&registry, "GREENBALANCE", "100"), 100);
-    const int blue = SettingToInt(ReadRegString(&registry, "BLUEBALANCE", "100"), 100);
-    const int gain = SettingToInt(ReadRegString(&registry, "GAIN", "10"), 10);
-    SettingStrings.RedBalance = IntToStr(red);
-    SettingStrings.GreenBalance = IntToStr(green);
-    SettingStrings.BlueBalance = IntToStr(blue);
-    SettingStrings.Gain = IntToStr(gain);
-    CaptureThread->RedGain = gain;
-    CaptureThread->GreenGain = gain;
-    CaptureThread->BlueGain = gain;
+    RED->SetPosition(SettingToInt(ReadRegString(&registry, "REDBALANCE", "100"), 100));
+    GREEN->SetPosition(SettingToInt(ReadRegString(&registry, "GREENBALANCE", "100"), 100));
+    BLUE->SetPosition(SettingToInt(ReadRegString(&registry, "BLUEBALANCE", "100"), 100));
+    Gain->SetPosition(SettingToInt(ReadRegString(&registry, "GAIN", "10"), 10));
 }
 
 void TForm1::RefreshSettingStrings() {
+    SettingStrings.RedBalance = IntToStr(RED->GetPosition());
+    SettingStrings.GreenBalance = IntToStr(GREEN->GetPosition());
+    SettingStrings.BlueBalance = IntToStr(BLUE->GetPosition());
     SettingStrings.CapFile = BaseName;
     SettingStrings.CapDir = CaptureDir;
     SettingStrings.ColorMode = ColorCamera1->GetChecked() ? "T" : "F";
-    SettingStrings.ExpoLength = IntToStr(CaptureThread->ExposureTime);
+    SettingStrings.ExpoLength = expo->GetText();
+    SettingStrings.ExpoDelay = IntToStr(delays->GetValue());
+    SettingStrings.ExpoCount = IntToStr(expos->GetValue());
 }
 
 void TForm1::WMSysCommand(TMessage& msg) {

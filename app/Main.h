@@ -1,5 +1,6 @@
-// The main window TForm1: start-up of the running system, the exit routine and the window-system
-// commands. Its controls come from its form description. User-interface thread only.
+// The main window TForm1: start-up of the running system, the exit routine, the window-system
+// commands, and the handlers of its camera, recording, mini-map, mouse-tool and keypad controls.
+// Its controls come from its form description. User-interface thread only.
 #pragma once
 
 #include "vcl/ComCtrls.h"
@@ -9,8 +10,19 @@
 #include "vcl/StdCtrls.h"
 #include "vcl/Timer.h"
 
+#include "MainControls.h"
+
 #include <cstdint>
 
+class TAdvGlassButton;
+class TAdvTrackBar;
+class TGradFill;
+class TVrBitmapList;
+class TVrCounter;
+class TVrJoypad;
+class TVrKeyPad;
+class TVrNumEdit;
+class TVrTrackBar;
 class TVideoCapture;
 class TAVIExport;
 class TPREVIEW;
@@ -29,14 +41,87 @@ public:
     // Controls from the form description.
     TScrollBox* ScrollBox1 = nullptr;
     TImage* Image1 = nullptr;
+    TImage* Image2 = nullptr; // transparent mouse layer over Image1
     TPanel* ControlPanel = nullptr;
     TPanel* full = nullptr;
     TShape* subframe = nullptr;
+    TVrJoypad* VrJoypad1 = nullptr;
+    // Exposure and gain.
+    TGroupBox* GroupBox2 = nullptr;
+    TAdvTrackBar* _expot = nullptr;
+    TLabel* Label5 = nullptr;
+    TVrNumEdit* expo = nullptr;
+    TLabel* LblGain = nullptr;
+    TAdvTrackBar* Gain = nullptr;
+    TLabel* Label6 = nullptr;
+    TAdvGlassButton* AdvGlassButton4 = nullptr;
+    TAdvGlassButton* AdvGlassButton5 = nullptr;
+    // Sub-frame and blanking.
+    TGroupBox* resolution = nullptr;
+    TAdvTrackBar* __width = nullptr;
+    TAdvTrackBar* __height = nullptr;
+    TVrCounter* HRES = nullptr;
+    TVrCounter* VRES = nullptr;
+    TAdvTrackBar* vblank = nullptr;
+    TLabel* Label10 = nullptr;
+    // Recording.
+    TGroupBox* GroupBox3 = nullptr;
+    TAdvGlassButton* butCapture = nullptr;
+    TAdvGlassButton* Count = nullptr;
+    TVrCounter* expos = nullptr;
+    TLabel* Label2 = nullptr;
+    TVrCounter* delays = nullptr;
+    TLabel* Label3 = nullptr;
+    TVrCounter* VrCounter1 = nullptr;
+    TLabel* darks = nullptr;
+    TAdvGlassButton* AdvGlassButton6 = nullptr;
+    TAdvGlassButton* AdvGlassButton7 = nullptr;
+    TAdvGlassButton* AdvGlassButton8 = nullptr;
+    // Tool buttons.
+    TAdvGlassButton* BWPButton = nullptr;
+    TAdvGlassButton* CBButton = nullptr;
+    TAdvGlassButton* solar = nullptr;
+    TAdvGlassButton* Scope = nullptr;
+    TAdvGlassButton* Measure = nullptr;
+    TButton* DUMMY = nullptr;
+    // Level sliders and the colour-balance panel.
+    TVrTrackBar* _BLACK = nullptr;
+    TVrTrackBar* _WHITE = nullptr;
+    TVrBitmapList* VrBitmapList1 = nullptr;
+    TPanel* Panel1 = nullptr;
+    TGradFill* GradFill5 = nullptr;
+    TGradFill* GradFill6 = nullptr;
+    TGradFill* GradFill7 = nullptr;
+    TVrTrackBar* RED = nullptr;
+    TVrTrackBar* GREEN = nullptr;
+    TVrTrackBar* BLUE = nullptr;
+    TLabel* Label1 = nullptr;
+    TLabel* Label4 = nullptr;
+    TLabel* Label7 = nullptr;
+    // Keypads.
+    TVrKeyPad* KEY1 = nullptr;
+    TVrKeyPad* KEY2 = nullptr;
+    TVrKeyPad* KEY3 = nullptr;
+    TVrKeyPad* KEY4 = nullptr;
+    TVrKeyPad* KEY5 = nullptr;
+    TTimer* _KEYTIMER = nullptr;
+    // Popup menus.
+    TPopupMenu* expopup = nullptr;
+    TPopupMenu* VIDTYPE = nullptr;
+    TMenuItem* MenuItem1 = nullptr; // AVI
+    TMenuItem* MenuItem2 = nullptr; // SER
+    TMenuItem* FIT2 = nullptr;
+    TMenuItem* BMP2 = nullptr;
     TStatusBar* StatusBar = nullptr;
     TMainMenu* MainMenu1 = nullptr;
     TMenuItem* File1 = nullptr;
     TMenuItem* Exit1 = nullptr;
     TMenuItem* ColorCamera1 = nullptr;
+    TMenuItem* N1x1Binning1 = nullptr;
+    TMenuItem* N2x2Binning1 = nullptr;
+    TMenuItem* N4x4Binning1 = nullptr;
+    TMenuItem* IRIS = nullptr;
+    TMenuItem* Visible1 = nullptr;
     TMenuItem* N1001 = nullptr;
     TMenuItem* HorizontalFlip1 = nullptr;
     TMenuItem* Histogram1 = nullptr;
@@ -68,16 +153,116 @@ public:
     void N4001Click(TObject* Sender);
     // Mirror menu item (it toggles its tick): the preview shows the image mirrored.
     void HorizontalFlip1Click(TObject* Sender);
+
+    // Camera controls (MainCamera.cpp).
+    void expoChange(TObject* Sender);
+    void _expotChange(TObject* Sender);
+    void MenuItem3Click(TObject* Sender);
+    void GAINChange(TObject* Sender);
+    void REDChange(TObject* Sender);
+    void GREENChange(TObject* Sender);
+    void BLUEChange(TObject* Sender);
+    void __widthChange(TObject* Sender);
+    void __heightChange(TObject* Sender);
+    void N1x1Binning1Click(TObject* Sender);
+    void N2x2Binning1Click(TObject* Sender);
+    void N4x4Binning1Click(TObject* Sender);
+    void vblankChange(TObject* Sender);
+    void _BLACKChange(TObject* Sender);
+    void _WHITEChange(TObject* Sender);
+    void ColorCamera1Click(TObject* Sender);
+    void BWPButtonClick(TObject* Sender);
+    void CBButtonClick(TObject* Sender);
+    void FormResize(TObject* Sender);
+    void Panel1Resize(TObject* Sender);
+    // Gains, balances and sub-frame to the capture thread; stops a running recording.
+    void UpdateRectangle();
+    // Sub-frame size from the width and height sliders, keeping its centre.
+    void SetResolution();
+
+    // Mini-map and mouse tools (MainMouse.cpp).
+    void fullMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void fullMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void fullMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void subframeMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void subframeMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void subframeMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void Image1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    // The sub-frame centred on a mini-map point (the camera gets it on mouse-up).
+    void DrawMini(int x, int y);
+    // The mini-map rectangle at the sub-frame's corner.
+    void DrawMini2();
+    // Maps a point of Image1, Image2 or a shape over them to Image1's own pixels.
+    TIntPoint ImagePoint(TControl* control, int X, int Y) const;
+    // The mouse layer keeps Image1's bounds.
+    void SyncMouseLayer();
+
+    // Recording controls (MainRecording.cpp).
+    void butCaptureClick(TObject* Sender);
+    void MenuItem1Click(TObject* Sender);
+    void MenuItem2Click(TObject* Sender);
+    void FIT2Click(TObject* Sender);
+    void BMP2Click(TObject* Sender);
+    void CountClick(TObject* Sender);
+    void VrCounter1Change(TObject* Sender);
+    void SetCaptureLocation1Click(TObject* Sender);
+    void IRISClick(TObject* Sender);
+    void Visible1Click(TObject* Sender);
+    // Base name from the file-name window, then PublishCaptureTarget.
+    void TakeCaptureFileName();
+    // With folder and base name both set: their setting strings and an enabled capture button.
+    void PublishCaptureTarget();
+    // The output type of the capture-type menu (only while not recording).
+    void ChooseOutputType(int fileFormat, const char* caption);
+    // The count/duration mode: 1 duration, 2 count, 0 count (never clicked).
+    int CountMode = 0;
+
+    // Numeric keypads (MainKeypads.cpp).
+    void KEYBACKClick(TObject* Sender);
+    void BitBtn1Click(TObject* Sender);
+    void BitBtn2Click(TObject* Sender);
+    void KEY4BACKClick(TObject* Sender);
+    void BitBtn3Click(TObject* Sender);
+    void KEY1NumericKeyClick(TObject* Sender, int Key);
+    void KEY2NumericKeyClick(TObject* Sender, int Key);
+    void KEY3NumericKeyClick(TObject* Sender, int Key);
+    void KEY4NumericKeyClick(TObject* Sender, int Key);
+    void KEY5NumericKeyClick(TObject* Sender, int Key);
+    void KEY1SharpClick(TObject* Sender);
+    void KEY2SharpClick(TObject* Sender);
+    void KEY3SharpClick(TObject* Sender);
+    void KEY4SharpClick(TObject* Sender);
+    void KEY5SharpClick(TObject* Sender);
+    void KEY1StarClick(TObject* Sender);
+    void KEY2StarClick(TObject* Sender);
+    void KEY3StarClick(TObject* Sender);
+    void KEY4StarClick(TObject* Sender);
+    void KEY5StarClick(TObject* Sender);
+    void _KEYTIMERTimer(TObject* Sender);
+    void UpdateKeypadTimer();
+    // Idle ticks of the keypad timer and the fresh-entry flag (the first digit replaces the value).
+    int KeypadIdleTicks = 0;
+    bool KeypadFreshEntry = false;
+
+    // Count's caption after a language switch: the duration or the count text by the mode.
+    void ShowCountMode();
+
+    // Steps that act on tool windows and the Roddier aid (MainTools.cpp); until those windows exist
+    // each does what the window's absence means.
+    void ShowFocusAid();                    // a focus click shows the focus aid
+    void ResetFocusMinimum();               // the focus aid's MIN counter := 999
+    void SyncSolarWindow(bool colour);      // solar window hidden in colour; solar.Down follows it
+    void ResetVideoTypeChoice();            // the file-name window's type choice := 0
+    AnsiString CaptureFileNameText() const; // the file-name window's base name
+    void RoddierMouseDown(TMouseButton Button, TIntPoint p); // Roddier points and reference circle
+    bool MeasureMouseDown(TIntPoint p);                      // starts a measuring line when that window shows
     // The single-instance guard found another copy: shows the notice (the copy then ends).
     void MultiInstance1ForceClose(TObject* Sender);
     // Applies the loaded language's texts and stores the letter in LANGUAGE (LangSupport.cpp).
     void SetInterface(char letter);
 
     // Sub-frame in sensor pixels and the capture target.
-    std::int32_t SubX = 0;
-    std::int32_t SubY = 0;
-    std::int32_t SubH = 1536;
-    std::int32_t SubW = 2048;
+    TSubframeRect Sub;
     AnsiString BaseName;
     bool MiniMapDragging = false;
     bool LevelsPanelOpen = false;
@@ -91,6 +276,22 @@ private:
     void WMRecordFrame(TMessage& msg);
 
     void SetZoom(int percent);
+    // Runs a handler with the other side of the exposure coupling ignored (slider and number).
+    bool exposureFromSlider_ = false;
+    bool exposureFromNumber_ = false;
+    // Keypad step shared by the five pads: digit, clear or drop the last digit on one target.
+    enum TKeypadAction { kaDigit, kaSharp, kaStar };
+    void KeypadAction(TKeypadTarget target, TKeypadAction action, int digit = 0);
+    int KeypadTargetValue(TKeypadTarget target) const;
+    void SetKeypadTarget(TKeypadTarget target, int value);
+    // Each pad beside its opener, left of the control column.
+    void PlaceKeypads();
+    void ToggleKeypad(TVrKeyPad* pad);
+    void HideKeypads();
+    bool AnyKeypadVisible() const;
+    // The level or colour-balance side panel toggled; focus parked on DUMMY.
+    void ToggleSidePanel(bool& panel, bool& other);
+    void SetBinning(int binning);
 
 public:
     // Start-up steps, public so tests can run them one by one.
@@ -99,6 +300,10 @@ public:
     // Reads the stored settings into the window, the capture thread and the setting strings.
     void ReadSettings();
     void RefreshSettingStrings();
+    // Base name, folder, panels, sub-frame, delay, exposure, binning and noise reduction at start.
+    void SetCaptureDefaults();
+    // The recorder's button hooks and panels, and the preview's image, scroll box and status bar.
+    void WireRecorderAndPreview();
 };
 
 extern TForm1* Form1;

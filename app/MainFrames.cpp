@@ -71,7 +71,10 @@ void TForm1::WMNewFrame(TMessage&) {
 }
 
 void TForm1::WMPaintFrame(TMessage&) {
-    if (PreviewThread) PreviewThread->PaintFrame();
+    if (!PreviewThread) return;
+    PreviewThread->PaintFrame();
+    // The painter may have resized or centred the image; the mouse layer follows it.
+    SyncMouseLayer();
 }
 
 void RecordStep(HWND window, TAVIExport* recorder, std::uint32_t budgetMs) {

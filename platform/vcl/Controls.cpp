@@ -765,10 +765,11 @@ void TControl::SendToBack() {
 }
 
 bool TControl::GetMouseCapture() const {
-    return widget_ && QWidget::mouseGrabber() == widget_;
+    return pressCaptured_ || (widget_ && QWidget::mouseGrabber() == widget_);
 }
 
 void TControl::SetMouseCapture(bool v) {
+    if (!v) pressCaptured_ = false;
     if (!widget_) return;
     if (v)
         widget_->grabMouse();
@@ -806,6 +807,20 @@ void TControl::OnMessage(UINT msg, std::function<void(TMessage&)> handler) {
 void TControl::DefaultHandler(TMessage& msg) {
     const int x = ParamX(msg.LParam), y = ParamY(msg.LParam);
     TShiftState shift = Vcl::ShiftFromMouseFlags(msg.WParam);
+    switch (msg.Msg) {
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+        pressCaptured_ = true;
+        break;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+        pressCaptured_ = false;
+        break;
+    default:
+        break;
+    }
     switch (msg.Msg) {
     case WM_LBUTTONDOWN:
         clickPending_ = true;
@@ -1254,7 +1269,42 @@ TCustomControl::TCustomControl(TComponent* owner) : TWinControl(owner) {
     widget_->setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-TCustomControl::~TCustomControl() = default;
+TCustomControl::~TCustomControl() {
+    if (pendingArea_) DeleteObject(pendingArea_);
+}
+
+namespace {
+Vcl::TInvalidateHook& InvalidateHook() {
+    static Vcl::TInvalidateHook hook;
+    return hook;
+}
+} // namespace
+
+void Vcl::SetInvalidateHook(TInvalidateHook hook) {
+    InvalidateHook() = std::move(hook);
+}
+
+void TCustomControl::InvalidateRect(const TRect& rect) {
+    HRGN region = CreateRectRgn(rect.Left, rect.Top, rect.Right, rect.Bottom);
+    InvalidateRgn(region);
+    DeleteObject(region);
+}
+
+void TCustomControl::InvalidateRgn(HRGN region) {
+    if (!region) {
+        Invalidate();
+        return;
+    }
+    if (InvalidateHook()) InvalidateHook()(this, region);
+    if (!dirty_) {
+        if (!pendingArea_) pendingArea_ = CreateRectRgn(0, 0, 0, 0);
+        CombineRgn(pendingArea_, pendingArea_, region, RGN_OR);
+    }
+    RECT box{};
+    GetRgnBox(region, &box);
+    if (widget_ && box.right > box.left && box.bottom > box.top)
+        widget_->update(QRect(box.left, box.top, box.right - box.left, box.bottom - box.top));
+}
 
 void TCustomControl::PrepareBacking() {
     int w = std::max(1, GetClientWidth()), h = std::max(1, GetClientHeight());
@@ -1278,6 +1328,11 @@ TCanvas* TCustomControl::GetCanvas() {
 }
 
 void TCustomControl::Invalidate() {
+    if (InvalidateHook()) {
+        HRGN all = CreateRectRgn(0, 0, GetClientWidth(), GetClientHeight());
+        InvalidateHook()(this, all);
+        DeleteObject(all);
+    }
     dirty_ = true;
     TWinControl::Invalidate();
 }
@@ -1291,10 +1346,24 @@ void TCustomControl::Repaint() {
 
 void TCustomControl::PaintBacking() {
     PrepareBacking();
-    if (!dirty_) return;
+    if (!dirty_ && !pendingArea_) return;
+    // Only the marked areas when the whole control is not marked.
+    HRGN area = dirty_ ? nullptr : pendingArea_;
+    if (dirty_ && pendingArea_) DeleteObject(pendingArea_);
+    pendingArea_ = nullptr;
     dirty_ = false;
     inPaint_ = true;
     TCanvas* c = backing_->GetCanvas();
+    struct TClipScope {
+        HDC Dc;
+        HRGN Area;
+        ~TClipScope() {
+            if (!Area) return;
+            SelectClipRgn(Dc, nullptr);
+            DeleteObject(Area);
+        }
+    } clip{c->GetHandle(), area};
+    if (area) SelectClipRgn(clip.Dc, area);
     c->GetFont()->Assign(font_.get());
     c->GetBrush()->SetColor(color_);
     c->GetBrush()->SetStyle(bsSolid);

@@ -212,6 +212,8 @@ public:
     void BringToFront();
     void SendToBack();
 
+    // True from a button press on the control until its release (or SetMouseCapture(false)),
+    // and while the control grabs the mouse.
     bool GetMouseCapture() const;
     void SetMouseCapture(bool v);
 
@@ -278,6 +280,8 @@ protected:
     void ParentFontChanged();
     // Whether a left click counts (press and release inside).
     bool clickPending_ = false;
+    // A mouse button went down on the control and has not come up yet.
+    bool pressCaptured_ = false;
     void SetWidget(QWidget* w);
     void Loaded() override;
     // Sizes a control that adapts itself to its content (labels with AutoSize).
@@ -402,6 +406,10 @@ public:
     ~TCustomControl() override;
     TCanvas* GetCanvas();
     void Invalidate() override;
+    // Marks only an area for repainting: the next paint runs Paint clipped to every area marked
+    // since the last one (unless the whole control is marked). The region stays the caller's.
+    void InvalidateRect(const TRect& rect);
+    void InvalidateRgn(HRGN region);
     // Paints into the backing bitmap now (even before the window is first exposed).
     void Repaint() override;
 
@@ -414,7 +422,15 @@ protected:
     std::unique_ptr<TBitmap> backing_;
     bool dirty_ = true;
     bool inPaint_ = false;
+    HRGN pendingArea_ = nullptr; // areas marked while the whole control is not
 };
+
+namespace Vcl {
+// Observes every invalidation of a custom control: the control and the area (a region in client
+// coordinates, valid during the call; the whole client area for Invalidate). For tests.
+using TInvalidateHook = std::function<void(TControl* control, HRGN area)>;
+void SetInvalidateHook(TInvalidateHook hook);
+} // namespace Vcl
 
 // A control without a window handle that paints itself through Canvas during paint events;
 // where it paints nothing its parent shows through.

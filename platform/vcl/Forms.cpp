@@ -493,20 +493,21 @@ void TCustomForm::UpdateWidgetGeometry() {
     int cw = std::max(0, width_ - 2 * side), ch = std::max(0, height_ - top - bottom);
     settingFrame_ = true;
     if (frame_->pos() != QPoint(left_, top_)) frame_->move(left_, top_);
-    if (frame_->size() != QSize(cw, ch + menuH)) {
-        if (borderStyle_ == bsSingle || borderStyle_ == bsDialog || borderStyle_ == bsToolWindow)
-            frame_->setFixedSize(cw, ch + menuH);
-        else {
-            // The window system keeps the user's resizing within the constraints.
-            TSizeConstraints* k = constraints_.get();
-            int extraW = 2 * side, extraH = top + bottom - menuH;
-            frame_->setMinimumSize(k->GetMinWidth() ? std::max(0, k->GetMinWidth() - extraW) : 0,
-                                   k->GetMinHeight() ? std::max(0, k->GetMinHeight() - extraH) : 0);
-            frame_->setMaximumSize(
-                k->GetMaxWidth() ? std::max(1, k->GetMaxWidth() - extraW) : QWIDGETSIZE_MAX,
-                k->GetMaxHeight() ? std::max(1, k->GetMaxHeight() - extraH) : QWIDGETSIZE_MAX);
-            frame_->resize(cw, ch + menuH);
-        }
+    const bool fixed = borderStyle_ == bsSingle || borderStyle_ == bsDialog || borderStyle_ == bsToolWindow;
+    if (fixed) {
+        if (frame_->size() != QSize(cw, ch + menuH)) frame_->setFixedSize(cw, ch + menuH);
+    } else {
+        // The window system keeps the user's resizing within the constraints, which hold even when
+        // the size itself does not change.
+        TSizeConstraints* k = constraints_.get();
+        int extraW = 2 * side, extraH = top + bottom - menuH;
+        const QSize minimum(k->GetMinWidth() ? std::max(0, k->GetMinWidth() - extraW) : 0,
+                            k->GetMinHeight() ? std::max(0, k->GetMinHeight() - extraH) : 0);
+        const QSize maximum(k->GetMaxWidth() ? std::max(1, k->GetMaxWidth() - extraW) : QWIDGETSIZE_MAX,
+                            k->GetMaxHeight() ? std::max(1, k->GetMaxHeight() - extraH) : QWIDGETSIZE_MAX);
+        if (frame_->minimumSize() != minimum) frame_->setMinimumSize(minimum);
+        if (frame_->maximumSize() != maximum) frame_->setMaximumSize(maximum);
+        if (frame_->size() != QSize(cw, ch + menuH)) frame_->resize(cw, ch + menuH);
     }
     settingFrame_ = false;
     widget_->setGeometry(0, menuH, cw, ch);
@@ -573,7 +574,15 @@ void TCustomForm::SetWindowState(TWindowState v) {
     Qt::WindowStates s = frame_->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
     if (v == wsMinimized) s |= Qt::WindowMinimized;
     if (v == wsMaximized) s |= Qt::WindowMaximized;
+    if (v == wsMaximized) FillWorkArea();
     frame_->setWindowState(s);
+}
+
+void TCustomForm::FillWorkArea() {
+    // The form itself takes the work area, so it fills it with or without a window manager, and
+    // its Width and Height report the maximised size.
+    const TRect wa = Screen->GetWorkAreaRect();
+    SetBounds(wa.Left, wa.Top, wa.Width(), wa.Height());
 }
 
 void TCustomForm::FrameStateChanged() {
@@ -721,6 +730,7 @@ void TCustomForm::SetVisible(bool v) {
             frame_->showMinimized();
             break;
         case wsMaximized:
+            FillWorkArea();
             frame_->showMaximized();
             break;
         default:

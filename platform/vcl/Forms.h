@@ -249,6 +249,8 @@ protected:
     void NonClient(int& side, int& top, int& bottom) const;
     void FrameResized(int w, int h);
     void FrameMoved(int x, int y);
+    // A maximised form covers the work area of the screen.
+    void FillWorkArea();
     void FrameStateChanged();
     void Activated(bool active);
     void Loaded() override;

@@ -169,35 +169,3 @@ void TListBox::DefaultHandler(TMessage& msg) {
     }
     TCustomControl::DefaultHandler(msg);
 }
-
-// ---------------------------------------------------------------------------------------------
-// THintWindow
-
-VCL_REGISTER_CLASS(THintWindow) {}
-
-THintWindow::THintWindow(TComponent* owner) : TCustomControl(owner) {
-    visible_ = false;
-    SetColor(clInfoBk);
-    widget_->setParent(nullptr);
-    widget_->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
-    widget_->setAttribute(Qt::WA_ShowWithoutActivating);
-    widget_->setFocusPolicy(Qt::NoFocus);
-    widget_->hide();
-}
-
-void THintWindow::SetVisible(bool v) {
-    TCustomControl::SetVisible(v);
-    if (widget_->isVisible() != v) widget_->setVisible(v);
-}
-
-bool THintWindow::Showing() const {
-    return visible_;
-}
-
-void THintWindow::Paint() {
-    TCanvas* c = GetCanvas();
-    c->GetBrush()->SetColor(GetColor());
-    c->FillRect(TRect(0, 0, GetWidth(), GetHeight()));
-    c->GetBrush()->SetColor(clWindowFrame);
-    c->FrameRect(TRect(0, 0, GetWidth(), GetHeight()));
-}

@@ -1,8 +1,9 @@
-// The list box TListBox (painted rows, standard or owner-drawn) and THintWindow, a borderless
-// top-level window that never takes the focus (hints and popup lists). User-interface thread only.
+// The list box TListBox (painted rows, standard or owner-drawn); popup lists show it in a
+// THintWindow (vcl/HintWindow.h). User-interface thread only.
 #pragma once
 
 #include "vcl/Controls.h"
+#include "vcl/HintWindow.h"
 
 #include <memory>
 
@@ -53,17 +54,4 @@ private:
     int itemHeight_ = 13;
     int topIndex_ = 0;
     TListBoxStyle style_ = lbStandard;
-};
-
-// A top-level window without caption that shows without activating and never takes the focus.
-// Bounds are screen coordinates. Its children are ordinary controls.
-class THintWindow : public TCustomControl {
-    VCL_DECLARE_CLASS(THintWindow, TCustomControl)
-public:
-    explicit THintWindow(TComponent* owner);
-    void SetVisible(bool v) override;
-    bool Showing() const override;
-
-protected:
-    void Paint() override;
 };

@@ -154,6 +154,7 @@ protected:
 TEST_F(MainWindowTest, FirstRunReadsTheDefaults) {
     SettingStrings = TSettingStrings{};
     form_->ReadSettings();
+    form_->RefreshSettingStrings();
     EXPECT_EQ(SettingStrings.ExpoCount, "1");
     EXPECT_EQ(SettingStrings.ExpoDelay, "0");
     EXPECT_EQ(form_->BaseName, "");
@@ -172,6 +173,7 @@ TEST_F(MainWindowTest, AnEmptyStoredCountMeansUnlimitedAndColourModeIsRead) {
         WriteRegString(&registry, "GAIN", "not a number");
     }
     form_->ReadSettings();
+    form_->RefreshSettingStrings();
     EXPECT_EQ(SettingStrings.ExpoCount, "0");
     EXPECT_TRUE(form_->ColorCamera1->GetChecked());
     EXPECT_EQ(CaptureThread->ColorMode, 1);

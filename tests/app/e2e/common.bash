@@ -10,9 +10,10 @@ export SKARVEL_SIM_SPEED=fast
 export SKARVEL_AUTO_ANSWER=1
 unset QT_QPA_PLATFORM
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# run_x <driver arguments...>: runs the driver on a fresh Xvfb display; output in $WORK/out.
+# run_x <driver arguments...>: runs the driver on a fresh Xvfb display (XVFB_SCREEN, default
+# 1280x1024x24); output in $WORK/out.
 run_x() {
-  xvfb-run -a -s "-screen 0 1280x1024x24" /usr/bin/python3 "$HERE/xdriver.py" "$@" >"$WORK/out" 2>&1 || true
+  xvfb-run -a -s "-screen 0 ${XVFB_SCREEN:-1280x1024x24}" /usr/bin/python3 "$HERE/xdriver.py" "$@" >"$WORK/out" 2>&1 || true
   cat "$WORK/out"
 }
 fail() { echo "FAIL: $*"; exit 1; }

@@ -51,6 +51,11 @@ def main():
     ap.add_argument("--screenshot", help="save a PNG of the screen once the window is up")
     ap.add_argument("--settle", type=float, default=0.5, help="seconds to wait before the screenshot/close")
     ap.add_argument("--timeout", type=float, default=30)
+    ap.add_argument("--geometry", action="store_true",
+                    help="print the window's size, position and minimum size once it is up")
+    ap.add_argument("--click", action="append", default=[],
+                    help="x,y[,pause] in the window's client coordinates: a left click with xdotool, then "
+                         "a pause in seconds (default 0.5); repeatable, in order")
     args = ap.parse_args()
 
     d = display.Display()
@@ -63,6 +68,18 @@ def main():
         elif w is not None:
             status = "window-shown"
             time.sleep(args.settle)
+            if args.geometry:
+                g = w.get_geometry()
+                at = w.translate_coords(d.screen().root, 0, 0)
+                hints = w.get_wm_normal_hints()
+                print(f"GEOMETRY {g.width} {g.height} AT {-at.x} {-at.y} "
+                      f"MIN {hints.min_width if hints else 0} {hints.min_height if hints else 0}", flush=True)
+            for click in args.click:
+                parts = [float(v) for v in click.split(",")]
+                at = w.translate_coords(d.screen().root, 0, 0)
+                subprocess.run(["xdotool", "mousemove", str(int(-at.x + parts[0])), str(int(-at.y + parts[1])),
+                                "click", "1"], check=False)
+                time.sleep(parts[2] if len(parts) > 2 else 0.5)
             if args.screenshot:
                 subprocess.run(["import", "-window", "root", args.screenshot], check=False)
             if args.close:
