@@ -13,9 +13,6 @@ int main() {
     RouteEndSignals([] {
         if (!Application->GetTerminated()) Application->Terminate();
     });
-    // The toolkit ends the process itself when it loses the display: the exit routine still runs
-    // (after an orderly end it has run already, and running it again does nothing).
-    std::atexit([] { Application->RunExitProcs(); });
     Splash = CreateForm<TSplash>(Application);
     Splash->Show();
     Application->ProcessMessages();

@@ -4,6 +4,7 @@
 // Sections: 1 drawing routines - 2 GDI+ routines - 3 paint order, background, slider, ticks,
 // label - 4 thumb - 5 buttons and rating.
 #include "editing/AdvTrackBar.h"
+#include "editing/AdvTrackBarDraw.h"
 
 #include "vcl/SysUtils.h"
 
@@ -30,37 +31,6 @@ TColor Rgb(int r, int g, int b) {
 }
 REAL F(double v) {
     return static_cast<REAL>(v);
-}
-
-// Intersects the device context's clip with a region for its lifetime, then puts the old clip back.
-class TClipScope {
-public:
-    TClipScope(HDC dc, HRGN region) : dc_(dc), saved_(CreateRectRgn(0, 0, 0, 0)) {
-        had_ = GetClipRgn(dc, saved_) == 1;
-        ExtSelectClipRgn(dc, region, RGN_AND);
-    }
-    ~TClipScope() {
-        SelectClipRgn(dc_, had_ ? saved_ : nullptr);
-        DeleteObject(saved_);
-    }
-    TClipScope(const TClipScope&) = delete;
-    TClipScope& operator=(const TClipScope&) = delete;
-
-private:
-    HDC dc_;
-    HRGN saved_;
-    bool had_ = false;
-};
-
-void Line(TCanvas* c, int x1, int y1, int x2, int y2) {
-    c->MoveTo(x1, y1);
-    c->LineTo(x2, y2);
-}
-
-void PenColor(TCanvas* c, TColor colour) {
-    c->GetPen()->SetColor(ColorToRGB(colour));
-    c->GetPen()->SetWidth(1);
-    c->GetPen()->SetStyle(psSolid);
 }
 
 // Draws a picture at its own size with its top-left corner at (x, y).

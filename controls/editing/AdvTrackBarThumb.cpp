@@ -3,6 +3,7 @@
 //
 // Sections: 1 pointer outline table - 2 polygon table - 3 DrawThumb - 4 buttons - 5 rating.
 #include "editing/AdvTrackBar.h"
+#include "editing/AdvTrackBarDraw.h"
 
 #include <algorithm>
 #include <memory>
@@ -10,41 +11,12 @@
 using namespace Advtrackbar;
 
 namespace {
-void Line(TCanvas* c, int x1, int y1, int x2, int y2) {
-    c->MoveTo(x1, y1);
-    c->LineTo(x2, y2);
-}
-void PenColor(TCanvas* c, TColor colour) {
-    c->GetPen()->SetColor(ColorToRGB(colour));
-    c->GetPen()->SetWidth(1);
-    c->GetPen()->SetStyle(psSolid);
-}
 void Polyline(TCanvas* c, std::initializer_list<TPoint> points) {
     c->Polyline(points.begin(), static_cast<int>(points.size()));
 }
 TPoint Add(const TPoint& p, int dx, int dy) {
     return TPoint(p.x + dx, p.y + dy);
 }
-
-// Intersects the clip with a region for the scope's life, then puts the old clip back.
-class TClip {
-public:
-    TClip(HDC dc, HRGN region) : dc_(dc), saved_(CreateRectRgn(0, 0, 0, 0)) {
-        had_ = GetClipRgn(dc, saved_) == 1;
-        ExtSelectClipRgn(dc, region, RGN_AND);
-    }
-    ~TClip() {
-        SelectClipRgn(dc_, had_ ? saved_ : nullptr);
-        DeleteObject(saved_);
-    }
-    TClip(const TClip&) = delete;
-    TClip& operator=(const TClip&) = delete;
-
-private:
-    HDC dc_;
-    HRGN saved_;
-    bool had_ = false;
-};
 
 // ---------------------------------------------------------------------------------------------
 // 1. The tsPointer outline: three passes over the body (bL, bT, bR, bB) and the points p (top or
@@ -340,7 +312,7 @@ void DrawPolygonThumb(TCanvas* c, const TRect& r, TThumbPolygon kind, TColor col
     std::vector<POINT> raw(v.begin(), v.end());
     HRGN region = CreatePolygonRgn(raw.data(), static_cast<int>(raw.size()), ALTERNATE);
     {
-        TClip clip(c->GetHandle(), region);
+        TClipScope clip(c->GetHandle(), region);
         GradientFill(c, color, colorTo, direction, r, steps);
         c->GetBrush()->SetStyle(bsClear);
         auto grip = [&](bool white) {
@@ -447,19 +419,19 @@ void TCustomTrackBar::PaintThumb(TCanvas* c, const TTrackBarLayout& l) {
         case ffNone:
             return;
         case ffFlat: {
-            TClip clip(c->GetHandle(), region);
+            TClipScope clip(c->GetHandle(), region);
             c->GetBrush()->SetStyle(bsSolid);
             c->GetBrush()->SetColor(ColorToRGB(color));
             c->FillRect(r);
             return;
         }
         case ffBanded: {
-            TClip clip(c->GetHandle(), region);
+            TClipScope clip(c->GetHandle(), region);
             GradientFill(c, color, colorTo, direction, r, steps);
             return;
         }
         case ffGlow: {
-            TClip clip(c->GetHandle(), region);
+            TClipScope clip(c->GetHandle(), region);
             TGPGraphics g(c->GetHandle());
             if (glowClip) g.SetClip(glowClip);
             DrawGlowFace(&g, c, r, vertical, th->GetGradient(), th->GetGradientMirror(), mirrorTo, mirror,
@@ -635,11 +607,11 @@ void TCustomTrackBar::PaintButton(TCanvas* c, const TTrackBarLayout& l, bool max
     }
     const bool vertical = orientation_ == trVertical;
     if (!picture->GetEmpty()) {
-        std::unique_ptr<TClip> clip;
+        std::unique_ptr<TClipScope> clip;
         HRGN region = nullptr;
         if (!vertical) {
             region = CreateRectRgn(r.Left, r.Top, r.Right, r.Bottom);
-            clip = std::make_unique<TClip>(c->GetHandle(), region);
+            clip = std::make_unique<TClipScope>(c->GetHandle(), region);
         }
         if (picture->GetWidth() == 0 && picture->GetHeight() == 0) picture->GetImageSizes();
         picture->Draw(c, TRect(r.Left, r.Top, r.Left + picture->GetWidth(), r.Top + picture->GetHeight()));

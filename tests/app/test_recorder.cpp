@@ -624,6 +624,21 @@ TEST_F(RecordStepTest, TheEndComesBeforeABacklogOfRecordSteps) {
               std::string::npos);
 }
 
+// Once the program is ending, a record step still in the queue of messages writes nothing: the exit
+// routine closes the output. Ending the application cannot be undone, so this runs in a child.
+TEST_F(RecordStepTest, AStepOnceTheProgramIsEndingWritesNothing) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (Start(ffSer, 0, false, 64, 48) != roStarted) std::_Exit(2);
+            Arrive(64, 48, 1);
+            Application->Terminate();
+            ProcessPendingMessages();
+            std::_Exit(steps_ == 1 && recorder_.FramesWritten == 0 && QueuedFrameCount() == 1 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 TEST_F(RecordStepTest, StepsGoOnUntilTheQueueIsEmpty) {
     ASSERT_EQ(Start(ffSer, 0, false, 64, 48), roStarted);
     for (int i = 0; i < 5; ++i)

@@ -3,6 +3,7 @@
 #include "advtrackbar_support.h"
 
 #include "vcl/ExtCtrls.h"
+#include "vcl/ImgList.h"
 
 #include <gtest/gtest.h>
 
@@ -176,4 +177,55 @@ TEST(AdvTrackBarRender, PartialRepaintMatchesAFullPaint) {
             if (Pixel(*partial, x, y) != Pixel(*full, x, y)) ++differing;
     EXPECT_EQ(differing, 0);
     EXPECT_EQ(Pixel(*full, 80, 1), clWhite) << "the parent shows through";
+}
+
+TEST(AdvTrackBarRender, TickImagesByValueWithImageZeroOutsideTheList) {
+    TBar t;
+    t.Bar.SetBounds(0, 0, 150, 40);
+    TImageList images(nullptr);
+    images.SetWidth(3);
+    images.SetHeight(4);
+    for (TColor colour : {clRed, clBlue}) {
+        TBitmap b;
+        b.SetPixelFormat(pf24bit);
+        b.SetSize(3, 4);
+        b.GetCanvas()->GetBrush()->SetColor(colour);
+        b.GetCanvas()->FillRect(TRect(0, 0, 3, 4));
+        images.Add(&b, nullptr);
+    }
+    t.Bar.SetTickImages(&images);
+    t.Bar.SetMin(-2);
+    t.Bar.SetMax(2);
+    t.Bar.SetPosition(2); // thumb away from the left ticks
+    TBitmap& out = t.Paint();
+    const TTrackBarLayout l = t.Bar.Layout();
+    const double scale = (l.Content.Width() - 10) / 4.0;
+    const TColor expected[] = {clRed, clRed, clRed, clBlue};
+    for (int i = 0; i < 4; ++i) {
+        const int x = l.Content.Left + 5 + static_cast<int>(std::nearbyint(scale * i));
+        EXPECT_EQ(Pixel(out, x, l.TickBottomRight.Top + 1), expected[i]) << "value " << i - 2;
+    }
+    t.Bar.SetTickImages(nullptr);
+}
+
+TEST(AdvTrackBarRender, DrawTickHandlerChangesOrSkipsTicks) {
+    TBar t;
+    t.Bar.SetPosition(10);
+    std::vector<int> seen;
+    t.Bar.OnDrawTick = [&](TObject*, TCanvas*, const TPoint& at, int position, TTickMark side, int& length,
+                           TColor& colour, TColor&, AnsiString&, bool& defaultDraw) {
+        EXPECT_EQ(side, tmBottomRight);
+        EXPECT_EQ(at.y, 22);
+        seen.push_back(position);
+        if (position == 1) colour = clRed;
+        if (position == 2) length = 2;
+        if (position == 3) defaultDraw = false;
+    };
+    TBitmap& out = t.Paint();
+    EXPECT_EQ(seen.size(), 11u) << "every value reaches the handler";
+    const auto x = [](int v) { return 8 + static_cast<int>(std::nearbyint(13.4 * v)); };
+    EXPECT_EQ(Pixel(out, x(1), 23), clRed);
+    EXPECT_EQ(Pixel(out, x(2), 25), clBlack) << "a shorter tick starts at the far edge";
+    EXPECT_EQ(Pixel(out, x(2), 23), clWhite);
+    EXPECT_EQ(Pixel(out, x(3), 24), clWhite) << "skipped";
 }
