@@ -6,8 +6,10 @@
 #include "CMOSDLL.h"
 #include "DarkFrame.h"
 #include "DoubleInst.h"
+#include "FocusWindow.h"
 #include "Globals.h"
 #include "LangSupport.h"
+#include "Roddier.h"
 #include "Settings.h"
 #include "SplashScreen.h"
 #include "VideoCapture.h"
@@ -125,6 +127,10 @@ VCL_REGISTER_CLASS(TForm1) {
         .Field("HorizontalFlip1", &TForm1::HorizontalFlip1)
         .Field("Histogram1", &TForm1::Histogram1)
         .Field("Roddier", &TForm1::Roddier)
+        .Field("ZOOM1", &TForm1::ZOOM1)
+        .Field("rshape", &TForm1::rshape)
+        .Field("cshape", &TForm1::cshape)
+        .Handler("RoddierClick", &TForm1::RoddierClick)
         .Field("FPSTimer", &TForm1::FPSTimer)
         .Handler("FormCreate", &TForm1::FormCreate)
         .Handler("Exit1Click", &TForm1::Exit1Click)
@@ -235,6 +241,15 @@ void TForm1::FormCreate(TObject*) {
     // Tool windows.
     AboutBox = CreateForm<TAboutBox>(Application);
     Form3 = CreateForm<TForm3>(Application);
+    RoddierForm = CreateForm<TRoddier>(this);
+    // The Roddier aid's objects; its reference centre is the centre of the reference circle.
+    RoddierRefShape = rshape;
+    RoddierFitShape = cshape;
+    RoddierImage1 = Image1;
+    RoddierImage2 = dynamic_cast<TControl*>(FindComponent("Image2"));
+    RoddierItem = Roddier;
+    RefCentre =
+        TPoint(rshape->GetLeft() + rshape->GetWidth() / 2, rshape->GetTop() + rshape->GetHeight() / 2);
 
     ApplyScreenLayout();
 
@@ -420,6 +435,20 @@ void TForm1::N2001Click(TObject*) {
 }
 void TForm1::N4001Click(TObject*) {
     SetZoom(400);
+}
+
+void TForm1::RoddierClick(TObject*) {
+    const bool on = Roddier->GetChecked();
+    RoddierForm->SetVisible(on);
+    if (FocusForm) FocusForm->Hide();
+    rshape->SetVisible(on && RoddierForm->CheckBox1->GetChecked());
+    if (!on) {
+        if (ZOOM1) ZOOM1->SetEnabled(true);
+        return;
+    }
+    N1001->SetChecked(true);
+    SetZoom(100);
+    if (ZOOM1) ZOOM1->SetEnabled(false);
 }
 
 void TForm1::HorizontalFlip1Click(TObject*) {

@@ -126,6 +126,10 @@ public:
     TMenuItem* HorizontalFlip1 = nullptr;
     TMenuItem* Histogram1 = nullptr;
     TMenuItem* Roddier = nullptr;
+    TMenuItem* ZOOM1 = nullptr;
+    // The Roddier aid's reference and fitted circles over the live image.
+    TShape* rshape = nullptr;
+    TShape* cshape = nullptr;
     TTimer* FPSTimer = nullptr;
 
     // Published handlers.
@@ -151,6 +155,8 @@ public:
     void N1001Click(TObject* Sender);
     void N2001Click(TObject* Sender);
     void N4001Click(TObject* Sender);
+    // Roddier aid on and off (the item ticks itself): the aid's window, its circles, 100 % zoom.
+    void RoddierClick(TObject* Sender);
     // Mirror menu item (it toggles its tick): the preview shows the image mirrored.
     void HorizontalFlip1Click(TObject* Sender);
 

@@ -189,6 +189,12 @@ std::int64_t PropToInt(const TPropValue& v) {
     return v.Int;
 }
 
+std::int64_t PropToIntIn(const TPropValue& v, std::int64_t low, std::int64_t high) {
+    const std::int64_t n = PropToInt(v);
+    if (n < low || n > high) throw EPropertyError("value out of range '" + std::to_string(n) + "'");
+    return n;
+}
+
 double PropToFloat(const TPropValue& v) {
     if (v.Kind == TPropValue::pvFloat) return v.Float;
     if (v.Kind == TPropValue::pvInteger) return static_cast<double>(v.Int);
@@ -305,11 +311,13 @@ void SetPropertyPath(TObject* object, const AnsiString& path, const TPropValue& 
 }
 
 namespace {
-void Collect(const TObject* object, const AnsiString& prefix, std::vector<TPropItem>& out) {
+// whole: properties equal to their declared defaults are written too.
+void Collect(const TObject* object, const AnsiString& prefix, std::vector<TPropItem>& out, bool whole) {
     for (const TPropInfo* p : object->ClassType()->AllProps()) {
-        if (p->IsStored && !p->IsStored(object)) continue;
+        if (p->IsStored && !p->IsStored(object) && !(whole && p->HasDefault)) continue;
         if (p->Kind != pkCollection && p->GetObject) {
-            if (const TPersistent* inner = p->GetObject(object)) Collect(inner, prefix + p->Name + ".", out);
+            if (const TPersistent* inner = p->GetObject(object))
+                Collect(inner, prefix + p->Name + ".", out, p->StoredWhole && p->StoredWhole(object));
         } else if (p->Read) {
             out.emplace_back(prefix + p->Name, p->Read(object));
         }
@@ -319,7 +327,7 @@ void Collect(const TObject* object, const AnsiString& prefix, std::vector<TPropI
 
 std::vector<TPropItem> StoredProperties(const TObject* object) {
     std::vector<TPropItem> out;
-    Collect(object, AnsiString(), out);
+    Collect(object, AnsiString(), out, false);
     return out;
 }
 

@@ -8,10 +8,13 @@
 
 #include "kernel/WinTypes.h"
 
+#include <algorithm>
 #include <any>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -228,6 +231,11 @@ struct TPropInfo {
     std::function<TPersistent*(const TObject*)> GetObject;
     // pkEnum / pkSet: the identifiers of the values, in value order.
     std::vector<std::pair<AnsiString, int>> Names;
+    // IsStored compares with a declared default (rather than never storing the property).
+    bool HasDefault = false;
+    // pkObject: when true for the owner, the object's properties are written even where they
+    // equal their defaults (a control's own font, which must not read back as its parent's).
+    std::function<bool(const TObject*)> StoredWhole;
 };
 
 // A published handler of a form: given the form instance, the event value (a std::function of
@@ -271,6 +279,33 @@ namespace Vcl {
 // Conversions used by the registration templates; they throw EPropertyError on a mismatch.
 std::int64_t PropToInt(const TPropValue& v);
 double PropToFloat(const TPropValue& v);
+// An integer within [low, high]; EPropertyError "value out of range 'n'" otherwise.
+std::int64_t PropToIntIn(const TPropValue& v, std::int64_t low, std::int64_t high);
+// An integer that fits type A (an integer or enumeration type) without change.
+template <class A> A PropToIntAs(const TPropValue& v) {
+    using I =
+        typename std::conditional_t<std::is_enum_v<A>, std::underlying_type<A>, std::type_identity<A>>::type;
+    if constexpr (std::is_same_v<I, bool>)
+        return static_cast<A>(PropToIntIn(v, 0, 1));
+    else
+        return static_cast<A>(
+            PropToIntIn(v, std::numeric_limits<I>::min(),
+                        static_cast<std::int64_t>(std::min<std::uint64_t>(
+                            std::numeric_limits<I>::max(), std::numeric_limits<std::int64_t>::max()))));
+}
+// A number that type A holds: integer types take integers in their range, floating types finite
+// values within theirs.
+template <class A> A PropToFloatAs(const TPropValue& v) {
+    const double d = PropToFloat(v);
+    bool fits;
+    if constexpr (std::is_integral_v<A>) // max + 1 is exact in double where max itself is not
+        fits = d > static_cast<double>(std::numeric_limits<A>::min()) - 1.0 &&
+               d < static_cast<double>(std::numeric_limits<A>::max()) + 1.0;
+    else
+        fits = std::fabs(d) <= static_cast<double>(std::numeric_limits<A>::max());
+    if (!fits) throw EPropertyError("value out of range '" + std::to_string(d) + "'");
+    return static_cast<A>(d);
+}
 bool PropToBool(const TPropValue& v);
 AnsiString PropToString(const TPropValue& v);
 int PropToEnum(const TPropValue& v, const std::vector<std::pair<AnsiString, int>>& names);
@@ -306,11 +341,11 @@ public:
 
     template <class G, class S>
     TClassBuilder& Int(const char* name, G get, S set, std::optional<std::int64_t> def = {}) {
-        return Add(
+        Add(
             name, pkInteger,
             [set](T* o, const TPropValue& v, TReaderContext*) {
                 using A = std::decay_t<typename Arg<S>::type>;
-                std::invoke(set, o, static_cast<A>(Vcl::PropToInt(v)));
+                std::invoke(set, o, Vcl::PropToIntAs<A>(v));
             },
             [get](const T* o) {
                 return TPropValue::Integer(static_cast<std::int64_t>(std::invoke(get, const_cast<T*>(o))));
@@ -318,10 +353,27 @@ public:
             [get, def](const T* o) {
                 return !def || static_cast<std::int64_t>(std::invoke(get, const_cast<T*>(o))) != *def;
             });
+        return Defaulted(def.has_value());
+    }
+    // Narrows the last property added to integers within [low, high] (coordinates, say).
+    TClassBuilder& Range(std::int64_t low, std::int64_t high) {
+        auto write = info_.Props.back().Write;
+        info_.Props.back().Write = [write, low, high](TObject* o, const TPropValue& v, TReaderContext* c) {
+            Vcl::PropToIntIn(v, low, high);
+            write(o, v, c);
+        };
+        return *this;
+    }
+    // Writes the last object property whole while stored(owner) holds.
+    TClassBuilder& StoredWhole(std::function<bool(const T*)> stored) {
+        info_.Props.back().StoredWhole = [stored](const TObject* o) {
+            return stored(static_cast<const T*>(o));
+        };
+        return *this;
     }
     template <class G, class S>
     TClassBuilder& Bool(const char* name, G get, S set, std::optional<bool> def = {}) {
-        return Add(
+        Add(
             name, pkBoolean,
             [set](T* o, const TPropValue& v, TReaderContext*) { std::invoke(set, o, Vcl::PropToBool(v)); },
             [get](const T* o) {
@@ -330,14 +382,15 @@ public:
             [get, def](const T* o) {
                 return !def || static_cast<bool>(std::invoke(get, const_cast<T*>(o))) != *def;
             });
+        return Defaulted(def.has_value());
     }
     template <class G, class S>
     TClassBuilder& Float(const char* name, G get, S set, std::optional<double> def = {}) {
-        return Add(
+        Add(
             name, pkFloat,
             [set](T* o, const TPropValue& v, TReaderContext*) {
                 using A = std::decay_t<typename Arg<S>::type>;
-                std::invoke(set, o, static_cast<A>(Vcl::PropToFloat(v)));
+                std::invoke(set, o, Vcl::PropToFloatAs<A>(v));
             },
             [get](const T* o) {
                 return TPropValue::Number(static_cast<double>(std::invoke(get, const_cast<T*>(o))));
@@ -345,26 +398,28 @@ public:
             [get, def](const T* o) {
                 return !def || static_cast<double>(std::invoke(get, const_cast<T*>(o))) != *def;
             });
+        return Defaulted(def.has_value());
     }
     template <class G, class S>
     TClassBuilder& String(const char* name, G get, S set, TStringDefault def = {}) {
         auto stored = def.Value;
-        return Add(
+        Add(
             name, pkString,
             [set](T* o, const TPropValue& v, TReaderContext*) { std::invoke(set, o, Vcl::PropToString(v)); },
             [get](const T* o) { return TPropValue::String(AnsiString(std::invoke(get, const_cast<T*>(o)))); },
             [get, stored](const T* o) {
                 return !stored || AnsiString(std::invoke(get, const_cast<T*>(o))) != *stored;
             });
+        return Defaulted(stored != nullptr);
     }
     // A single character stored as a one-character string or as #nn.
     template <class G, class S>
     TClassBuilder& Char(const char* name, G get, S set, std::optional<char> def = {}) {
-        return Add(
+        Add(
             name, pkChar,
             [set](T* o, const TPropValue& v, TReaderContext*) {
                 if (v.Kind == TPropValue::pvInteger) {
-                    std::invoke(set, o, static_cast<char>(v.Int));
+                    std::invoke(set, o, static_cast<char>(Vcl::PropToIntIn(v, 0, 255)));
                     return;
                 }
                 AnsiString s = Vcl::PropToString(v);
@@ -375,10 +430,11 @@ public:
                 return TPropValue::String(AnsiString(1, std::invoke(get, const_cast<T*>(o))));
             },
             [get, def](const T* o) { return !def || std::invoke(get, const_cast<T*>(o)) != *def; });
+        return Defaulted(def.has_value());
     }
     template <class G, class S>
     TClassBuilder& Color(const char* name, G get, S set, std::optional<std::uint32_t> def = {}) {
-        return Add(
+        Add(
             name, pkColor,
             [set](T* o, const TPropValue& v, TReaderContext*) {
                 using A = std::decay_t<typename Arg<S>::type>;
@@ -390,6 +446,7 @@ public:
             [get, def](const T* o) {
                 return !def || static_cast<std::uint32_t>(std::invoke(get, const_cast<T*>(o))) != *def;
             });
+        return Defaulted(def.has_value());
     }
     // Enumerations: names in value order, or explicit (name, value) pairs.
     template <class G, class S>
@@ -406,7 +463,8 @@ public:
             },
             [get, def](const T* o) {
                 return !def || static_cast<int>(std::invoke(get, const_cast<T*>(o))) != *def;
-            });
+            })
+            .Defaulted(def.has_value());
         info_.Props.back().Names = std::move(names);
         return *this;
     }
@@ -431,7 +489,8 @@ public:
             },
             [get, def](const T* o) {
                 return !def || static_cast<unsigned>(std::invoke(get, const_cast<T*>(o))) != *def;
-            });
+            })
+            .Defaulted(def.has_value());
         info_.Props.back().Names = std::move(table);
         return *this;
     }
@@ -549,6 +608,10 @@ public:
     TClassBuilder& Hide(const char* name);
 
 private:
+    TClassBuilder& Defaulted(bool hasDefault) {
+        info_.Props.back().HasDefault = hasDefault;
+        return *this;
+    }
     // The value type a setter takes: member functions take it alone, lambdas and free functions
     // after the object pointer.
     template <class S> struct Arg : Arg<decltype(&S::operator())> {};

@@ -68,6 +68,8 @@ enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
 enum TAnchorKind { akLeft, akTop, akRight, akBottom };
 using TAnchors = unsigned; // bit (1 << TAnchorKind)
 inline constexpr TAnchors AnchorsDefault = (1u << akLeft) | (1u << akTop);
+// Positions and sizes a form description may give: sums of two stay far inside int.
+inline constexpr int CoordinateLimit = 16777215;
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
 enum TBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
@@ -467,9 +469,13 @@ template <class T> void PublishWinControlProps(TClassBuilder<T>& b);
 
 template <class T> void Vcl::PublishControlProps(TClassBuilder<T>& b) {
     b.Int("Left", &T::GetLeft, &T::SetLeft)
+        .Range(-CoordinateLimit, CoordinateLimit)
         .Int("Top", &T::GetTop, &T::SetTop)
+        .Range(-CoordinateLimit, CoordinateLimit)
         .Int("Width", &T::GetWidth, &T::SetWidth)
+        .Range(-CoordinateLimit, CoordinateLimit)
         .Int("Height", &T::GetHeight, &T::SetHeight)
+        .Range(-CoordinateLimit, CoordinateLimit)
         .Enum("Align", &T::GetAlign, &T::SetAlign,
               {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient", "alCustom"}, alNone)
         .Set("Anchors", &T::GetAnchors, &T::SetAnchors, {"akLeft", "akTop", "akRight", "akBottom"},
@@ -480,6 +486,7 @@ template <class T> void Vcl::PublishControlProps(TClassBuilder<T>& b) {
         .Color("Color", &T::GetColor, &T::SetColor)
         .Bool("ParentColor", &T::GetParentColor, &T::SetParentColor)
         .Object("Font", &T::GetFont)
+        .StoredWhole([](const T* c) { return !c->GetParentFont(); })
         .Bool("ParentFont", &T::GetParentFont, &T::SetParentFont, true)
         .String("Hint", &T::GetHint, &T::SetHint, AnsiString())
         .Bool("ShowHint", &T::GetShowHint, &T::SetShowHint, false)

@@ -141,10 +141,14 @@ private:
             const AnsiString hex = s_.substr(digits, pos_ - digits);
             if (hex.empty() || hex.size() > 16)
                 Fail(t.Line, "invalid number '" + s_.substr(start, pos_ - start) + "'");
-            const auto v = static_cast<std::int64_t>(std::strtoull(hex.c_str(), nullptr, 16));
-            t.Kind = TToken::tkInteger;
-            t.Int = negative ? -v : v;
+            // Sixteen digits are a 64-bit pattern ($FFFFFFFFFFFFFFFF is -1); a minus sign takes
+            // magnitudes up to 2^63.
+            const std::uint64_t u = std::strtoull(hex.c_str(), nullptr, 16);
             t.Text = s_.substr(start, pos_ - start);
+            if (negative && u > (std::uint64_t{1} << 63))
+                Fail(t.Line, "number out of range '" + t.Text + "'");
+            t.Kind = TToken::tkInteger;
+            t.Int = static_cast<std::int64_t>(negative ? std::uint64_t{0} - u : u);
             return t;
         }
         bool isFloat = false;
@@ -300,6 +304,10 @@ struct TObjectNode {
     std::vector<TObjectNode> Children;
 };
 
+// Objects, lists and collections nest at most this deep: far beyond any real form, well within
+// the stack.
+constexpr int kMaxNesting = 200;
+
 class TParser {
 public:
     TParser(const AnsiString& text, const AnsiString& file) : lex_(text, file) { Advance(); }
@@ -348,7 +356,24 @@ private:
         return s;
     }
 
+    // Counts one level of nesting while it lives.
+    class TNest {
+    public:
+        explicit TNest(TParser& p) : p_(p) {
+            if (++p_.depth_ > kMaxNesting)
+                p_.lex_.Fail(p_.tok_.Line, "nesting deeper than " + std::to_string(kMaxNesting) +
+                                               " levels at " + Describe(p_.tok_));
+        }
+        ~TNest() { --p_.depth_; }
+        TNest(const TNest&) = delete;
+        TNest& operator=(const TNest&) = delete;
+
+    private:
+        TParser& p_;
+    };
+
     TObjectNode Object() {
+        TNest nest(*this);
         if (!IsWord("object") && !IsWord("inherited") && !IsWord("inline")) Unexpected("'object'");
         TObjectNode node;
         node.Line = tok_.Line;
@@ -447,6 +472,7 @@ private:
     }
 
     TPropValue List() {
+        TNest nest(*this);
         Advance();
         TPropValue v;
         v.Kind = TPropValue::pvList;
@@ -457,6 +483,7 @@ private:
     }
 
     TPropValue Collection() {
+        TNest nest(*this);
         Advance();
         TPropValue v;
         v.Kind = TPropValue::pvCollection;
@@ -477,6 +504,7 @@ private:
 
     TLexer lex_;
     TToken tok_;
+    int depth_ = 0;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -466,6 +466,12 @@ TRect TCustomForm::GetClientRect() const {
     return TRect(0, 0, std::max(0, w), std::max(0, h));
 }
 
+TSize TCustomForm::FrameClientSize() const {
+    int side = 0, top = 0, bottom = 0;
+    NonClient(side, top, bottom);
+    return TSize(std::max(0, width_ - 2 * side), std::max(0, height_ - top - bottom));
+}
+
 void TCustomForm::SetClientWidth(int v) {
     if (IsLoading()) pendingClientWidth_ = v; // applied once the menu and border are known
     int side = 0, top = 0, bottom = 0;
@@ -925,23 +931,29 @@ VCL_REGISTER_CLASS(TForm) {
     // A form stores its client size: the outer size depends on the frame and menu measures, so
     // only the client size reads back to the same form. Width and Height are still read.
     b.Int("Left", &TForm::GetLeft, &TForm::SetLeft)
+        .Range(-CoordinateLimit, CoordinateLimit)
         .Int("Top", &TForm::GetTop, &TForm::SetTop)
+        .Range(-CoordinateLimit, CoordinateLimit)
         .Add(
             "Width", pkInteger,
             [](TForm* f, const TPropValue& v, TReaderContext*) {
-                f->SetWidth(static_cast<int>(Vcl::PropToInt(v)));
+                f->SetWidth(static_cast<int>(Vcl::PropToIntIn(v, -CoordinateLimit, CoordinateLimit)));
             },
             [](const TForm* f) { return TPropValue::Integer(f->GetWidth()); },
             [](const TForm*) { return false; })
         .Add(
             "Height", pkInteger,
             [](TForm* f, const TPropValue& v, TReaderContext*) {
-                f->SetHeight(static_cast<int>(Vcl::PropToInt(v)));
+                f->SetHeight(static_cast<int>(Vcl::PropToIntIn(v, -CoordinateLimit, CoordinateLimit)));
             },
             [](const TForm* f) { return TPropValue::Integer(f->GetHeight()); },
             [](const TForm*) { return false; })
-        .Int("ClientWidth", &TForm::GetClientWidth, &TForm::SetClientWidth)
-        .Int("ClientHeight", &TForm::GetClientHeight, &TForm::SetClientHeight)
+        .Int(
+            "ClientWidth", [](TForm* f) { return f->FrameClientSize().cx; }, &TForm::SetClientWidth)
+        .Range(-CoordinateLimit, CoordinateLimit)
+        .Int(
+            "ClientHeight", [](TForm* f) { return f->FrameClientSize().cy; }, &TForm::SetClientHeight)
+        .Range(-CoordinateLimit, CoordinateLimit)
         .Enum("Align", &TForm::GetAlign, &TForm::SetAlign,
               {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient", "alCustom"}, alNone)
         .Bool("AutoScroll", &TForm::GetAutoScroll, &TForm::SetAutoScroll, true)

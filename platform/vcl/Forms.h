@@ -201,6 +201,9 @@ public:
     TRect GetClientRect() const override;
     void SetClientWidth(int v) override;
     void SetClientHeight(int v) override;
+    // The area inside the frame, caption and menu, scroll bars included: what SetClientWidth and
+    // SetClientHeight set, and what a form description stores.
+    TSize FrameClientSize() const;
     TPoint ClientOrigin() const override;
     bool Showing() const override;
     void SetVisible(bool v) override;

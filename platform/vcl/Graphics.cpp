@@ -146,7 +146,10 @@ TColor StringToColor(const AnsiString& text) {
 
 namespace Vcl {
 std::uint32_t PropToColor(const TPropValue& v) {
-    if (v.Kind == TPropValue::pvInteger) return static_cast<std::uint32_t>(v.Int);
+    // Written as signed ($80000005 reads back as -2147483643) or unsigned 32-bit numbers.
+    if (v.Kind == TPropValue::pvInteger)
+        return static_cast<std::uint32_t>(PropToIntIn(v, std::numeric_limits<std::int32_t>::min(),
+                                                      std::numeric_limits<std::uint32_t>::max()));
     if (v.Kind == TPropValue::pvIdent) {
         std::int32_t c = 0;
         if (IdentToColor(v.Str, c)) return static_cast<std::uint32_t>(c);
@@ -185,9 +188,7 @@ VCL_REGISTER_CLASS(TFont) {
     // Size and Height say the same; only Height is written.
     b.Add(
         "Size", pkInteger,
-        [](TFont* f, const TPropValue& v, TReaderContext*) {
-            f->SetSize(static_cast<int>(Vcl::PropToInt(v)));
-        },
+        [](TFont* f, const TPropValue& v, TReaderContext*) { f->SetSize(Vcl::PropToIntAs<int>(v)); },
         [](const TFont* f) { return TPropValue::Integer(f->GetSize()); }, [](const TFont*) { return false; });
     b.Set(
         "Style", [](TFont* f) { return f->GetStyle().Bits(); },

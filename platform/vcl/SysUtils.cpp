@@ -103,6 +103,22 @@ AnsiString GeneralFloat(double v, int precision) {
     return s;
 }
 
+// Rounds a string of decimal digits to its first count digits, a tie (next digit 5 or more) away
+// from zero; true when the carry ran out of the front ("999" -> "000", the caller adds the "1").
+bool RoundDigits(AnsiString& digits, std::size_t count) {
+    const bool up = digits.size() > count && digits[count] >= '5';
+    digits.resize(count);
+    if (!up) return false;
+    for (std::size_t i = count; i > 0; --i) {
+        if (digits[i - 1] != '9') {
+            ++digits[i - 1];
+            return false;
+        }
+        digits[i - 1] = '0';
+    }
+    return true;
+}
+
 // Fixed notation with decimals places, a tie rounded away from zero as the class library does
 // (printf would take the even neighbour of an exact binary tie).
 AnsiString Fixed(double v, int decimals) {
@@ -110,26 +126,40 @@ AnsiString Fixed(double v, int decimals) {
     const bool negative = s[0] == '-';
     const std::size_t point = s.find('.');
     const std::size_t first = negative ? 1 : 0;
-    AnsiString digits =
-        s.substr(first, point - first) + s.substr(point + 1, static_cast<std::size_t>(decimals));
-    if (s[point + 1 + static_cast<std::size_t>(decimals)] >= '5') {
-        std::size_t i = digits.size();
-        bool carry = true;
-        while (carry && i > 0) {
-            --i;
-            if (digits[i] == '9') {
-                digits[i] = '0';
-            } else {
-                ++digits[i];
-                carry = false;
-            }
-        }
-        if (carry) digits.insert(0, "1");
-    }
+    AnsiString digits = s.substr(first, point - first) + s.substr(point + 1);
+    if (RoundDigits(digits, point - first + static_cast<std::size_t>(decimals))) digits.insert(0, "1");
     const std::size_t intDigits = digits.size() - static_cast<std::size_t>(decimals);
     AnsiString out = digits.substr(0, intDigits);
     if (decimals > 0) out += "." + digits.substr(intDigits);
     if (negative && digits.find_first_not_of('0') != AnsiString::npos) out.insert(0, "-"); // no "-0.0"
+    return out;
+}
+
+// |v| as intDigits digits, a point and fracDigits digits, scaled by a power of ten (returned in
+// exponent) so that the first digit is not zero. Taken from printf's decimal digits, so no scaling
+// can overflow or underflow whatever the value and the digit counts.
+AnsiString ScientificDigits(double v, int intDigits, int fracDigits, int& exponent) {
+    const std::size_t significant =
+        static_cast<std::size_t>(intDigits) + static_cast<std::size_t>(fracDigits);
+    AnsiString digits;
+    exponent = 0;
+    if (v == 0) {
+        digits.assign(significant, '0');
+    } else {
+        // "d.ddd...e+XX" with 20 digits beyond those kept, for the tie rule.
+        const AnsiString s = Printf("%.*e", static_cast<int>(significant) + 19, std::fabs(v));
+        const std::size_t e = s.find('e');
+        digits = s.substr(0, 1) + s.substr(2, e - 2);
+        int power = std::atoi(s.c_str() + e + 1);
+        if (RoundDigits(digits, significant)) {
+            digits.insert(0, "1");
+            digits.pop_back();
+            ++power;
+        }
+        exponent = power - (intDigits - 1);
+    }
+    AnsiString out = digits.substr(0, static_cast<std::size_t>(intDigits));
+    if (fracDigits > 0) out += "." + digits.substr(static_cast<std::size_t>(intDigits));
     return out;
 }
 
@@ -460,19 +490,10 @@ AnsiString FormatFloat(const AnsiString& format, double value) {
     double v = negativeSection ? -value : value;
     AnsiString digits;
     int exponent = 0;
-    if (s.Exponent) {
-        const int intDigits = std::max(s.IntZeros, 1);
-        if (v != 0) {
-            exponent = static_cast<int>(std::floor(std::log10(std::fabs(v)))) - (intDigits - 1);
-            v /= std::pow(10.0, exponent);
-            // Rounding may carry into one more digit.
-            if (std::fabs(std::stod(Fixed(v, s.FracMax))) >= std::pow(10.0, intDigits)) {
-                v /= 10;
-                ++exponent;
-            }
-        }
-    }
-    digits = Fixed(v, s.FracMax);
+    if (s.Exponent)
+        digits = (v < 0 ? "-" : "") + ScientificDigits(v, std::max(s.IntZeros, 1), s.FracMax, exponent);
+    else
+        digits = Fixed(v, s.FracMax);
     bool negative = !digits.empty() && digits[0] == '-';
     if (negative) digits.erase(0, 1);
     std::size_t point = digits.find('.');

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -226,20 +227,74 @@ TEST_P(FormatFloatTable, Formats) {
     EXPECT_EQ(FormatFloat(GetParam().Format, GetParam().Value), GetParam().Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FormatFloatTable,
-                         testing::Values(TFloatFormatCase{"TwoDecimals", "0.00", 3.14159, "3.14"},
-                                         TFloatFormatCase{"PadsDecimals", "0.00", 2, "2.00"},
-                                         TFloatFormatCase{"OptionalDecimals", "0.##", 2.5, "2.5"},
-                                         TFloatFormatCase{"NoIntegerDigit", "#.##", 0.5, ".5"},
-                                         TFloatFormatCase{"Thousands", "#,##0.0", 1234567.25, "1,234,567.3"},
-                                         TFloatFormatCase{"Negative", "0.0", -1.25, "-1.3"},
-                                         TFloatFormatCase{"NegativeSection", "0.0;(0.0)", -1.5, "(1.5)"},
-                                         TFloatFormatCase{"Exponent", "0.00E+00", 12345, "1.23E+04"},
-                                         TFloatFormatCase{"Suffix", "0' ms'", 12.4, "12 ms"},
-                                         TFloatFormatCase{"NegativeZero", "0.00", -0.001, "0.00"}),
-                         [](const testing::TestParamInfo<TFloatFormatCase>& info) {
-                             return AnsiString(info.param.Name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FormatFloatTable,
+    testing::Values(TFloatFormatCase{"TwoDecimals", "0.00", 3.14159, "3.14"},
+                    TFloatFormatCase{"PadsDecimals", "0.00", 2, "2.00"},
+                    TFloatFormatCase{"OptionalDecimals", "0.##", 2.5, "2.5"},
+                    TFloatFormatCase{"NoIntegerDigit", "#.##", 0.5, ".5"},
+                    TFloatFormatCase{"Thousands", "#,##0.0", 1234567.25, "1,234,567.3"},
+                    TFloatFormatCase{"Negative", "0.0", -1.25, "-1.3"},
+                    TFloatFormatCase{"NegativeSection", "0.0;(0.0)", -1.5, "(1.5)"},
+                    TFloatFormatCase{"Exponent", "0.00E+00", 12345, "1.23E+04"},
+                    TFloatFormatCase{"Suffix", "0' ms'", 12.4, "12 ms"},
+                    TFloatFormatCase{"NegativeZero", "0.00", -0.001, "0.00"},
+                    TFloatFormatCase{"ExponentSubnormal", "0.####E+00", 4.9e-324, "4.9407E-324"},
+                    TFloatFormatCase{"ExponentNegativeSubnormal", "0.00E+00", -4.9e-324, "-4.94E-324"},
+                    TFloatFormatCase{"ExponentSmallestNormal", "0.0000E+00", 2.2250738585072014e-308,
+                                     "2.2251E-308"},
+                    TFloatFormatCase{"ExponentLargest", "0.0000E+00", 1.7976931348623157e308, "1.7977E+308"},
+                    TFloatFormatCase{"ExponentCarriesIntoNewDigit", "0.00E+00", 9.999, "1.00E+01"},
+                    TFloatFormatCase{"ExponentTieAwayFromZero", "0.0E+00", 0.125, "1.3E-01"},
+                    TFloatFormatCase{"ExponentZero", "0.00E+00", 0, "0.00E+00"},
+                    TFloatFormatCase{"ExponentTwoIntegerDigits", "00.0E+0", 12345, "12.3E+3"},
+                    TFloatFormatCase{"Exponent310IntegerZeros", AnsiString(310, '0') + "E+0", 1.5,
+                                     "15" + AnsiString(308, '0') + "E-309"}),
+    [](const testing::TestParamInfo<TFloatFormatCase>& info) { return AnsiString(info.param.Name); });
+
+// Every finite value gives finite text that reads back as the value, whatever the digit counts.
+TEST(FormatFloatRange, FiniteValuesGiveFiniteText) {
+    const AnsiString formats[] = {"0.####E+00",
+                                  "0.0000E+00",
+                                  "#.##E-0",
+                                  AnsiString(330, '0') + "E+00",
+                                  "0." + AnsiString(400, '#') + "E+00",
+                                  "0.00",
+                                  "#,##0.###",
+                                  "0." + AnsiString(340, '0')};
+    const double values[] = {4.9e-324,
+                             -4.9e-324,
+                             1e-310,
+                             2.2250738585072014e-308,
+                             1.7976931348623157e308,
+                             -1.7976931348623157e308,
+                             0.0,
+                             -0.0,
+                             1.0,
+                             9.99999,
+                             0.5,
+                             123456789.0};
+    for (const AnsiString& format : formats) {
+        for (double v : values) {
+            SCOPED_TRACE(format.substr(0, 20) + " " + std::to_string(v));
+            AnsiString text;
+            ASSERT_NO_THROW(text = FormatFloat(format, v));
+            ASSERT_FALSE(text.empty());
+            EXPECT_EQ(text.find_first_not_of("0123456789.,E+-"), AnsiString::npos) << text;
+            AnsiString plain;
+            for (char c : text)
+                if (c != ',') plain += c;
+            // Long double: the largest double shown in a few digits rounds up past it.
+            const long double back = std::strtold(plain.c_str(), nullptr);
+            ASSERT_TRUE(std::isfinite(back)) << text;
+            // Formats with few digits round; the rest keep the value to a relative 1e-3.
+            const bool coarse = format == "0.00" || format == "#,##0.###" || format == "#.##E-0";
+            if (!coarse) {
+                EXPECT_LE(std::fabs(back - v), std::fabs(static_cast<long double>(v)) * 1e-3L) << text;
+            }
+        }
+    }
+}
 
 TEST(Strings, Helpers) {
     EXPECT_EQ(Trim("  a b \t"), "a b");
