@@ -210,7 +210,15 @@ VCL_REGISTER_CLASS(TForm1) {
         .Handler("KEY5NumericKeyClick", &TForm1::KEY5NumericKeyClick)
         .Handler("KEY5SharpClick", &TForm1::KEY5SharpClick)
         .Handler("KEY5StarClick", &TForm1::KEY5StarClick)
-        .Handler("_KEYTIMERTimer", &TForm1::_KEYTIMERTimer);
+        .Handler("_KEYTIMERTimer", &TForm1::_KEYTIMERTimer)
+        .Handler("Image2MouseMove", &TForm1::Image2MouseMove)
+        .Handler("Image2MouseUp", &TForm1::Image2MouseUp)
+        .Handler("Histogram1Click", &TForm1::Histogram1Click)
+        .Handler("MeasureClick", &TForm1::MeasureClick)
+        .Handler("ScopeClick", &TForm1::ScopeClick)
+        .Handler("solarClick", &TForm1::solarClick)
+        .Handler("SetCaptureFilename1Click", &TForm1::SetCaptureFilename1Click)
+        .Handler("Configure1Click", &TForm1::Configure1Click);
 }
 
 TForm1::TForm1(TComponent* owner) : TForm(owner) {
@@ -238,9 +246,7 @@ void TForm1::FormCreate(TObject*) {
         throw TProgramEnd{1};
     }
 
-    // Tool windows.
-    AboutBox = CreateForm<TAboutBox>(Application);
-    Form3 = CreateForm<TForm3>(Application);
+    CreateToolWindows();
     RoddierForm = CreateForm<TRoddier>(this);
     // The Roddier aid's objects; its reference centre is the centre of the reference circle.
     RoddierRefShape = rshape;
@@ -252,6 +258,7 @@ void TForm1::FormCreate(TObject*) {
         TPoint(rshape->GetLeft() + rshape->GetWidth() / 2, rshape->GetTop() + rshape->GetHeight() / 2);
 
     ApplyScreenLayout();
+    LayOutToolWindows();
 
     {
         TRegistry registry;
@@ -364,6 +371,7 @@ void TForm1::ReadSettings() {
     Sub.Y = 0;
     BaseName = ReadRegString(&registry, "CAPFILE", "");
     CaptureDir = ReadRegString(&registry, "CAPDIR", "");
+    ShowCaptureFileName();
     butCapture->SetEnabled(false);
     if (!CaptureDir.empty() && !BaseName.empty()) butCapture->SetEnabled(true);
 
@@ -472,6 +480,7 @@ void SaveSettingsOnExit() {
     WriteSettingStrings(SettingStrings);
     ReleaseSemaphore(SpaceSemaphore, 1, nullptr);
     ReleaseSemaphore(ImageSemaphore, 1, nullptr);
+    HideToolWindowsOnExit();
     if (CaptureThread && !CaptureThread->StopAndWait(CaptureStopTimeoutMs)) {
         // A library that never confirmed its cancel holds the thread: its objects stay alive, and
         // the program ends without destroying anything under it.
