@@ -1,11 +1,7 @@
 // The main window: a full repaint of the form at 800 x 570, and one slider step through its handler
 // (exposure, gain, sub-frame width) with the camera library unbound, so no camera call is timed.
-#include "AVIExport.h"
-#include "Main.h"
-#include "VideoCapture.h"
+#include "app/main_window_support.h"
 #include "editing/AdvTrackBar.h"
-#include "preview.h"
-#include "vcl/FormReader.h"
 #include "vcl/Graphics.h"
 
 #include <benchmark/benchmark.h>
@@ -22,32 +18,16 @@ struct TMainSetup {
     TMainSetup() {
         const std::string folder = "/tmp/skarvel-bench-main-" + std::to_string(::getpid());
         setenv("SKARVEL_REGISTRY_DIR", folder.c_str(), 1);
-        CaptureThread = new TVideoCapture();
-        PreviewThread = new TPREVIEW();
-        PreviewThread->Initialize();
-        ExportThread = new TAVIExport();
-        ExportThread->Initialize();
-        form = new TForm1(Application);
-        form->OnCreate = nullptr;
-        ReadFormResourceOf(form);
-        form->SetCaptureDefaults();
-        form->WireRecorderAndPreview();
+        window.Wire();
+        form = window.Form;
         form->ReadSettings();
         form->SetResolution();
         form->SetBounds(0, 0, 800, 570);
         form->Show();
         Application->ProcessMessages();
     }
-    ~TMainSetup() {
-        delete form;
-        delete ExportThread;
-        delete PreviewThread;
-        delete CaptureThread;
-        ExportThread = nullptr;
-        PreviewThread = nullptr;
-        CaptureThread = nullptr;
-    }
-    TForm1* form;
+    TMainWindowObjects window;
+    TForm1* form = nullptr;
 };
 
 void BM_FullRepaint(benchmark::State& state) {

@@ -13,6 +13,7 @@
 #include "vcl/FormReader.h"
 
 #include "../common/PumpUntil.h"
+#include "main_window_support.h"
 
 #include <gtest/gtest.h>
 
@@ -191,12 +192,9 @@ namespace {
 class RoddierModeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        CaptureThread = new TVideoCapture();
-        PreviewThread = new TPREVIEW();
-        ExportThread = new TAVIExport();
-        form_ = new TForm1(Application);
-        form_->OnCreate = nullptr;
-        ASSERT_TRUE(ReadFormResourceOf(form_));
+        window_ = std::make_unique<TMainWindowObjects>();
+        ASSERT_TRUE(window_->Loaded);
+        form_ = window_->Form;
         RoddierForm = CreateForm<TRoddier>(form_);
         RoddierRefShape = form_->rshape;
         RoddierFitShape = form_->cshape;
@@ -206,21 +204,16 @@ protected:
         RoddierPointCount = 0;
     }
     void TearDown() override {
-        delete form_;
+        window_.reset();
         RoddierForm = nullptr;
         RoddierRefShape = RoddierFitShape = nullptr;
         RoddierImage1 = RoddierImage2 = nullptr;
         RoddierItem = nullptr;
-        delete ExportThread;
-        delete PreviewThread;
-        delete CaptureThread;
-        ExportThread = nullptr;
-        PreviewThread = nullptr;
-        CaptureThread = nullptr;
     }
     void ClickImage(TMouseButton button, int x, int y) {
         form_->Image1MouseDown(form_->Image1, button, TShiftState(), x, y);
     }
+    std::unique_ptr<TMainWindowObjects> window_;
     TForm1* form_ = nullptr;
 };
 
