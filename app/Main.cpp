@@ -6,8 +6,10 @@
 #include "CMOSDLL.h"
 #include "DarkFrame.h"
 #include "DoubleInst.h"
+#include "FocusWindow.h"
 #include "Globals.h"
 #include "LangSupport.h"
+#include "Roddier.h"
 #include "Settings.h"
 #include "SplashScreen.h"
 #include "VideoCapture.h"
@@ -125,6 +127,10 @@ VCL_REGISTER_CLASS(TForm1) {
         .Field("HorizontalFlip1", &TForm1::HorizontalFlip1)
         .Field("Histogram1", &TForm1::Histogram1)
         .Field("Roddier", &TForm1::Roddier)
+        .Field("ZOOM1", &TForm1::ZOOM1)
+        .Field("rshape", &TForm1::rshape)
+        .Field("cshape", &TForm1::cshape)
+        .Handler("RoddierClick", &TForm1::RoddierClick)
         .Field("FPSTimer", &TForm1::FPSTimer)
         .Handler("FormCreate", &TForm1::FormCreate)
         .Handler("Exit1Click", &TForm1::Exit1Click)
@@ -204,7 +210,15 @@ VCL_REGISTER_CLASS(TForm1) {
         .Handler("KEY5NumericKeyClick", &TForm1::KEY5NumericKeyClick)
         .Handler("KEY5SharpClick", &TForm1::KEY5SharpClick)
         .Handler("KEY5StarClick", &TForm1::KEY5StarClick)
-        .Handler("_KEYTIMERTimer", &TForm1::_KEYTIMERTimer);
+        .Handler("_KEYTIMERTimer", &TForm1::_KEYTIMERTimer)
+        .Handler("Image2MouseMove", &TForm1::Image2MouseMove)
+        .Handler("Image2MouseUp", &TForm1::Image2MouseUp)
+        .Handler("Histogram1Click", &TForm1::Histogram1Click)
+        .Handler("MeasureClick", &TForm1::MeasureClick)
+        .Handler("ScopeClick", &TForm1::ScopeClick)
+        .Handler("solarClick", &TForm1::solarClick)
+        .Handler("SetCaptureFilename1Click", &TForm1::SetCaptureFilename1Click)
+        .Handler("Configure1Click", &TForm1::Configure1Click);
 }
 
 TForm1::TForm1(TComponent* owner) : TForm(owner) {
@@ -232,11 +246,19 @@ void TForm1::FormCreate(TObject*) {
         throw TProgramEnd{1};
     }
 
-    // Tool windows.
-    AboutBox = CreateForm<TAboutBox>(Application);
-    Form3 = CreateForm<TForm3>(Application);
+    CreateToolWindows();
+    RoddierForm = CreateForm<TRoddier>(this);
+    // The Roddier aid's objects; its reference centre is the centre of the reference circle.
+    RoddierRefShape = rshape;
+    RoddierFitShape = cshape;
+    RoddierImage1 = Image1;
+    RoddierImage2 = dynamic_cast<TControl*>(FindComponent("Image2"));
+    RoddierItem = Roddier;
+    RefCentre =
+        TPoint(rshape->GetLeft() + rshape->GetWidth() / 2, rshape->GetTop() + rshape->GetHeight() / 2);
 
     ApplyScreenLayout();
+    LayOutToolWindows();
 
     {
         TRegistry registry;
@@ -349,6 +371,7 @@ void TForm1::ReadSettings() {
     Sub.Y = 0;
     BaseName = ReadRegString(&registry, "CAPFILE", "");
     CaptureDir = ReadRegString(&registry, "CAPDIR", "");
+    ShowCaptureFileName();
     butCapture->SetEnabled(false);
     if (!CaptureDir.empty() && !BaseName.empty()) butCapture->SetEnabled(true);
 
@@ -422,6 +445,20 @@ void TForm1::N4001Click(TObject*) {
     SetZoom(400);
 }
 
+void TForm1::RoddierClick(TObject*) {
+    const bool on = Roddier->GetChecked();
+    RoddierForm->SetVisible(on);
+    if (FocusForm) FocusForm->Hide();
+    rshape->SetVisible(on && RoddierForm->CheckBox1->GetChecked());
+    if (!on) {
+        if (ZOOM1) ZOOM1->SetEnabled(true);
+        return;
+    }
+    N1001->SetChecked(true);
+    SetZoom(100);
+    if (ZOOM1) ZOOM1->SetEnabled(false);
+}
+
 void TForm1::HorizontalFlip1Click(TObject*) {
     PreviewThread->Mirror = HorizontalFlip1->GetChecked() ? 1 : 0;
 }
@@ -443,6 +480,7 @@ void SaveSettingsOnExit() {
     WriteSettingStrings(SettingStrings);
     ReleaseSemaphore(SpaceSemaphore, 1, nullptr);
     ReleaseSemaphore(ImageSemaphore, 1, nullptr);
+    HideToolWindowsOnExit();
     if (CaptureThread && !CaptureThread->StopAndWait(CaptureStopTimeoutMs)) {
         // A library that never confirmed its cancel holds the thread: its objects stay alive, and
         // the program ends without destroying anything under it.

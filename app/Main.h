@@ -126,6 +126,10 @@ public:
     TMenuItem* HorizontalFlip1 = nullptr;
     TMenuItem* Histogram1 = nullptr;
     TMenuItem* Roddier = nullptr;
+    TMenuItem* ZOOM1 = nullptr;
+    // The Roddier aid's reference and fitted circles over the live image.
+    TShape* rshape = nullptr;
+    TShape* cshape = nullptr;
     TTimer* FPSTimer = nullptr;
 
     // Published handlers.
@@ -151,6 +155,8 @@ public:
     void N1001Click(TObject* Sender);
     void N2001Click(TObject* Sender);
     void N4001Click(TObject* Sender);
+    // Roddier aid on and off (the item ticks itself): the aid's window, its circles, 100 % zoom.
+    void RoddierClick(TObject* Sender);
     // Mirror menu item (it toggles its tick): the preview shows the image mirrored.
     void HorizontalFlip1Click(TObject* Sender);
 
@@ -256,6 +262,19 @@ public:
     AnsiString CaptureFileNameText() const; // the file-name window's base name
     void RoddierMouseDown(TMouseButton Button, TIntPoint p); // Roddier points and reference circle
     bool MeasureMouseDown(TIntPoint p);                      // starts a measuring line when that window shows
+    // Tool windows (MainTools.cpp): created in start-up order, laid out for the screen; the base name
+    // shown in the file-name window; the measuring drag and release; the opening handlers.
+    void CreateToolWindows();
+    void LayOutToolWindows();
+    void ShowCaptureFileName();
+    void Image2MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void Image2MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void Histogram1Click(TObject* Sender);
+    void MeasureClick(TObject* Sender);
+    void ScopeClick(TObject* Sender);
+    void solarClick(TObject* Sender);
+    void SetCaptureFilename1Click(TObject* Sender);
+    void Configure1Click(TObject* Sender);
     // The single-instance guard found another copy: shows the notice (the copy then ends).
     void MultiInstance1ForceClose(TObject* Sender);
     // Applies the loaded language's texts and stores the letter in LANGUAGE (LangSupport.cpp).
@@ -317,6 +336,10 @@ extern AnsiString CaptureDir;
 // The exit routine: stops the capture thread, writes the settings, releases the frame semaphores.
 // Runs once at every orderly end after start-up registered it.
 void SaveSettingsOnExit();
+// Program entry, after the main window: the keyboard, hand pad and solar windows (MainTools.cpp).
+void CreateProgramToolWindows();
+// The exit routine's step: the focus-aid and overlay windows are hidden.
+void HideToolWindowsOnExit();
 // The exit routine's stop timed out: the capture thread still runs, so nothing it uses may be
 // destroyed; the program entry then ends the process without running destructors.
 extern bool CaptureThreadLeftRunning;

@@ -3,7 +3,6 @@
 #include "AVIExport.h"
 #include "office/AdvGlassButton.h"
 #include "editing/AdvTrackBar.h"
-#include "CMOSDLL.h"
 #include "CameraLib.h"
 #include "Globals.h"
 #include "Main.h"
@@ -50,7 +49,7 @@ void TForm1::expoChange(TObject*) {
     const int old = CaptureThread->ExposureTime;
     const int exposure = Round(expo->GetValue());
     CaptureThread->ExposureTime = exposure;
-    if (old > 500) CancelExposureChecked();
+    if (old > 500) CaptureThread->CancelExposure();
     SettingStrings.ExpoLength = IntToStr(exposure);
     SetCaptionRightAligned(Label5, expo->GetText() + "ms");
     if (exposureFromSlider_) return;
@@ -117,7 +116,7 @@ void TForm1::UpdateRectangle() {
     CaptureThread->GreenGain = gains.Green;
     CaptureThread->BlueGain = gains.Blue;
     CaptureThread->SetSubframe(Sub.W, Sub.H, Sub.X, SensorHeight - Sub.H - Sub.Y);
-    if (CaptureThread->ExposureTime > 500) CancelExposureChecked();
+    if (CaptureThread->ExposureTime > 500) CaptureThread->CancelExposure();
     Label1->SetCaption(Format("%03d", {r}));
     Label4->SetCaption(Format("%03d", {g}));
     Label7->SetCaption(Format("%03d", {b}));

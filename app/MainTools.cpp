@@ -1,29 +1,197 @@
-// The main window's steps that act on tool windows and the Roddier aid, as far as they reach today.
+// The main window's steps that act on the tool windows: their creation and layout, their opening
+// handlers, the calls other handlers make on them, and the measuring mouse steps.
 #include "office/AdvGlassButton.h"
 #include "LangSupport.h"
 #include "Main.h"
+#include "Roddier.h"
+#include "VideoCapture.h"
+#include "preview.h"
+#include "vcl/SysUtils.h"
+
+#include "About.h"
+#include "ConfigOverlay.h"
+#include "DarkFrame.h"
+#include "FileName.h"
+#include "FocusWindow.h"
+#include "Guide.h"
+#include "Histogram.h"
+#include "Measure.h"
+#include "Solarmode.h"
+#include "VKEY.h"
+#include "instruments/VrCounter.h"
+#include "kernel/Kernel.h"
 
 void TForm1::ShowCountMode() {
     if (Count) Count->SetCaption(CountMode == 1 ? InterfaceTexts.LblDuration : InterfaceTexts.LblCount);
 }
 
-// No focus-aid window yet: nothing to show or reset.
-void TForm1::ShowFocusAid() {}
-void TForm1::ResetFocusMinimum() {}
-
-// No solar settings window yet: it is never visible, so its button is up.
-void TForm1::SyncSolarWindow(bool) {
-    solar->SetDown(false);
+// Roddier mode: a left click takes the next rim point (the third fits the circle); a right click
+// outside a recording moves the reference circle there.
+void TForm1::RoddierMouseDown(TMouseButton Button, TIntPoint p) {
+    TRoddier* f = RoddierForm;
+    if (!f) return;
+    if (Button == mbLeft) {
+        TLabel* xs[3] = {f->x1, f->x2, f->x3};
+        TLabel* ys[3] = {f->y1, f->y2, f->y3};
+        if (RoddierPointCount == 0) {
+            for (int i = 0; i < 3; ++i) {
+                xs[i]->SetCaption("000");
+                ys[i]->SetCaption("000");
+            }
+            if (cshape) cshape->Hide();
+        }
+        for (int i = 0; i < 2; ++i) {
+            xs[i]->SetCaption(xs[i + 1]->GetCaption());
+            ys[i]->SetCaption(ys[i + 1]->GetCaption());
+        }
+        xs[2]->SetCaption(IntToStr(p.X));
+        ys[2]->SetCaption(IntToStr(p.Y));
+        RoddierPointCount = (RoddierPointCount + 1) % 3;
+        if (RoddierPointCount != 0)
+            f->AdvGlassButton1->SetEnabled(false);
+        else
+            UpdateRoddierCircle();
+        return;
+    }
+    if (Button != mbRight || CaptureThread->Recording || !rshape) return;
+    const int z = PreviewThread->Zoom > 0 ? PreviewThread->Zoom : 100;
+    const int qx = p.X * 100 / z, qy = p.Y * 100 / z;
+    rshape->SetBounds(Image1->GetLeft() + qx - rshape->GetWidth() / 2,
+                      Image1->GetTop() + qy - rshape->GetHeight() / 2, rshape->GetWidth(),
+                      rshape->GetHeight());
+    RefCentre = TPoint(Image1->GetLeft() + qx, Image1->GetTop() + qy);
 }
 
-// No file-name window yet: no type choice to reset, and the base name stays the one read at start-up.
-void TForm1::ResetVideoTypeChoice() {}
+// ---------------------------------------------------------------------------------------------
+// Tool windows
+
+namespace {
+
+// Shows a window and serves messages until it is hidden or the program is ending.
+void ShowUntilHidden(TForm* window) {
+    window->Show();
+    while (window->GetVisible() && !Application->GetTerminated()) {
+        Application->ProcessMessages();
+        Sleep(10);
+    }
+}
+
+// The 3-D plot needs more than an 800 × 600 screen.
+bool SmallScreen() {
+    return Screen->GetWidth() == 800 && Screen->GetHeight() == 600;
+}
+
+} // namespace
+
+void TForm1::CreateToolWindows() {
+    ConfText = CreateForm<TConfText>(this);
+    AboutBox = CreateForm<TAboutBox>(Application);
+    FocusForm = CreateForm<TFocusForm>(Application);
+    HistogramForm = CreateForm<THistogramForm>(Application);
+    Form3 = CreateForm<TForm3>(Application);
+    Form5 = CreateForm<TForm5>(Application);
+    Form8 = CreateForm<TForm8>(Application);
+    HistogramForm->MenuItem = Histogram1;
+}
+
+void TForm1::LayOutToolWindows() {
+    FocusForm->ApplyScreenLayout(Screen->GetWidth(), Screen->GetHeight());
+    PreviewThread->NoSurfacePlot = SmallScreen() ? 1 : 0;
+    SolarModeButton = solar;
+    HistogramForm->SetLeft(GetLeft() + ScrollBox1->GetLeft());
+    HistogramForm->SetTop(GetTop() + ScrollBox1->GetTop());
+}
+
+void TForm1::ShowCaptureFileName() {
+    if (!Form5) return;
+    Form5->Edit1->SetText(BaseName);
+    Form5->Edit1Change(Form5->Edit1);
+}
+
+// The second-instance notice is built when a second copy needs it, before any of these.
+void CreateProgramToolWindows() {
+    Form4 = CreateForm<TForm4>(Application);
+    ScopeCtrl = CreateForm<TScopeCtrl>(Application);
+    Form7 = CreateForm<TForm7>(Application);
+}
+
+void HideToolWindowsOnExit() {
+    if (FocusForm) FocusForm->Hide();
+    if (ConfText) ConfText->Hide();
+}
+
+void TForm1::ShowFocusAid() {
+    if (!FocusForm) return;
+    FocusForm->Show();
+    ResetFocusMinimum();
+}
+
+void TForm1::ResetFocusMinimum() {
+    if (FocusForm) FocusForm->MIN->SetValue(999);
+}
+
+void TForm1::SyncSolarWindow(bool colour) {
+    if (colour && Form7) Form7->Hide();
+    solar->SetDown(Form7 && Form7->GetVisible());
+}
+
+void TForm1::ResetVideoTypeChoice() {
+    if (Form5) Form5->Vtype->SetItemIndex(0);
+}
+
 AnsiString TForm1::CaptureFileNameText() const {
-    return BaseName;
+    return Form5 ? Form5->Edit1->GetText() : BaseName;
 }
 
-// The Roddier aid and the measuring line are not on the window yet.
-void TForm1::RoddierMouseDown(TMouseButton, TIntPoint) {}
-bool TForm1::MeasureMouseDown(TIntPoint) {
-    return false;
+bool TForm1::MeasureMouseDown(TIntPoint p) {
+    return StartMeasuring(p.X, p.Y);
+}
+
+void TForm1::Image2MouseMove(TObject* Sender, TShiftState, int X, int Y) {
+    const TIntPoint p = ImagePoint(dynamic_cast<TControl*>(Sender), X, Y);
+    DragMeasuring(PreviewThread, p.X, p.Y);
+}
+
+void TForm1::Image2MouseUp(TObject*, TMouseButton, TShiftState, int, int) {
+    EndMeasuring(StatusBar);
+}
+
+void TForm1::Histogram1Click(TObject*) {
+    if (HistogramForm) HistogramForm->SetVisible(Histogram1->GetChecked());
+}
+
+void TForm1::MeasureClick(TObject*) {
+    if (!Form8) return;
+    Form8->MeasureButton = Measure;
+    Form8->SetVisible(Measure->GetDown());
+    if (Form8->GetVisible() && FocusForm) FocusForm->Hide();
+}
+
+void TForm1::ScopeClick(TObject*) {
+    if (!ScopeCtrl) return;
+    if (!ScopeCtrl->Placed) {
+        ScopeCtrl->SetLeft(GetLeft() + ScrollBox1->GetLeft() + 20);
+        ScopeCtrl->SetTop(GetTop() + ScrollBox1->GetTop() + 60);
+        ScopeCtrl->Placed = true;
+    }
+    ScopeCtrl->SetVisible(Scope->GetDown());
+}
+
+void TForm1::solarClick(TObject*) {
+    if (Form7) Form7->SetVisible(solar->GetDown());
+}
+
+void TForm1::SetCaptureFilename1Click(TObject*) {
+    if (!Form5) return;
+    Form5->SetLeft(GetLeft() + (GetWidth() - Form5->GetWidth()) / 2);
+    Form5->SetTop(GetTop() + 70);
+    ShowUntilHidden(Form5);
+    if (!Application->GetTerminated()) TakeCaptureFileName();
+}
+
+void TForm1::Configure1Click(TObject*) {
+    if (!ConfText) return;
+    ConfText->SetLeft(GetLeft() + (GetWidth() - ConfText->GetWidth()) / 2);
+    ConfText->SetTop(GetTop() + 55);
+    ShowUntilHidden(ConfText);
 }

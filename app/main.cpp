@@ -19,6 +19,7 @@ int main() {
     Application->SetTitle("Skarvel");
     try {
         Application->CreateForm(Form1);
+        CreateProgramToolWindows();
     } catch (const TProgramEnd& end) {
         Application->RunExitProcs();
         return end.ExitCode;

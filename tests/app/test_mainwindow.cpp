@@ -17,6 +17,7 @@
 #include "instruments/VrTrackBar.h"
 #include "common/EnvScope.h"
 #include "common/TempFolder.h"
+#include "main_window_support.h"
 #include "preview.h"
 #include "vcl/FormReader.h"
 #include "vcl/Registry.h"
@@ -26,6 +27,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace {
@@ -39,29 +41,17 @@ protected:
 
     void SetUp() override {
         SettingStrings = TSettingStrings{};
-        CaptureThread = new TVideoCapture();
-        PreviewThread = new TPREVIEW();
-        PreviewThread->Initialize();
-        ExportThread = new TAVIExport();
-        ExportThread->Initialize();
-        form_ = new TForm1(Application);
-        form_->OnCreate = nullptr;
-        ASSERT_TRUE(ReadFormResourceOf(form_));
-        form_->SetCaptureDefaults();
-        form_->WireRecorderAndPreview();
+        window_ = std::make_unique<TMainWindowObjects>();
+        ASSERT_TRUE(window_->Loaded);
+        window_->Wire();
+        form_ = window_->Form;
         form_->Gain->SetPosition(10);
         form_->expo->SetValue(100.0);
     }
     void TearDown() override {
         ExportThread->CloseOutput();
         FlushFrames();
-        delete form_;
-        delete ExportThread;
-        delete PreviewThread;
-        delete CaptureThread;
-        ExportThread = nullptr;
-        PreviewThread = nullptr;
-        CaptureThread = nullptr;
+        window_.reset();
         Binning = 1;
     }
     // The remaining start-up steps: stored settings, sub-frame, setting strings, capture target.
@@ -75,6 +65,7 @@ protected:
 
     TTempFolder store_;
     TEnvironmentScope settings_;
+    std::unique_ptr<TMainWindowObjects> window_;
     TForm1* form_ = nullptr;
 };
 

@@ -5,10 +5,13 @@
 #include "preview.h"
 #include "AVIExport.h"
 #include "common/EnvScope.h"
+#include "main_window_support.h"
 #include "vcl/FormReader.h"
 #include "vcl/Registry.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -132,22 +135,12 @@ TEST_F(SettingsTest, TheExitReplacesTheSettingsFileOnce) {
 class MainWindowTest : public SettingsTest {
 protected:
     void SetUp() override {
-        CaptureThread = new TVideoCapture();
-        PreviewThread = new TPREVIEW();
-        ExportThread = new TAVIExport();
-        form_ = new TForm1(Application);
-        form_->OnCreate = nullptr;
-        ASSERT_TRUE(ReadFormResourceOf(form_));
+        window_ = std::make_unique<TMainWindowObjects>();
+        ASSERT_TRUE(window_->Loaded);
+        form_ = window_->Form;
     }
-    void TearDown() override {
-        delete form_;
-        delete ExportThread;
-        delete PreviewThread;
-        delete CaptureThread;
-        ExportThread = nullptr;
-        PreviewThread = nullptr;
-        CaptureThread = nullptr;
-    }
+    void TearDown() override { window_.reset(); }
+    std::unique_ptr<TMainWindowObjects> window_;
     TForm1* form_ = nullptr;
 };
 
