@@ -141,6 +141,10 @@ public:
     // A row was chosen: a button release in the list (not ending a resize) or Enter.
     TNotifyEvent OnSelect;
 
+protected:
+    // A thin border, and the drop shadow the current system gives popup lists.
+    void CreateParams(TCreateParams& params) override;
+
 private:
     TListBox* listBox_; // owned through the component tree
     bool sizing_ = false;
@@ -458,6 +462,7 @@ protected:
     bool dragInProgress_ = false;
     bool MouseMessage(TMessage& msg);
     bool escapeTaken_ = false;
+    bool specialTaken_ = false;
     bool autoFocus_ = false;
 
     TColor normalColor_ = clWindow;

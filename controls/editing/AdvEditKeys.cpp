@@ -113,6 +113,13 @@ void TAdvEdit::WndProc(TMessage& msg) {
         cutting_ = false;
         return;
     }
+    case CM_WANTSPECIALKEY:
+        // Escape restoring the text is the edit's own: the form's cancel button does not get it.
+        if (msg.WParam == VK_ESCAPE && SpecialKey(VK_ESCAPE)) {
+            specialTaken_ = true;
+            msg.Result = 1;
+        }
+        return;
     case CN_COMMAND:
         if (HIWORD(msg.WParam) == EN_CHANGE) {
             if (wholeReplace_) {
@@ -359,9 +366,14 @@ void TAdvEdit::KeyDownMessage(TMessage& msg) {
     const TShiftState shift = KeyShift();
     const bool ctrl = shift.Contains(ssCtrl);
     auto consume = [&] { msg.WParam = 0; };
-    if ((key == VK_ESCAPE || key == VK_RETURN) && SpecialKey(key)) {
-        escapeTaken_ = true;
-        return consume();
+    if (key == VK_ESCAPE || key == VK_RETURN) {
+        // Asked already when the key came from the keyboard.
+        const bool taken = specialTaken_ || SpecialKey(key);
+        specialTaken_ = false;
+        if (taken) {
+            escapeTaken_ = true;
+            return consume();
+        }
     }
     if (LookupKeyDown(key)) return consume();
     if ((key == VK_TAB || key == VK_RETURN) && ctrl) return TCustomEdit::WndProc(msg);

@@ -61,7 +61,14 @@ VCL_REGISTER_CLASS(TPersistence) {
 
 VCL_REGISTER_CLASS(TListHintWindow) {}
 
+void TListHintWindow::CreateParams(TCreateParams& params) {
+    THintWindow::CreateParams(params);
+    params.Style |= WS_BORDER;
+    params.WindowClass.style |= CS_DROPSHADOW;
+}
+
 TListHintWindow::TListHintWindow(TComponent* owner) : THintWindow(owner) {
+    CreateWnd();
     SetBounds(0, 0, 0, 0);
     SetBorderWidth(1);
     listBox_ = new TListBox(this);

@@ -34,7 +34,9 @@ AnsiString ValueOf(const AnsiString& line) {
 
 TCustomIniFile::TCustomIniFile(const AnsiString& fileName, bool writeThrough)
     : fileName_(fileName), writeThrough_(writeThrough) {
-    std::ifstream in(fileName, std::ios::binary);
+    AnsiString text; // a path that is not a regular file reads as an empty file
+    ReadRegularFile(fileName, text);
+    std::istringstream in(text);
     AnsiString line;
     bool first = true;
     while (std::getline(in, line)) {

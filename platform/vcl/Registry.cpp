@@ -142,8 +142,9 @@ bool Unquote(const AnsiString& s, std::size_t& i, AnsiString& out) {
             i += 2;
             break;
         }
-        default:
-            return false;
+        default: // a hand-typed path such as D:\captures keeps its backslash
+            out += '\\';
+            out += c;
         }
     }
     return false;
@@ -173,10 +174,13 @@ bool ParseValue(const AnsiString& line, TValue& v) {
     return Unquote(line, i, v.Str) && i == line.size();
 }
 
+// A line that does not parse costs that line only; the hive is then marked damaged, so the next
+// write keeps a copy of the file as it was. A value before any key, or under a key line that did
+// not parse, is such a line.
 THive Parse(const AnsiString& text) {
     THive hive;
     hive.Exists = true;
-    std::istringstream in(text);
+    std::istringstream in(text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? text.substr(3) : text);
     AnsiString line;
     bool header = false;
     bool ended = false;
@@ -184,9 +188,11 @@ THive Parse(const AnsiString& text) {
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty()) continue;
-        if (ended) return THive{{}, true, true}; // nothing may follow the end line
-        if (!header) {
-            if (line != kHeader) return THive{{}, true, true};
+        if (ended) { // nothing may follow the end line
+            hive.Damaged = true;
+            continue;
+        }
+        if (!header && line == kHeader) {
             header = true;
             continue;
         }
@@ -195,18 +201,21 @@ THive Parse(const AnsiString& text) {
             continue;
         }
         if (line[0] == '[') {
-            if (line.back() != ']') return THive{{}, true, true};
-            key = &hive.Make(line.substr(1, line.size() - 2));
+            key = line.back() == ']' ? &hive.Make(line.substr(1, line.size() - 2)) : nullptr;
+            if (!key) hive.Damaged = true;
             continue;
         }
         TValue v;
-        if (!key || !ParseValue(line, v)) return THive{{}, true, true};
+        if (!key || !ParseValue(line, v)) {
+            hive.Damaged = true;
+            continue;
+        }
         if (TValue* old = key->Find(v.Name))
             *old = v;
         else
             key->Values.push_back(v);
     }
-    if (!header || !ended) return THive{{}, true, true};
+    if (!header || !ended) hive.Damaged = true;
     return hive;
 }
 
@@ -235,13 +244,11 @@ AnsiString Directory() {
     return AnsiString(home && *home ? home : ".") + "/.config/skarvel";
 }
 
+// A path that is not a regular file (a FIFO would block the open for ever) counts as absent.
 THive Load(const AnsiString& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return THive{};
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return THive{{}, true, true};
-    return Parse(text.str());
+    AnsiString text;
+    if (!ReadRegularFile(file, text)) return THive{};
+    return Parse(text);
 }
 
 [[noreturn]] void WriteFailed(const AnsiString& file, int error) {
@@ -252,9 +259,13 @@ void Save(const AnsiString& file, const THive& hive, bool keepDamaged) {
     const std::filesystem::path path(file);
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
-    if (keepDamaged)
-        std::filesystem::copy_file(path, file + ".damaged", std::filesystem::copy_options::overwrite_existing,
-                                   ec);
+    // An earlier copy is never overwritten: the first free of .damaged, .damaged.2 ... .damaged.9.
+    for (int n = 1; keepDamaged && n <= 9; ++n) {
+        const AnsiString copy = file + ".damaged" + (n == 1 ? AnsiString() : "." + std::to_string(n));
+        if (std::filesystem::exists(std::filesystem::symlink_status(copy, ec))) continue;
+        std::filesystem::copy_file(path, copy, ec);
+        break;
+    }
     if (const int error = WriteFileAtomically(file, Serialise(hive), 0600)) WriteFailed(file, error);
 }
 

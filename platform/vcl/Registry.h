@@ -31,10 +31,12 @@ enum TRegDataType { rdUnknown, rdString, rdInteger };
 // in $SKARVEL_REGISTRY_DIR, else $XDG_CONFIG_HOME/skarvel, else ~/.config/skarvel. The file is
 // text: a first line "Skarvel registry 1", then sections "[\Software\Skarvo]" with lines
 // "NAME"="text" or "NAME"=dword:0000000a ("@" names the default value; \\ \" \n \r \t \xHH
-// escapes), and a last line "end". Key and value names compare case-insensitively.
+// escapes; any other backslash stands for itself), and a last line "end". Key and value names
+// compare case-insensitively. A byte-order mark may lead. Only regular files are read.
 // Every write reads the file, changes it and replaces it atomically (temporary file in the same
-// folder, fsync, rename), so a crash never leaves it half-written. A damaged or truncated file
-// reads as empty and is kept beside the new one as <name>.reg.damaged at the next write. Reads
+// folder, fsync, rename), so a crash never leaves it half-written. Lines that do not parse are
+// skipped, the rest read; such a file (or a truncated one) is kept beside the new one at the next
+// write as <name>.reg.damaged, or .damaged.2 to .damaged.9 when earlier copies exist. Reads
 // never throw for file problems; write failures throw ERegistryException. Any thread may use its
 // own TRegistry object; file access is serialised by one lock in the process.
 class TRegistry : public TObject {

@@ -853,6 +853,15 @@ void TCustomEdit::KeyEvent(void* qtKeyEvent) {
     const LPARAM data = static_cast<LPARAM>(1u | (ScanCode(vk, mods & Qt::KeypadModifier) << 16));
     QPointer<QLineEdit> alive(edit_);
     focusMoved_ = false;
+    if ((vk == VK_RETURN || vk == VK_ESCAPE) && Perform(CM_WANTSPECIALKEY, vk) == 0 &&
+        !(Perform(WM_GETDLGCODE) & DLGC_WANTALLKEYS)) {
+        TCustomForm* form = GetParentForm();
+        const unsigned shiftBits = ((mods & Qt::ShiftModifier) ? ssShift : 0u) |
+                                   ((mods & Qt::ControlModifier) ? ssCtrl : 0u) |
+                                   ((mods & Qt::AltModifier) ? ssAlt : 0u);
+        if (form && form->Perform(CM_DIALOGKEY, vk, static_cast<LPARAM>(shiftBits)) != 0) return;
+        if (!alive) return;
+    }
     if (vk != 0) {
         TMessage m{WM_KEYDOWN, vk, data, 0};
         WndProc(m);

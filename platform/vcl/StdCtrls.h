@@ -121,6 +121,9 @@ protected:
 // The edit's change notice, sent through WndProc as the command message's notification.
 inline constexpr UINT CN_COMMAND = CM_BASE + 0x0F00 + WM_COMMAND;
 inline constexpr WORD EN_CHANGE = 0x0300;
+// Asked before Return or Escape go to the form's default and cancel buttons: WParam is the key;
+// a control that wants the key itself answers 1.
+inline constexpr UINT CM_WANTSPECIALKEY = CM_BASE + 0x0F01;
 
 enum TBevelKind { bkNone, bkTile, bkSoft, bkFlat };
 enum TBevelEdge { beLeft, beTop, beRight, beBottom };
@@ -136,6 +139,8 @@ inline constexpr TBevelEdges BevelEdgesAll = 0x0F;
 // characters that are passed on (never one below 32), Backspace (8) deletes, and 3, 22 and 24
 // become WM_COPY, WM_PASTE and WM_CUT, as Shift+Ins, Ctrl+Ins, Shift+Del and the context menu do.
 // A Tab key-down that is passed on moves the focus (Shift: back) and then has no character phase.
+// Typed Return and Escape first go to the form (CM_DIALOGKEY: default and cancel buttons) unless
+// the edit answers CM_WANTSPECIALKEY.
 // Every change of the text (typed or set) sends one CN_COMMAND with EN_CHANGE, whose default
 // handling calls Change. Caret, selection and lengths count characters of the UTF-8 window text.
 class TCustomEdit : public TWinControl {

@@ -1154,6 +1154,29 @@ double Int(double value) {
     return std::trunc(value);
 }
 
+bool ReadRegularFile(const AnsiString& fileName, AnsiString& text, std::size_t maxBytes) {
+    text.clear();
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+              static_cast<std::uint64_t>(info.st_size) <= maxBytes;
+    char buffer[65536];
+    while (ok) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+        ok = text.size() <= maxBytes;
+    }
+    ::close(fd);
+    if (!ok) text.clear();
+    return ok;
+}
+
 int WriteFileAtomically(const AnsiString& fileName, const AnsiString& text, unsigned mode) {
     static std::atomic<unsigned> counter{0};
     const AnsiString temp = fileName + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);

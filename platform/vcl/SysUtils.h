@@ -156,6 +156,10 @@ bool RenameFile(const AnsiString& oldName, const AnsiString& newName);
 // renames it over the file and flushes the folder, so a crash leaves the old or the new file,
 // never half of one. Returns 0, or the errno of the step that failed (the file is then unchanged).
 int WriteFileAtomically(const AnsiString& fileName, const AnsiString& text, unsigned mode = 0644);
+// Reads the whole of a regular file of at most maxBytes into text. False for anything else: an
+// absent path, a folder, a FIFO or a device (opened without waiting for a writer), a larger file
+// or a read error.
+bool ReadRegularFile(const AnsiString& fileName, AnsiString& text, std::size_t maxBytes = 64u << 20);
 AnsiString GetCurrentDir();
 
 // File search by pattern: "folder/name*?" with * and ? matching in the name part only. Matches

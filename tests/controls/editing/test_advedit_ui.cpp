@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -130,6 +131,26 @@ TEST_F(AdvEditUi, TheLastDigitOfTheLimitMovesTheFocusOn) {
     Press('3');
     EXPECT_TRUE(PumpUntil([&] { return next_->Focused(); }));
     EXPECT_EQ(edit_->GetText(), "123");
+}
+
+TEST_F(AdvEditUi, EscapeRestoresInsteadOfReachingTheFormButEnterReachesIt) {
+    std::vector<WPARAM> dialogKeys;
+    form_->OnMessage(CM_DIALOGKEY, [&](TMessage& m) { dialogKeys.push_back(m.WParam); });
+    edit_->SetText("42");
+    next_->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return next_->Focused(); }));
+    edit_->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return edit_->Focused(); }));
+    edit_->SetText("4217");
+    Press(VK_ESCAPE);
+    Settle();
+    EXPECT_EQ(edit_->GetText(), "42");
+    EXPECT_TRUE(dialogKeys.empty());
+    Press(VK_RETURN);
+    Settle();
+    ASSERT_EQ(dialogKeys.size(), 1u);
+    EXPECT_EQ(dialogKeys[0], static_cast<WPARAM>(VK_RETURN));
+    form_->OnMessage(CM_DIALOGKEY, {});
 }
 
 TEST_F(AdvEditUi, LeavingAnEmptyNumberGivesZero) {

@@ -8,8 +8,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 AnsiString ReadFile(const std::filesystem::path& p) {
@@ -169,37 +174,108 @@ TEST_F(RegistryTest, ConcurrentWritersLoseNothing) {
 struct TDamageCase {
     const char* Name;
     AnsiString Text;
+    bool Damaged;        // the next write keeps a copy of the file as it was
+    AnsiString Language; // what each value reads afterwards ("" when lost)
+    AnsiString ExpoDelay;
+    AnsiString CapDir;
 };
 
 class DamagedFile : public RegistryTest, public testing::WithParamInterface<TDamageCase> {};
 
-TEST_P(DamagedFile, ReadsAsEmptyAndNextWriteWorks) {
+// A bad line costs that line only; the values around it still read.
+TEST_P(DamagedFile, BadLinesAreSkippedAndTheRestReads) {
     std::filesystem::create_directories(dir_);
     WriteFile(dir_ / "HKEY_LOCAL_MACHINE.reg", GetParam().Text);
     TRegistry r;
     r.SetRootKey(HKEY_LOCAL_MACHINE);
-    EXPECT_FALSE(r.OpenKey("\\Software\\Skarvo", false));
     ASSERT_TRUE(r.OpenKey("\\Software\\Skarvo", true));
-    EXPECT_FALSE(r.ValueExists("LANGUAGE"));
-    EXPECT_EQ(r.ReadString("LANGUAGE"), "");
-    r.WriteString("LANGUAGE", "F");
+    EXPECT_EQ(r.ReadString("LANGUAGE"), GetParam().Language);
+    EXPECT_EQ(r.ValueExists("LANGUAGE"), !GetParam().Language.empty());
+    EXPECT_EQ(r.ReadString("EXPODELAY"), GetParam().ExpoDelay);
+    EXPECT_EQ(r.ReadString("CAPDIR"), GetParam().CapDir);
+    r.WriteString("GAIN", "10");
     TRegistry again;
     again.SetRootKey(HKEY_LOCAL_MACHINE);
     ASSERT_TRUE(again.OpenKey("\\Software\\Skarvo", false));
-    EXPECT_EQ(again.ReadString("LANGUAGE"), "F");
-    EXPECT_EQ(ReadFile(dir_ / "HKEY_LOCAL_MACHINE.reg.damaged"), GetParam().Text);
+    EXPECT_EQ(again.ReadString("GAIN"), "10");
+    EXPECT_EQ(again.ReadString("LANGUAGE"), GetParam().Language);
+    EXPECT_EQ(again.ReadString("CAPDIR"), GetParam().CapDir);
+    const auto copy = dir_ / "HKEY_LOCAL_MACHINE.reg.damaged";
+    EXPECT_EQ(std::filesystem::exists(copy), GetParam().Damaged);
+    if (GetParam().Damaged) {
+        EXPECT_EQ(ReadFile(copy), GetParam().Text);
+    }
 }
+
+const AnsiString kHead = "Skarvel registry 1\n[\\Software\\Skarvo]\n";
+const AnsiString kValues = "\"LANGUAGE\"=\"E\"\n\"EXPODELAY\"=\"5\"\n\"CAPDIR\"=\"/data\"\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedFile,
     testing::Values(
-        TDamageCase{"CutInsideValue", "Skarvel registry 1\n[\\Software\\Skarvo]\n\"LANGUAGE\"=\"E"},
-        TDamageCase{"CutBeforeEnd", "Skarvel registry 1\n[\\Software\\Skarvo]\n\"LANGUAGE\"=\"E\"\n"},
-        TDamageCase{"NoHeader", "[\\Software\\Skarvo]\n\"LANGUAGE\"=\"E\"\nend\n"},
-        TDamageCase{"Garbage", "\x01\x02\xff garbage"},
-        TDamageCase{"BadEscape", "Skarvel registry 1\n[\\Software\\Skarvo]\n\"LANGUAGE\"=\"\\q\"\nend\n"},
-        TDamageCase{"ValueOutsideKey", "Skarvel registry 1\n\"LANGUAGE\"=\"E\"\nend\n"}),
+        TDamageCase{"Intact", kHead + kValues + "end\n", false, "E", "5", "/data"},
+        TDamageCase{"ByteOrderMark", "\xEF\xBB\xBF" + kHead + kValues + "end\n", false, "E", "5", "/data"},
+        TDamageCase{"CrLf",
+                    "Skarvel registry 1\r\n[\\Software\\Skarvo]\r\n\"LANGUAGE\"=\"E\"\r\n"
+                    "\"EXPODELAY\"=\"5\"\r\n\"CAPDIR\"=\"/data\"\r\nend\r\n",
+                    false, "E", "5", "/data"},
+        TDamageCase{"HandTypedBackslash",
+                    kHead + "\"LANGUAGE\"=\"E\"\n\"EXPODELAY\"=\"5\"\n\"CAPDIR\"=\"D:\\captures\"\nend\n",
+                    false, "E", "5", "D:\\captures"},
+        TDamageCase{"OneBadLine",
+                    kHead + "\"LANGUAGE\"=\"E\"\n\"EXPODELAY\"=\"\\xZZ\"\n\"CAPDIR\"=\"/data\"\nend\n", true,
+                    "E", "", "/data"},
+        TDamageCase{"CutInsideValue", kHead + "\"LANGUAGE\"=\"E\"\n\"EXPODELAY\"=\"5\"\n\"CAPDIR\"=\"/da",
+                    true, "E", "5", ""},
+        TDamageCase{"CutBeforeEnd", kHead + kValues, true, "E", "5", "/data"},
+        TDamageCase{"NoHeader", "[\\Software\\Skarvo]\n" + kValues + "end\n", true, "E", "5", "/data"},
+        TDamageCase{"Garbage", "\x01\x02\xff garbage", true, "", "", ""},
+        TDamageCase{
+            "ValueOutsideKey",
+            "Skarvel registry 1\n\"LANGUAGE\"=\"E\"\n[\\Software\\Skarvo]\n\"CAPDIR\"=\"/data\"\nend\n", true,
+            "", "", "/data"},
+        TDamageCase{"LinesAfterEnd", kHead + kValues + "end\n\"GAIN\"=\"3\"\n", true, "E", "5", "/data"}),
     [](const testing::TestParamInfo<TDamageCase>& info) { return AnsiString(info.param.Name); });
+
+TEST_F(RegistryTest, EarlierDamagedCopiesAreKept) {
+    std::filesystem::create_directories(dir_);
+    const auto file = dir_ / "HKEY_CURRENT_USER.reg";
+    for (const char* bad : {"first bad line", "second bad line"}) {
+        WriteFile(file, kHead + bad + "\n\"LANGUAGE\"=\"E\"\nend\n");
+        TRegistry r;
+        ASSERT_TRUE(r.OpenKey("\\Software\\Skarvo", true));
+        EXPECT_EQ(r.ReadString("LANGUAGE"), "E");
+        r.WriteString("GAIN", "10");
+    }
+    EXPECT_NE(ReadFile(dir_ / "HKEY_CURRENT_USER.reg.damaged").find("first bad line"), AnsiString::npos);
+    EXPECT_NE(ReadFile(dir_ / "HKEY_CURRENT_USER.reg.damaged.2").find("second bad line"), AnsiString::npos);
+}
+
+// A FIFO at the settings path reads as an absent file instead of blocking in open(). Should a
+// reader block after all, opening the FIFO for writing frees it, so the test ends either way.
+TEST_F(RegistryTest, FifoAtTheSettingsPathGivesDefaults) {
+    std::filesystem::create_directories(dir_);
+    const auto reg = dir_ / "HKEY_CURRENT_USER.reg";
+    const auto ini = dir_ / "settings.ini";
+    ASSERT_EQ(::mkfifo(reg.c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(ini.c_str(), 0600), 0);
+    auto readBoth = std::async(std::launch::async, [&] {
+        TRegistry r;
+        const bool opened = r.OpenKey("\\Software\\Skarvo", false);
+        TIniFile file(ini.string());
+        return std::make_pair(opened, file.ReadString("Main", "Name", "default"));
+    });
+    const bool finished = readBoth.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    if (!finished)
+        for (const auto& p : {reg, ini}) {
+            const int fd = ::open(p.c_str(), O_RDWR | O_NONBLOCK);
+            if (fd >= 0) ::close(fd);
+        }
+    EXPECT_TRUE(finished);
+    const auto [opened, name] = readBoth.get();
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(name, "default");
+}
 
 TEST_F(RegistryTest, FolderIsAFileRaisesOnWrite) {
     std::filesystem::create_directories(dir_.parent_path());
