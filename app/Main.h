@@ -157,6 +157,11 @@ public:
     void N4001Click(TObject* Sender);
     // Roddier aid on and off (the item ticks itself): the aid's window, its circles, 100 % zoom.
     void RoddierClick(TObject* Sender);
+    // The reference circle: a press over it clicks the image there and starts a drag that moves it
+    // with the pointer (as right clicks) until the release.
+    void rshapeMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void rshapeMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void rshapeMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     // Mirror menu item (it toggles its tick): the preview shows the image mirrored.
     void HorizontalFlip1Click(TObject* Sender);
 

@@ -62,6 +62,19 @@ void TForm1::RoddierMouseDown(TMouseButton Button, TIntPoint p) {
     RefCentre = TPoint(Image1->GetLeft() + qx, Image1->GetTop() + qy);
 }
 
+void TForm1::rshapeMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) {
+    RefCircleDragging = true;
+    Image1MouseDown(Sender, Button, Shift, X, Y);
+}
+
+void TForm1::rshapeMouseMove(TObject* Sender, TShiftState Shift, int X, int Y) {
+    if (RefCircleDragging) Image1MouseDown(Sender, mbRight, Shift, X, Y);
+}
+
+void TForm1::rshapeMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
+    RefCircleDragging = false;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Tool windows
 

@@ -14,6 +14,7 @@ TPoint RefCentre;
 TPoint FitCentre;
 int FitRadius = 0;
 int RoddierPointCount = 0;
+bool RefCircleDragging = false;
 TShape* RoddierRefShape = nullptr;
 TShape* RoddierFitShape = nullptr;
 TControl* RoddierImage1 = nullptr;

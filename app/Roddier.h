@@ -59,6 +59,8 @@ extern TPoint RefCentre;
 extern TPoint FitCentre;
 extern int FitRadius;
 extern int RoddierPointCount;
+// A drag of the reference circle is in progress.
+extern bool RefCircleDragging;
 // The main window's objects, handed over at start-up (Image2 and the item may be absent).
 extern TShape* RoddierRefShape;
 extern TShape* RoddierFitShape;

@@ -247,6 +247,18 @@ TEST_F(RoddierModeTest, TheTickingItemTurnsTheModeOnAndClicksTakeThePoints) {
     EXPECT_EQ(RefCentre.x, form_->Image1->GetLeft() + 300);
     EXPECT_EQ(RefCentre.y, form_->Image1->GetTop() + 200);
     EXPECT_EQ(form_->rshape->GetLeft(), form_->Image1->GetLeft() + 300 - form_->rshape->GetWidth() / 2);
+    // Dragging the reference circle with the right button moves its centre with the pointer.
+    TShape* r = form_->rshape;
+    r->Show();
+    form_->rshapeMouseDown(r, mbRight, TShiftState(), 50, 50);
+    EXPECT_TRUE(RefCircleDragging);
+    const int left = r->GetLeft();
+    form_->rshapeMouseMove(r, TShiftState(), 60, 50);
+    EXPECT_EQ(r->GetLeft(), left + 10);
+    form_->rshapeMouseUp(r, mbRight, TShiftState(), 60, 50);
+    EXPECT_FALSE(RefCircleDragging);
+    form_->rshapeMouseMove(r, TShiftState(), 90, 50);
+    EXPECT_EQ(r->GetLeft(), left + 10);
     // Hiding the window ends the mode.
     RoddierForm->Hide();
     EXPECT_FALSE(form_->Roddier->GetChecked());
