@@ -1132,12 +1132,19 @@ void TBitmap::LoadFromStream(TStream& stream) {
         BYTE info[40];
         stream.ReadBuffer(info, 40);
         data.insert(data.end(), info, info + 40);
-        std::int64_t w = static_cast<std::int32_t>(U32(info + 4)),
-                     h = std::llabs(static_cast<std::int32_t>(U32(info + 8)));
-        std::int64_t total = U32(header + 10) + ((w * U16(info + 14) + 31) / 32) * 4 * h;
-        std::int64_t more = total - 54;
-        if (more < 0 || more > stream.GetSize() - stream.GetPosition())
-            throw EInvalidGraphic("Bitmap image is not valid: short stream");
+        // Sizes are checked before they multiply: the header's numbers may be anything.
+        const std::int64_t w = static_cast<std::int32_t>(U32(info + 4)),
+                           h = std::llabs(
+                               static_cast<std::int64_t>(static_cast<std::int32_t>(U32(info + 8))));
+        const int bpp = U16(info + 14);
+        if (w <= 0 || h == 0 || bpp == 0 || bpp > 32)
+            throw EInvalidGraphic("Bitmap image is not valid: bad size");
+        const std::int64_t rowBytes = ((w * bpp + 31) / 32) * 4; // at most 2^33
+        const std::int64_t left = stream.GetSize() - stream.GetPosition();
+        if (h > left / rowBytes) throw EInvalidGraphic("Bitmap image is not valid: short stream");
+        const std::int64_t total = static_cast<std::int64_t>(U32(header + 10)) + rowBytes * h;
+        const std::int64_t more = total - 54;
+        if (more < 0 || more > left) throw EInvalidGraphic("Bitmap image is not valid: short stream");
         data.resize(static_cast<std::size_t>(total));
         stream.ReadBuffer(data.data() + 54, more);
     }

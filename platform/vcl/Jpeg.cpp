@@ -41,18 +41,32 @@ bool Decode(const BYTE* data, std::size_t size, TBitmap& out, char* message) {
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);
-    bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
-    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
-    jpeg_start_decompress(&info);
-    if (info.output_width > 65535 || info.output_height > 65535 ||
-        static_cast<std::uint64_t>(info.output_width) * info.output_height > (std::uint64_t(1) << 28)) {
+    // The header's size is refused before anything is allocated for it: a few bytes may claim
+    // 16000 x 16000 pixels.
+    if (info.image_width > 65535 || info.image_height > 65535 ||
+        static_cast<std::uint64_t>(info.image_width) * info.image_height > (std::uint64_t(1) << 26)) {
         std::strcpy(message, "picture too large");
         jpeg_destroy_decompress(&info);
         return false;
     }
-    out.SetPixelFormat(pf24bit);
-    out.SetSize(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
-    row = static_cast<BYTE*>(std::malloc(static_cast<std::size_t>(info.output_width) * 4));
+    bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
+    jpeg_start_decompress(&info);
+    // Every way out frees the decompressor: a failed allocation here throws no further.
+    bool sized = true;
+    try {
+        out.SetPixelFormat(pf24bit);
+        out.SetSize(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
+    } catch (const std::exception&) {
+        sized = false;
+    }
+    if (sized) row = static_cast<BYTE*>(std::malloc(static_cast<std::size_t>(info.output_width) * 4));
+    if (!sized || !row || out.GetWidth() != static_cast<int>(info.output_width)) {
+        std::strcpy(message, "out of memory");
+        jpeg_destroy_decompress(&info);
+        std::free(row);
+        return false;
+    }
     while (info.output_scanline < info.output_height) {
         int y = static_cast<int>(info.output_scanline);
         BYTE* dest = static_cast<BYTE*>(out.ScanLine(y));
