@@ -16,6 +16,7 @@
 #include "preview.h"
 #include "appinfo.h"
 #include "office/AdvGlassButton.h"
+#include "editing/AdvMenus.h"
 #include "editing/AdvTrackBar.h"
 #include "charts/SDL_gradfl.h"
 #include "instruments/VrCounter.h"

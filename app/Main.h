@@ -15,6 +15,7 @@
 #include <cstdint>
 
 class TAdvGlassButton;
+class TAdvPopupMenu;
 class TAdvTrackBar;
 class TGradFill;
 class TVrBitmapList;
@@ -106,8 +107,8 @@ public:
     TVrKeyPad* KEY5 = nullptr;
     TTimer* _KEYTIMER = nullptr;
     // Popup menus.
-    TPopupMenu* expopup = nullptr;
-    TPopupMenu* VIDTYPE = nullptr;
+    TAdvPopupMenu* expopup = nullptr;
+    TAdvPopupMenu* VIDTYPE = nullptr;
     TMenuItem* MenuItem1 = nullptr; // AVI
     TMenuItem* MenuItem2 = nullptr; // SER
     TMenuItem* FIT2 = nullptr;
