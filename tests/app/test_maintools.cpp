@@ -15,11 +15,14 @@
 #include "VideoCapture.h"
 #include "common/EnvScope.h"
 #include "common/TempFolder.h"
+#include "main_window_support.h"
 #include "office/AdvGlassButton.h"
 #include "preview.h"
 #include "vcl/FormReader.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -28,16 +31,10 @@ protected:
     MainToolsTest() : store_("skarvel-tools"), settings_("SKARVEL_REGISTRY_DIR", store_.Path()) {}
     void SetUp() override {
         SettingStrings = TSettingStrings{};
-        CaptureThread = new TVideoCapture();
-        PreviewThread = new TPREVIEW();
-        PreviewThread->Initialize();
-        ExportThread = new TAVIExport();
-        ExportThread->Initialize();
-        form_ = new TForm1(Application);
-        form_->OnCreate = nullptr;
-        ASSERT_TRUE(ReadFormResourceOf(form_));
-        form_->SetCaptureDefaults();
-        form_->WireRecorderAndPreview();
+        window_ = std::make_unique<TMainWindowObjects>();
+        ASSERT_TRUE(window_->Loaded);
+        window_->Wire();
+        form_ = window_->Form;
         form_->CreateToolWindows();
         form_->LayOutToolWindows();
         Form7 = CreateForm<TForm7>(Application);
@@ -48,19 +45,14 @@ protected:
             delete f;
         AboutBox = nullptr;
         Form3 = nullptr;
-        delete form_;
-        delete ExportThread;
-        delete PreviewThread;
-        delete CaptureThread;
-        ExportThread = nullptr;
-        PreviewThread = nullptr;
-        CaptureThread = nullptr;
+        window_.reset();
         SolarModeButton = nullptr;
         MeasureStartX = -1;
         MeasureActive = MeasureDragging = 0;
     }
     TTempFolder store_;
     TEnvironmentScope settings_;
+    std::unique_ptr<TMainWindowObjects> window_;
     TForm1* form_ = nullptr;
 };
 
