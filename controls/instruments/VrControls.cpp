@@ -131,8 +131,9 @@ void TVrGraphicControl::Loaded() {
 VCL_REGISTER_CLASS(TVrGraphicImageControl) {}
 
 TVrGraphicImageControl::TVrGraphicImageControl(TComponent* owner)
-    : TVrGraphicControl(owner), image_(std::make_unique<TBitmap>()) {
+    : TVrGraphicControl(owner), image_(std::make_unique<TBitmap>()), background_(std::make_unique<TBitmap>()) {
     image_->SetPixelFormat(pf24bit);
+    background_->SetPixelFormat(pf24bit);
 }
 
 TVrGraphicImageControl::~TVrGraphicImageControl() = default;
@@ -145,6 +146,7 @@ void TVrGraphicImageControl::SetTransparent(bool v) {
 
 void TVrGraphicImageControl::Redraw() {
     imageStale_ = true;
+    backgroundStale_ = true;
     TVrGraphicControl::Redraw();
 }
 
@@ -167,21 +169,28 @@ TBitmap* TVrGraphicImageControl::GetImage() {
 
 void TVrGraphicImageControl::FillBackground() {
     TCanvas* c = image_->GetCanvas();
-    c->GetBrush()->SetStyle(bsSolid);
-    c->GetBrush()->SetColor(color_);
-    c->FillRect(TRect(0, 0, image_->GetWidth(), image_->GetHeight()));
+    const int w = image_->GetWidth(), h = image_->GetHeight();
+    if (!transparent_) {
+        c->GetBrush()->SetStyle(bsSolid);
+        c->GetBrush()->SetColor(color_);
+        c->FillRect(TRect(0, 0, w, h));
+        return;
+    }
+    if (backgroundStale_ || background_->GetWidth() != w || background_->GetHeight() != h) {
+        background_->SetSize(w, h);
+        PaintParentBackground(background_->GetCanvas());
+        backgroundStale_ = false;
+    }
+    c->Draw(0, 0, background_.get());
 }
 
 void TVrGraphicImageControl::Paint() {
-    TBitmap* image = GetImage();
-    // Transparent: the background colour is the key, so the parent shows where nothing was drawn.
-    image->SetTransparentColor(ColorToRGB(color_));
-    image->SetTransparent(transparent_);
-    GetCanvas()->Draw(0, 0, image);
+    GetCanvas()->Draw(0, 0, GetImage());
 }
 
 void TVrGraphicImageControl::Resize() {
     imageStale_ = true;
+    backgroundStale_ = true;
     TVrGraphicControl::Resize();
 }
 

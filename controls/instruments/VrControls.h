@@ -89,8 +89,8 @@ private:
 };
 
 // A graphic control that draws into an off-screen image and copies it to the screen. The image
-// is rebuilt (PaintImage) only after Redraw marked it stale. With Transparent, pixels of Color
-// in the image are left out of the copy, so the parent shows through them.
+// is rebuilt (PaintImage) only after Redraw marked it stale. With Transparent, the image starts
+// from what the parent shows beneath the control instead of Color.
 class TVrGraphicImageControl : public TVrGraphicControl {
     VCL_DECLARE_CLASS(TVrGraphicImageControl, TVrGraphicControl)
 public:
@@ -108,7 +108,8 @@ public:
 protected:
     // Draws the control's picture into BitmapImage(); called with the image at client size.
     virtual void PaintImage() {}
-    // Fills the image with Color.
+    // Fills the image with Color or, when Transparent, with the parent's picture beneath the
+    // control (taken again after each Redraw).
     virtual void FillBackground();
     void Paint() override;
     void Resize() override;
@@ -119,7 +120,9 @@ protected:
 private:
     void PrepareImage();
     std::unique_ptr<TBitmap> image_;
+    std::unique_ptr<TBitmap> background_;
     bool imageStale_ = true;
+    bool backgroundStale_ = true;
     bool transparent_ = false;
 };
 

@@ -166,12 +166,21 @@ void TVrCounter::PaintImage() {
     ic->GetBrush()->SetStyle(GetTransparent() ? bsClear : bsSolid);
     ic->SetCopyMode(cmSrcCopy);
     const int w = GetClientWidth(), h = GetClientHeight();
+    // Pixels of Color take the brush: with a clear brush the background stays under them.
+    auto copyRow = [&](const TRect& dest) {
+        const TRect source(0, 0, rowWidth, rowHeight);
+        if (ic->GetBrush()->GetStyle() != bsClear) {
+            ic->CopyRect(dest, rc, source);
+            return;
+        }
+        TransparentBlt(ic->GetHandle(), dest.Left, dest.Top, dest.Width(), dest.Height(), rc->GetHandle(), 0, 0,
+                       rowWidth, rowHeight, ColorToRGB(color_));
+    };
     if (stretch_ && !GetAutoSize()) {
-        ic->CopyRect(TRect(0, 0, w, h), rc, TRect(0, 0, rowWidth, rowHeight));
+        copyRow(TRect(0, 0, w, h));
     } else {
         const int left = (w - rowWidth) / 2, top = (h - rowHeight) / 2;
-        ic->CopyRect(TRect(left, top, left + rowWidth, top + rowHeight), rc,
-                     TRect(0, 0, rowWidth, rowHeight));
+        copyRow(TRect(left, top, left + rowWidth, top + rowHeight));
     }
     if (IsDesigning()) {
         ic->GetPen()->SetColor(clBlack);

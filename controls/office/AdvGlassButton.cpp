@@ -731,7 +731,7 @@ void TAdvCustomGlassButton::Paint() {
     }
     if (style_ == tasCheck && down_) drawState_ = 2;
     TCanvas* canvas = GetCanvas();
-    ::PaintParentBackground(this, canvas);
+    PaintParentBackground(canvas);
     if (forceTransparent_) PaintOverlappingButtons(canvas);
     DrawButton(canvas);
 }

@@ -130,35 +130,6 @@ void TShortCutHintWindow::HideTip(TShortCutHintWindow* window) {
     if (window) window->SetVisible(false);
 }
 
-// ---------------------------------------------------------------------------------------------
-// Parent background
-
-namespace {
-// Reaches the backing bitmap of a custom-drawn parent, whose picture is a button's background.
-struct TParentBackingAccess : TCustomControl {
-    static TBitmap* Backing(TCustomControl* control) {
-        if (control->*(&TParentBackingAccess::inPaint_)) return nullptr;
-        if (control->*(&TParentBackingAccess::dirty_)) (control->*(&TParentBackingAccess::PaintBacking))();
-        return (control->*(&TParentBackingAccess::backing_)).get();
-    }
-};
-} // namespace
-
-void PaintParentBackground(TControl* control, TCanvas* canvas) {
-    TWinControl* parent = control ? control->GetParent() : nullptr;
-    if (!parent || !canvas) return;
-    const int W = control->GetClientWidth(), H = control->GetClientHeight();
-    canvas->GetBrush()->SetStyle(bsSolid);
-    canvas->GetBrush()->SetColor(ColorToRGB(parent->GetColor()));
-    canvas->FillRect(TRect(0, 0, W, H));
-    if (auto* custom = dynamic_cast<TCustomControl*>(parent)) {
-        TBitmap* backing = TParentBackingAccess::Backing(custom);
-        if (backing && !backing->GetEmpty())
-            BitBlt(canvas->GetHandle(), 0, 0, W, H, backing->GetCanvas()->GetHandle(), control->GetLeft(),
-                   control->GetTop(), SRCCOPY);
-    }
-}
-
 void AnnounceButtonToGroup(TControl* sender, int groupIndex) {
     TWinControl* parent = sender ? sender->GetParent() : nullptr;
     if (groupIndex == 0 || !parent) return;

@@ -113,10 +113,6 @@ void AnnounceButtonToGroup(TControl* sender, int groupIndex);
 // A packed version (major, minor, release, build; highest byte first) as "a.b.c.d".
 AnsiString VersionText(DWORD packed);
 
-// Paints what the control's parent shows behind it into the canvas (the parent's colour, and the
-// picture of a custom-drawn parent at the control's place). Both office buttons use it.
-void PaintParentBackground(TControl* control, TCanvas* canvas);
-
 // ---------------------------------------------------------------------------------------------
 // 2. Colours and appearance
 

@@ -1128,7 +1128,7 @@ void TAdvCustomGlowButton::Paint() {
         ~TReset() { flag = false; }
     } reset{painting_};
     TCanvas* canvas = GetCanvas();
-    if (transparent_ && !hot_) PaintParentBackground(this, canvas);
+    if (transparent_ && !hot_) PaintParentBackground(canvas);
     if (!GetEnabled()) {
         drawState_ = 1;
         tracking_ = false;

@@ -928,6 +928,41 @@ void TControl::PaintTo(TCanvas* canvas, int x, int y) {
     canvas->Draw(x, y, image.get());
 }
 
+void TControl::PaintParentBackground(TCanvas* canvas) {
+    if (!parent_ || !canvas || width_ <= 0 || height_ <= 0) return;
+    const QRect area(left_, top_, width_, height_);
+    QImage image(width_, height_, QImage::Format_RGB32);
+    image.fill(Vcl::ToQColor(parent_->GetColor()));
+    {
+        QPainter p(&image);
+        p.translate(-left_, -top_);
+        static_cast<TControl*>(parent_)->WidgetPaint(p, TRect(left_, top_, left_ + width_, top_ + height_));
+        // Windowed controls lie above every graphic one; a graphic control only above those before it.
+        const bool windowed = dynamic_cast<const TWinControl*>(this) != nullptr;
+        const std::vector<TControl*> siblings = parent_->controls_;
+        for (TControl* sibling : siblings) {
+            if (sibling == this) {
+                if (windowed) continue;
+                break;
+            }
+            if (dynamic_cast<TWinControl*>(sibling) || !sibling->visible_) continue;
+            const QRect bounds(sibling->left_, sibling->top_, sibling->width_, sibling->height_);
+            const QRect overlap = bounds.intersected(area).translated(-bounds.topLeft());
+            if (overlap.isEmpty()) continue;
+            p.save();
+            p.translate(bounds.topLeft());
+            p.setClipRect(overlap);
+            sibling->WidgetPaint(p, TRect(overlap.left(), overlap.top(), overlap.right() + 1, overlap.bottom() + 1));
+            p.restore();
+        }
+    }
+    HDC dc = canvas->GetHandle();
+    if (QPainter* target = LockPainter(dc)) {
+        target->drawImage(0, 0, image);
+        UnlockPainter(dc);
+    }
+}
+
 TBitmap* TControl::GrabImage() {
     auto* bmp = new TBitmap();
     bmp->SetPixelFormat(pf24bit);
@@ -1381,7 +1416,8 @@ void TCustomControl::PaintBacking() {
 }
 
 void TCustomControl::WidgetPaint(QPainter& painter, const TRect&) {
-    PaintBacking();
+    // Asked again from inside its own Paint (a child painting its background): the picture so far.
+    if (!inPaint_) PaintBacking();
     int w = backing_->GetWidth(), h = backing_->GetHeight();
     // The bitmap's rows run bottom-up: view the memory as an image and flip it while drawing.
     const auto* bottom = static_cast<const uchar*>(backing_->ScanLine(h - 1));

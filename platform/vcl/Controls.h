@@ -231,6 +231,10 @@ public:
 
     // Draws the control and its children as they appear into a canvas at (x, y).
     void PaintTo(TCanvas* canvas, int x, int y);
+    // Paints what the parent shows beneath the control into the canvas, in the control's
+    // coordinates: the parent's own painting, then the parent's graphic (windowless) children
+    // that lie below the control (under a windowed control, all of them). Nothing without a parent.
+    void PaintParentBackground(TCanvas* canvas);
     // The control's current picture as a new 24-bit bitmap; the caller owns it.
     TBitmap* GrabImage();
 

@@ -1,7 +1,10 @@
 // Seven-segment display: text layout, cell and segment mapping, and the segments it paints.
 #include "instruments/VrDigit.h"
+#include "vcl/Forms.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -150,6 +153,40 @@ TEST(VrDigit, NegativeShowsTheMiddleSegment) {
     EXPECT_EQ(Pixel(image, Middle.x, Middle.y), clLime);
     EXPECT_EQ(Pixel(image, TopSegment.x, TopSegment.y), clGreen);
     EXPECT_EQ(Pixel(image, 60 + Point.x, Point.y), clLime);
+}
+
+// Transparent: the display starts from the parent's picture, so its black outlines stay black over
+// a red form and the form shows between the segments.
+TEST(VrDigit, TransparentOverRedKeepsItsOutlines) {
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBorderStyle(bsNone);
+    form->SetColor(clRed);
+    form->SetClientWidth(140);
+    form->SetClientHeight(55);
+    auto* group = new TVrDigitGroup(form.get());
+    group->SetParent(form.get());
+    group->SetBounds(10, 10, 120, 35);
+    group->SetValue(8.888);
+    form->Show();
+    std::unique_ptr<TBitmap> opaque(group->GrabImage());
+    group->SetTransparent(true);
+    std::unique_ptr<TBitmap> clear(group->GrabImage());
+    int outline = 0, red = 0;
+    for (int y = 0; y < 35; ++y)
+        for (int x = 0; x < 120; ++x) {
+            const TColor was = Pixel(opaque.get(), x, y), now = Pixel(clear.get(), x, y);
+            // Segments keep their colours; the black background becomes the form's red, the
+            // black outlines stay.
+            if (was != clBlack)
+                ASSERT_EQ(now, was) << x << "," << y;
+            else
+                ASSERT_TRUE(now == clBlack || now == clRed) << x << "," << y;
+            outline += was == clBlack && now == clBlack;
+            red += now == clRed;
+        }
+    EXPECT_GT(outline, 100);
+    EXPECT_GT(red, 120 * 35 / 4);
+    EXPECT_EQ(Pixel(clear.get(), 0, 0), clRed);
 }
 
 } // namespace

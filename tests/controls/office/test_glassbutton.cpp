@@ -485,6 +485,31 @@ TEST_F(TRenderFixture, ForceTransparentDrawsOverlappingGlassButtonsUnderneath) {
     EXPECT_GT(Distance(plain, seeThrough), 30);
 }
 
+// The body is translucent: a red shape on the navy panel shows through where the button lies over it.
+TEST(AdvGlassButton, BodyShowsTheParentsGraphicChildren) {
+    TPanel panel(nullptr);
+    panel.SetBounds(0, 0, 200, 100);
+    panel.SetColor(0x800000);
+    panel.SetBevelOuter(bvNone);
+    auto* shape = new TShape(&panel);
+    shape->SetParent(&panel);
+    shape->SetBounds(0, 0, 70, 100);
+    shape->GetBrush()->SetColor(0x0000FF);
+    shape->GetPen()->SetColor(0x0000FF);
+    auto* button = new TAdvGlassButton(&panel);
+    button->SetParent(&panel);
+    button->SetBounds(20, 20, 100, 32); // half over the shape
+    button->Repaint();
+    auto red = [](TColor c) { return static_cast<int>(c & 0xFF); };
+    TCanvas* canvas = button->GetCanvas();
+    for (int y : {8, 16, 26}) {
+        const TColor overShape = canvas->GetPixel(25, y), overPanel = canvas->GetPixel(75, y);
+        EXPECT_GT(red(overShape), red(overPanel) + 60) << y;
+    }
+    EXPECT_EQ(canvas->GetPixel(0, 0), 0x0000FFu); // the corner outside the rounded body
+    EXPECT_EQ(canvas->GetPixel(99, 0), 0x800000u);
+}
+
 TEST(AdvGlassButton, ShineNeedsFourPixelsOfHeight) {
     struct TCase {
         const char* name;

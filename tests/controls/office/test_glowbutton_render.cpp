@@ -156,3 +156,23 @@ TEST(GlowRender, TransparentShowsItsParentOnlyWhileNotHot) {
     face = Face(*b);
     EXPECT_NE(face->GetCanvas()->GetPixel(50, 30), 0x00C000u);
 }
+
+TEST(GlowRender, TransparentShowsTheParentsGraphicChildren) {
+    TPanel panel(nullptr);
+    panel.SetBounds(0, 0, 200, 100);
+    panel.SetColor(0x00C000);
+    panel.SetBevelOuter(bvNone);
+    auto* shape = new TShape(&panel);
+    shape->SetParent(&panel);
+    shape->SetBounds(0, 0, 60, 100);
+    shape->GetBrush()->SetColor(0x0000FF);
+    shape->GetPen()->SetColor(0x0000FF);
+    auto* b = new TAdvGlowButton(&panel);
+    b->SetParent(&panel);
+    b->SetShowCaption(false);
+    b->SetBounds(10, 10, 100, 41);
+    b->SetTransparent(true);
+    auto face = Face(*b);
+    EXPECT_EQ(face->GetCanvas()->GetPixel(20, 30), 0x0000FFu); // parent x 30: the shape
+    EXPECT_EQ(face->GetCanvas()->GetPixel(80, 30), 0x00C000u); // parent x 90: the panel
+}
