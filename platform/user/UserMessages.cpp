@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <clocale>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -267,6 +268,9 @@ void InitializeUserInterface() {
         CommandLine(argc, argv);
         new QApplication(*argc, argv); // lives until the process ends
     }
+    // The toolkit applies the environment's locale to the C library; numbers in files keep the C
+    // notation (texts for the user follow FormatSettings, read from the locale on its own).
+    std::setlocale(LC_NUMERIC, "C");
     QApplication::setQuitOnLastWindowClosed(false);
     auto* dispatcher = new TDispatcher;
     QObject::connect(QCoreApplication::instance(), &QObject::destroyed, [] {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -179,7 +180,8 @@ private:
         t.Text = s_.substr(start, pos_ - start);
         if (isFloat) {
             t.Kind = TToken::tkFloat;
-            t.Float = std::strtod(t.Text.c_str(), nullptr);
+            // The text is [-]digits[.digits][e[+-]digits]: the C notation whatever the locale.
+            std::from_chars(t.Text.data(), t.Text.data() + t.Text.size(), t.Float);
         } else {
             errno = 0;
             t.Kind = TToken::tkInteger;
@@ -625,10 +627,15 @@ AnsiString QuoteString(const AnsiString& s) {
 
 AnsiString FloatText(double v) {
     if (!std::isfinite(v)) return "0";
+    // The C notation whatever the locale: 15 significant digits where they read back the same.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15G", v);
-    if (std::strtod(buf, nullptr) != v) std::snprintf(buf, sizeof buf, "%.17G", v);
-    AnsiString s = buf;
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+    double back = 0;
+    std::from_chars(buf, r.ptr, back);
+    if (back != v) r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 17);
+    AnsiString s(buf, r.ptr);
+    for (char& c : s)
+        if (c == 'e') c = 'E';
     if (s.find_first_of(".E") == AnsiString::npos) s += ".0";
     return s;
 }

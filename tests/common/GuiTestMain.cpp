@@ -1,5 +1,6 @@
 // Test entry for GUI tests: starts the application object (offscreen) before running the tests.
 #include "vcl/Forms.h"
+#include "vcl/SysUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,9 @@ int main(int argc, char** argv) {
     if (privateRuntime) setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     testing::InitGoogleTest(&argc, argv);
     Application->Initialize();
+    // Texts for the user follow the locale's separators; tests expect the C ones unless they set
+    // others, so the suite reads the same under any locale (numbers in files never follow it).
+    FormatSettings = TFormatSettings{};
     const int result = RUN_ALL_TESTS();
     if (privateRuntime) {
         std::error_code ec;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdio>
+
 namespace {
 std::vector<AnsiString> loadedLog;
 
@@ -248,6 +251,31 @@ TEST_F(FormReaderTest, WriteGivesTheSameTextBack) {
     TFrForm again(nullptr);
     ReadFormDescription(&again, written, "again.form");
     EXPECT_EQ(WriteFormDescription(&again), written);
+}
+
+// Descriptions keep the C notation when the C library runs under a decimal-comma locale (as the
+// toolkit leaves it when the environment asks for one).
+TEST_F(FormReaderTest, NumbersKeepTheirNotationUnderADecimalCommaLocale) {
+    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "de_DE.utf8"))
+        GTEST_SKIP() << "no decimal-comma locale on this machine";
+    const AnsiString text = "object F: TFrForm\n  object W: TFrWidget\n    Ratio = 2.25\n  end\nend\n";
+    TFrForm form(nullptr);
+    ReadFormDescription(&form, text, "comma.form");
+    auto* w = dynamic_cast<TFrWidget*>(form.FindComponent("W"));
+    const double ratio = w ? w->GetRatio() : 0;
+    const AnsiString written = WriteFormDescription(&form);
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    EXPECT_DOUBLE_EQ(ratio, 2.25);
+    EXPECT_EQ(written, text);
+}
+
+// The toolkit's start must not leave the C library's numbers in the environment's locale.
+TEST(ProcessLocale, NumbersOfTheCLibraryStayInTheCNotationAfterStart) {
+    EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%.1f", 1.5);
+    EXPECT_STREQ(buf, "1.5");
 }
 
 TEST_F(FormReaderTest, AcceptsOtherSpellingsOfValues) {
