@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 bool IsDigit(char c) {
@@ -105,26 +106,92 @@ double AdvEditText::PointToFloat(const AnsiString& s) {
     return v;
 }
 
-AnsiString AdvEditText::MixedCase(const AnsiString& s) {
-    static const AnsiString separators = " \"$()*,-./:[\\]";
-    auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
-    AnsiString r = s;
-    for (std::size_t i = 0; i < r.size(); ++i) {
-        if (i == 0 || separators.find(r[i - 1]) != AnsiString::npos)
-            r[i] = upper(r[i]);
-        else if (r[i] >= 'A' && r[i] <= 'Z')
-            r[i] = static_cast<char>(r[i] + 32);
-    }
-    if (r.size() > 2 && r.compare(0, 2, "Mc") == 0) r[2] = upper(r[2]);
-    if (r.size() > 3 && r.compare(0, 3, "Mac") == 0) r[3] = upper(r[3]);
-    for (std::size_t i = 3; i < r.size(); ++i)
-        if (r.compare(i - 3, 3, " Mc") == 0) r[i] = upper(r[i]);
-    const std::size_t n = r.size();
-    for (std::size_t i = n >= 2 ? n - 2 : 0; i < n; ++i) {
-        if ((i >= 2 && r.compare(i - 2, 2, " I") == 0) || (i >= 3 && r.compare(i - 3, 3, " II") == 0))
-            r[i] = upper(r[i]);
+namespace {
+// UTF-8 text split into its characters (a stray continuation byte stays with the character before).
+std::vector<AnsiString> Characters(const AnsiString& s) {
+    std::vector<AnsiString> r;
+    for (std::size_t i = 0; i < s.size();) {
+        std::size_t j = i + 1;
+        while (j < s.size() && !IsUtf8Lead(s[j]))
+            ++j;
+        r.push_back(s.substr(i, j - i));
+        i = j;
     }
     return r;
+}
+} // namespace
+
+AnsiString AdvEditText::MixedCase(const AnsiString& s) {
+    static const AnsiString separators = " \"$()*,-./:[\\]";
+    // Case mapping keeps one character per character, so the three splits line up.
+    const std::vector<AnsiString> chars = Characters(s), up = Characters(AnsiUpperCase(s)),
+                                  low = Characters(AnsiLowerCase(s));
+    if (up.size() != chars.size() || low.size() != chars.size()) return s;
+    const std::size_t n = chars.size();
+    std::vector<AnsiString> r(n);
+    auto is = [&](std::size_t i, const char* ascii) { return i < n && r[i] == ascii; };
+    for (std::size_t i = 0; i < n; ++i) {
+        const bool first =
+            i == 0 || (chars[i - 1].size() == 1 && separators.find(chars[i - 1][0]) != AnsiString::npos);
+        r[i] = first ? up[i] : low[i];
+    }
+    if (n > 2 && is(0, "M") && is(1, "c")) r[2] = up[2];
+    if (n > 3 && is(0, "M") && is(1, "a") && is(2, "c")) r[3] = up[3];
+    for (std::size_t i = 3; i < n; ++i)
+        if (is(i - 3, " ") && is(i - 2, "M") && is(i - 1, "c")) r[i] = up[i];
+    for (std::size_t i = n >= 2 ? n - 2 : 0; i < n; ++i) {
+        if ((i >= 2 && is(i - 2, " ") && is(i - 1, "I")) ||
+            (i >= 3 && is(i - 3, " ") && is(i - 2, "I") && is(i - 1, "I")))
+            r[i] = up[i];
+    }
+    AnsiString out;
+    out.reserve(s.size());
+    for (const AnsiString& c : r)
+        out += c;
+    return out;
+}
+
+AnsiString AdvEditText::Utf8(char32_t c) {
+    AnsiString r;
+    if (c < 0x80) {
+        r += static_cast<char>(c);
+    } else if (c < 0x800) {
+        r += static_cast<char>(0xC0 | (c >> 6));
+        r += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        r += static_cast<char>(0xE0 | (c >> 12));
+        r += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        r += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        r += static_cast<char>(0xF0 | ((c >> 18) & 0x07));
+        r += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        r += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        r += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return r;
+}
+
+char32_t AdvEditText::FirstCodePoint(const AnsiString& s) {
+    if (s.empty()) return 0;
+    const auto c = static_cast<unsigned char>(s[0]);
+    const std::size_t len = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    if (len == 1 || s.size() < len) return c;
+    char32_t cp = len == 2 ? c & 0x1Fu : len == 3 ? c & 0x0Fu : c & 0x07u;
+    for (std::size_t k = 1; k < len; ++k)
+        cp = (cp << 6) | (static_cast<unsigned char>(s[k]) & 0x3Fu);
+    return cp;
+}
+
+char32_t AdvEditText::CaseChar(char32_t c, bool upper) {
+    if (c == 0) return c;
+    const AnsiString m = upper ? AnsiUpperCase(Utf8(c)) : AnsiLowerCase(Utf8(c));
+    return FirstCodePoint(m);
+}
+
+bool AdvEditText::AllIn(const AnsiString& text, const AnsiString& set) {
+    for (const AnsiString& c : Characters(text))
+        if (set.find(c) == AnsiString::npos) return false;
+    return true;
 }
 
 int AdvEditText::Length(const AnsiString& s) {

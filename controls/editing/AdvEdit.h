@@ -63,8 +63,15 @@ double ToFloat(const AnsiString& s);
 std::int32_t HexToInt(const AnsiString& s);
 // Point as decimal separator whatever the locale; 0 for text that is no number.
 double PointToFloat(const AnsiString& s);
-// The mixed-case form ("mcdonald" -> "McDonald", "john smith" -> "John Smith").
+// The mixed-case form ("mcdonald" -> "McDonald", "john smith" -> "John Smith", "ÜBER" -> "Über").
 AnsiString MixedCase(const AnsiString& s);
+// The UTF-8 form of a code point, and the first code point of UTF-8 text.
+AnsiString Utf8(char32_t c);
+char32_t FirstCodePoint(const AnsiString& s);
+// A character upper- or lower-cased (Unicode, one character to one).
+char32_t CaseChar(char32_t c, bool upper);
+// Whether every character of text is one of the characters of set.
+bool AllIn(const AnsiString& text, const AnsiString& set);
 // Characters of UTF-8 text, and Copy counted in characters (1-based start).
 int Length(const AnsiString& s);
 AnsiString Copy(const AnsiString& s, int index, int count);

@@ -296,9 +296,7 @@ void TAdvEdit::CharMessage(TMessage& msg) {
     }
     case etUppercase:
     case etLowerCase:
-        if (ch < 0x80)
-            ch = static_cast<unsigned>(editType_ == etUppercase ? std::toupper(static_cast<int>(ch))
-                                                                : std::tolower(static_cast<int>(ch)));
+        if (ch >= 32) ch = static_cast<unsigned>(AdvEditText::CaseChar(ch, editType_ == etUppercase));
         passOn();
         passed = true;
         break;
@@ -342,7 +340,8 @@ void TAdvEdit::CharMessage(TMessage& msg) {
         passed = true;
         break;
     case etValidChars:
-        if (!(ch == 8 || (ch < 0x80 && validChars_.find(static_cast<char>(ch)) != AnsiString::npos)))
+        if (!(ch == 8 ||
+              (ch != 0 && ch <= 0x10FFFF && validChars_.find(AdvEditText::Utf8(ch)) != AnsiString::npos)))
             return drop();
         SetModified(true);
         passOn();
@@ -482,8 +481,7 @@ void TAdvEdit::PasteMessage() {
         taken = newValue;
         break;
     case etValidChars:
-        take = std::all_of(clip.begin(), clip.end(),
-                           [this](char c) { return validChars_.find(c) != AnsiString::npos; });
+        take = AdvEditText::AllIn(clip, validChars_);
         taken = newValue;
         break;
     case etRange:

@@ -203,9 +203,10 @@ void TLUEdit::CompleteFromFiles() {
         const std::size_t cut = text.find_last_of(":/");
         const AnsiString part = cut == AnsiString::npos ? text : text.substr(cut + 1);
         const AnsiString found = rec.Name;
-        if (found != "." && found.size() >= part.size() &&
-            AnsiUpperCase(found.substr(0, part.size())) == AnsiUpperCase(part)) {
-            const AnsiString rest = found.substr(part.size());
+        const AnsiString foldedPart = AnsiUpperCase(part);
+        if (found != "." && AnsiUpperCase(found).compare(0, foldedPart.size(), foldedPart) == 0) {
+            const AnsiString rest =
+                AdvEditText::Copy(found, AdvEditText::Length(part) + 1, AdvEditText::Length(found));
             WithFlag(completing_, [&] {
                 SetText(text + rest);
                 SetSelStart(AdvEditText::Length(text));

@@ -4,6 +4,7 @@
 // TPersistent / TComponent - 5 string lists - 6 streams and TList - 7 collections.
 #include "vcl/Classes.h"
 #include "vcl/Resources.h"
+#include "vcl/SysUtils.h"
 
 #include <algorithm>
 #include <cctype>
@@ -23,15 +24,21 @@ namespace {
 int CompareNoCase(const AnsiString& a, const AnsiString& b) {
     const std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
-        const int ca = std::tolower(static_cast<unsigned char>(a[i]));
-        const int cb = std::tolower(static_cast<unsigned char>(b[i]));
+        const auto ua = static_cast<unsigned char>(a[i]), ub = static_cast<unsigned char>(b[i]);
+        if (ua >= 0x80 || ub >= 0x80) {
+            // Beyond ASCII the rest is compared under Unicode case mapping.
+            const int c = AnsiLowerCase(a.substr(i)).compare(AnsiLowerCase(b.substr(i)));
+            return c < 0 ? -1 : c > 0 ? 1 : 0;
+        }
+        const int ca = std::tolower(ua);
+        const int cb = std::tolower(ub);
         if (ca != cb) return ca < cb ? -1 : 1;
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 bool Same(const AnsiString& a, const AnsiString& b) {
-    return a.size() == b.size() && CompareNoCase(a, b) == 0;
+    return CompareNoCase(a, b) == 0;
 }
 
 AnsiString Upper(AnsiString s) {

@@ -4,6 +4,7 @@
 #include "user/UserQt.h"
 #include "vcl/ControlsQt.h"
 #include "vcl/Forms.h"
+#include "vcl/SysUtils.h"
 
 #include "gdi/GdiQt.h"
 
@@ -17,6 +18,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <limits>
 
 int Vcl::CanvasDrawText(TCanvas* canvas, const AnsiString& text, TRect& rect, UINT flags) {
     canvas->TextWidth("X"); // selects the canvas font into the device context
@@ -576,12 +578,15 @@ VCL_REGISTER_CLASS(TCustomEdit) {}
 TCustomEdit::TCustomEdit(TComponent* owner) : TWinControl(owner) {
     color_ = clWindow;
     edit_ = new TLineEdit(this, widget_);
+    edit_->setMaxLength(std::numeric_limits<int>::max()); // MaxLength 0: no limit
     edit_->setAcceptDrops(false);
     edit_->setContextMenuPolicy(Qt::DefaultContextMenu);
     edit_->show();
     QObject::connect(edit_, &QLineEdit::textChanged, [this](const QString& t) {
         if (charCase_ != ecNormal) {
-            QString c = charCase_ == ecUpperCase ? t.toUpper() : t.toLower();
+            // One character to one character, so the caret stays where it was.
+            const AnsiString u = Vcl::FromQString(t);
+            QString c = Vcl::ToQString(charCase_ == ecUpperCase ? AnsiUpperCase(u) : AnsiLowerCase(u));
             if (c != t) {
                 int pos = edit_->cursorPosition();
                 edit_->setText(c);
@@ -612,7 +617,7 @@ void TCustomEdit::SetText(const AnsiString& s) {
     modified_ = false;
     if (s == text_) return;
     QString q = Vcl::ToQString(s);
-    if (maxLength_ > 0 && q.size() > maxLength_) q.truncate(maxLength_);
+    if (maxLength_ > 0 && q.size() > maxLength_) q.truncate(UnitIndex(q, maxLength_));
     // Change fires once, from the line edit's signal.
     settingText_ = true;
     edit_->setText(q);
@@ -622,7 +627,8 @@ void TCustomEdit::SetText(const AnsiString& s) {
 
 void TCustomEdit::SetMaxLength(int v) {
     maxLength_ = std::max(0, v);
-    edit_->setMaxLength(maxLength_ > 0 ? maxLength_ : 32767);
+    // 0 is no limit: the line edit's own default would cut at 32767 characters.
+    edit_->setMaxLength(maxLength_ > 0 ? maxLength_ : std::numeric_limits<int>::max());
 }
 
 void TCustomEdit::SetReadOnly(bool v) {

@@ -25,6 +25,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QChar>
+
 namespace {
 TFormatSettings LocaleFormatSettings() {
     TFormatSettings fs;
@@ -990,12 +992,70 @@ AnsiString LowerCase(const AnsiString& s) {
     return r;
 }
 
+namespace {
+// Unicode's simple case mapping, one code point to one code point, so texts keep their length in
+// characters (German sharp s stays as it is in upper case). Bytes that are no valid UTF-8 are kept.
+AnsiString MapCase(const AnsiString& s, bool upper) {
+    AnsiString r;
+    r.reserve(s.size());
+    const std::size_t n = s.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            r += upper ? ((c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : static_cast<char>(c))
+                       : ((c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : static_cast<char>(c));
+            ++i;
+            continue;
+        }
+        const std::size_t len = c >= 0xC2 && c <= 0xDF   ? 2
+                                : c >= 0xE0 && c <= 0xEF ? 3
+                                : c >= 0xF0 && c <= 0xF4 ? 4
+                                                         : 0;
+        char32_t cp = len == 2 ? c & 0x1Fu : len == 3 ? c & 0x0Fu : c & 0x07u;
+        bool valid = len != 0 && i + len <= n;
+        for (std::size_t k = 1; valid && k < len; ++k) {
+            const auto b = static_cast<unsigned char>(s[i + k]);
+            if ((b & 0xC0) != 0x80) valid = false;
+            cp = (cp << 6) | (b & 0x3Fu);
+        }
+        // Overlong forms, surrogates and values above U+10FFFF are no characters.
+        if (valid && ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+                      (cp >= 0xD800 && cp <= 0xDFFF)))
+            valid = false;
+        if (!valid) {
+            r += s[i];
+            ++i;
+            continue;
+        }
+        const char32_t m = upper ? QChar::toUpper(cp) : QChar::toLower(cp);
+        if (m < 0x80) {
+            r += static_cast<char>(m);
+        } else if (m < 0x800) {
+            r += static_cast<char>(0xC0 | (m >> 6));
+            r += static_cast<char>(0x80 | (m & 0x3F));
+        } else if (m < 0x10000) {
+            r += static_cast<char>(0xE0 | (m >> 12));
+            r += static_cast<char>(0x80 | ((m >> 6) & 0x3F));
+            r += static_cast<char>(0x80 | (m & 0x3F));
+        } else {
+            r += static_cast<char>(0xF0 | (m >> 18));
+            r += static_cast<char>(0x80 | ((m >> 12) & 0x3F));
+            r += static_cast<char>(0x80 | ((m >> 6) & 0x3F));
+            r += static_cast<char>(0x80 | (m & 0x3F));
+        }
+        i += len;
+    }
+    return r;
+}
+} // namespace
+
 AnsiString AnsiUpperCase(const AnsiString& s) {
-    return UpperCase(s);
+    return MapCase(s, true);
 }
 
 AnsiString AnsiLowerCase(const AnsiString& s) {
-    return LowerCase(s);
+    return MapCase(s, false);
 }
 
 int CompareStr(const AnsiString& a, const AnsiString& b) {
@@ -1012,7 +1072,7 @@ bool SameText(const AnsiString& a, const AnsiString& b) {
 }
 
 bool AnsiSameText(const AnsiString& a, const AnsiString& b) {
-    return SameText(a, b);
+    return AnsiUpperCase(a) == AnsiUpperCase(b);
 }
 
 int Pos(const AnsiString& sub, const AnsiString& s) {

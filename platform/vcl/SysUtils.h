@@ -124,11 +124,13 @@ AnsiString TrimLeft(const AnsiString& s);
 AnsiString TrimRight(const AnsiString& s);
 AnsiString UpperCase(const AnsiString& s);
 AnsiString LowerCase(const AnsiString& s);
+// Unicode case mapping of UTF-8 text, one character to one character (the count of characters holds).
 AnsiString AnsiUpperCase(const AnsiString& s);
 AnsiString AnsiLowerCase(const AnsiString& s);
 int CompareStr(const AnsiString& a, const AnsiString& b);
 int CompareText(const AnsiString& a, const AnsiString& b);
 bool SameText(const AnsiString& a, const AnsiString& b);
+// Equal under Unicode case mapping.
 bool AnsiSameText(const AnsiString& a, const AnsiString& b);
 // 1-based position of sub in s, 0 when absent.
 int Pos(const AnsiString& sub, const AnsiString& s);
