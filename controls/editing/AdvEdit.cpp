@@ -669,7 +669,10 @@ void TAdvEdit::DoEnter() {
     if (focusLabel_) UpdateLabel();
     if (focusWidthInc_ > 0) {
         alignChanging_ = true;
-        SetWidth(GetWidth() + focusWidthInc_);
+        const int before = GetWidth();
+        SetWidth(before + focusWidthInc_);
+        // What the bounds allowed is what comes off again.
+        focusWidthAdded_ = GetWidth() - before;
         alignChanging_ = false;
     }
     savedAlign_ = editAlign_;
@@ -702,7 +705,8 @@ void TAdvEdit::DoExit() {
     TCustomEdit::DoExit();
     if (IsLoading() || alignChanging_) return;
     if (focusBorder_) Invalidate();
-    if (focusWidthInc_ > 0) SetWidth(GetWidth() - focusWidthInc_);
+    if (focusWidthAdded_ != 0) SetWidth(GetWidth() - focusWidthAdded_);
+    focusWidthAdded_ = 0;
     if (focusAlign_ != eaDefault) ApplyAlignment(savedAlign_);
     if (!emptyText_.empty() && GetText().empty()) Invalidate();
     if (lookup_->GetEnabled() && lookup_->GetHistory()) {

@@ -7,6 +7,7 @@
 #include "vcl/StdCtrls.h"
 #include "vcl/SysUtils.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -93,7 +94,7 @@ public:
     int GetNumChars() const { return numChars_; }
     void SetNumChars(int v) { numChars_ = v; }
     int GetDisplayCount() const { return displayCount_; }
-    void SetDisplayCount(int v) { displayCount_ = v; }
+    void SetDisplayCount(int v) { displayCount_ = std::clamp(v, 0, CoordinateLimit / 16); }
     TColor GetColor() const { return color_; }
     void SetColor(TColor v) { color_ = v; }
     bool GetCaseSensitive() const { return caseSensitive_; }
@@ -253,7 +254,7 @@ public:
     TColor GetFocusFontColor() const { return focusFontColor_; }
     void SetFocusFontColor(TColor v) { focusFontColor_ = v; }
     int GetFocusWidthInc() const { return focusWidthInc_; }
-    void SetFocusWidthInc(int v) { focusWidthInc_ = v; }
+    void SetFocusWidthInc(int v) { focusWidthInc_ = std::clamp(v, -CoordinateLimit, CoordinateLimit); }
     bool GetAutoFocus() const { return autoFocus_; }
     void SetAutoFocus(bool v) { autoFocus_ = v; }
     AnsiString GetVersion() const;
@@ -425,6 +426,7 @@ protected:
     TColor focusColor_ = clNone;
     TColor focusFontColor_ = clWindowText;
     int focusWidthInc_ = 0;
+    int focusWidthAdded_ = 0; // pixels the focus added to the width
     bool returnIsTab_ = false;
     short lengthLimit_ = 0;
     bool tabOnFullLength_ = false;

@@ -8,38 +8,58 @@ using AdvEditText::Length;
 
 TPoint AdvEditLabelOrigin(TLabelPosition position, const TRect& edit, int labelWidth, int labelHeight,
                           int textWidth, int margin) {
-    const int l = edit.Left, t = edit.Top, w = edit.Width(), h = edit.Height();
-    const int middle = t + (h - labelHeight) / 2;
-    const int bottom = t + h - labelHeight;
+    // Sums of extreme coordinates stay exact in 64 bits; the result is cut to the platform's range.
+    const long long l = edit.Left, t = edit.Top, w = static_cast<long long>(edit.Right) - edit.Left,
+                    h = static_cast<long long>(edit.Bottom) - edit.Top, lw = labelWidth, lh = labelHeight,
+                    tw = textWidth, m = margin;
+    const long long middle = t + (h - lh) / 2;
+    const long long bottom = t + h - lh;
+    long long x = l, y = t;
     switch (position) {
     case lpLeftTop:
-        return TPoint(l - textWidth - margin, t);
+        x = l - tw - m, y = t;
+        break;
     case lpLeftCenter:
-        return TPoint(l - textWidth - margin, middle);
+        x = l - tw - m, y = middle;
+        break;
     case lpLeftBottom:
-        return TPoint(l - textWidth - margin, bottom);
+        x = l - tw - m, y = bottom;
+        break;
     case lpTopLeft:
-        return TPoint(l, t - labelHeight - margin);
+        x = l, y = t - lh - m;
+        break;
     case lpBottomLeft:
-        return TPoint(l, t + h + margin);
+        x = l, y = t + h + m;
+        break;
+    // The label's right edge ends the margin left of the edit.
     case lpLeftTopLeft:
-        return TPoint(l - margin, t);
+        x = l - lw - m, y = t;
+        break;
     case lpLeftCenterLeft:
-        return TPoint(l - margin, middle);
+        x = l - lw - m, y = middle;
+        break;
     case lpLeftBottomLeft:
-        return TPoint(l - margin, bottom);
+        x = l - lw - m, y = bottom;
+        break;
     case lpTopCenter:
-        return TPoint(l + (w - labelWidth) / 2, t - labelHeight - margin);
+        x = l + (w - lw) / 2, y = t - lh - m;
+        break;
     case lpBottomCenter:
-        return TPoint(l + (w - labelWidth) / 2, t + h + margin);
+        x = l + (w - lw) / 2, y = t + h + m;
+        break;
     case lpRightTop:
-        return TPoint(l + w + margin, t);
+        x = l + w + m, y = t;
+        break;
     case lpRightCenter:
-        return TPoint(l + w + margin, middle);
+        x = l + w + m, y = middle;
+        break;
     case lpRighBottom:
-        return TPoint(l + w + margin, bottom);
+        x = l + w + m, y = bottom;
+        break;
     }
-    return TPoint(l, t);
+    const long long limit = CoordinateLimit;
+    return TPoint(static_cast<int>(std::clamp(x, -limit, limit)),
+                  static_cast<int>(std::clamp(y, -limit, limit)));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -119,12 +139,17 @@ void TAdvEdit::SetEmptyText(const AnsiString& v) {
     Invalidate();
 }
 
+// Character positions: no text has more characters than a coordinate can count.
 void TAdvEdit::SetErrorMarkerPos(int v) {
+    v = std::clamp(v, 0, CoordinateLimit);
+    if (v == errorMarkerPos_) return;
     errorMarkerPos_ = v;
     Invalidate();
 }
 
 void TAdvEdit::SetErrorMarkerLen(int v) {
+    v = std::clamp(v, 0, CoordinateLimit);
+    if (v == errorMarkerLen_) return;
     errorMarkerLen_ = v;
     Invalidate();
 }
@@ -163,6 +188,11 @@ void TAdvEdit::SetParent(TWinControl* parent) {
 }
 
 void TAdvEdit::SetBounds(int left, int top, int width, int height) {
+    // The label sits beside the edit and the focus widens it: both add to these.
+    left = std::clamp(left, -CoordinateLimit, CoordinateLimit);
+    top = std::clamp(top, -CoordinateLimit, CoordinateLimit);
+    width = std::clamp(width, 0, CoordinateLimit);
+    height = std::clamp(height, 0, CoordinateLimit);
     if (IsLoading() && height != GetHeight()) loadedHeight_ = height;
     TCustomEdit::SetBounds(left, top, width, height);
     ApplyTextRect();
@@ -208,8 +238,10 @@ void TAdvEdit::PaintOverlay(TCanvas* canvas) {
         auto xAt = [&](int index) {
             return index > length ? PosFromChar(length).x + 4 : PosFromChar(index).x;
         };
-        const int x0 = xAt(pl + errorMarkerPos_);
-        const int x1 = xAt(pl + errorMarkerPos_ + errorMarkerLen_);
+        // Only the part over the control is drawn, however long the text (whole zigzags skipped).
+        int x0 = xAt(pl + errorMarkerPos_);
+        if (x0 < -6) x0 += (-6 - x0) / 6 * 6;
+        const int x1 = std::min(xAt(pl + errorMarkerPos_ + errorMarkerLen_), w + 6);
         const int y = PosFromChar(0).y + canvas->TextHeight("gh") - 1 + 3;
         std::vector<TPoint> zigzag;
         bool up = false;
@@ -315,7 +347,7 @@ void TAdvEdit::SetLabelPosition(TLabelPosition v) {
 }
 
 void TAdvEdit::SetLabelMargin(int v) {
-    labelMargin_ = v;
+    labelMargin_ = std::clamp(v, -CoordinateLimit, CoordinateLimit);
     UpdateLabel();
 }
 

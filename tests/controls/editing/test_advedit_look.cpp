@@ -21,7 +21,8 @@ struct TLabelCase {
     int Left, Top;
 };
 
-// Edit at (100, 50), 100 x 21; label 40 wide; margin 4.
+// Edit at (100, 50), 100 x 21; label 40 wide; margin 4. Every left position ends the label 4
+// pixels left of the edit, so it never covers the edit's text.
 const TLabelCase LabelCases[] = {
     {"LeftTop", lpLeftTop, 13, 56, 50},
     {"LeftCenter", lpLeftCenter, 13, 56, 54},
@@ -29,9 +30,9 @@ const TLabelCase LabelCases[] = {
     {"LeftBottom", lpLeftBottom, 13, 56, 58},
     {"TopLeft", lpTopLeft, 13, 100, 33},
     {"BottomLeft", lpBottomLeft, 13, 100, 75},
-    {"LeftTopLeft", lpLeftTopLeft, 13, 96, 50},
-    {"LeftCenterLeft", lpLeftCenterLeft, 13, 96, 54},
-    {"LeftBottomLeft", lpLeftBottomLeft, 13, 96, 58},
+    {"LeftTopLeft", lpLeftTopLeft, 13, 56, 50},
+    {"LeftCenterLeft", lpLeftCenterLeft, 13, 56, 54},
+    {"LeftBottomLeft", lpLeftBottomLeft, 13, 56, 58},
     {"TopCenter", lpTopCenter, 13, 130, 33},
     {"BottomCenter", lpBottomCenter, 13, 130, 75},
     {"RightTop", lpRightTop, 13, 204, 50},
