@@ -77,21 +77,67 @@ double AdvEditText::ToFloat(const AnsiString& s) {
     return TryStrToFloat(t, v) ? v : 0;
 }
 
-std::int32_t AdvEditText::HexToInt(const AnsiString& s) {
-    std::uint32_t sum = 0, weight = 1;
-    for (std::size_t i = s.size(); i-- > 0;) {
+std::int64_t AdvEditText::HexToInt(const AnsiString& s) {
+    // 64 bits in two's complement, the width values are written with; a leading minus negates.
+    const std::size_t first = !s.empty() && s[0] == '-' ? 1 : 0;
+    std::uint64_t sum = 0, weight = 1;
+    for (std::size_t i = s.size(); i-- > first;) {
         const char c = s[i];
-        std::uint32_t d = 0;
+        std::uint64_t d = 0;
         if (IsDigit(c))
-            d = static_cast<std::uint32_t>(c - '0');
+            d = static_cast<std::uint64_t>(c - '0');
         else if (c >= 'A' && c <= 'F')
-            d = static_cast<std::uint32_t>(c - 'A' + 10);
+            d = static_cast<std::uint64_t>(c - 'A' + 10);
         else if (c >= 'a' && c <= 'f')
-            d = static_cast<std::uint32_t>(c - 'a' + 10);
+            d = static_cast<std::uint64_t>(c - 'a' + 10);
         sum += d * weight;
         weight *= 16;
     }
-    return static_cast<std::int32_t>(sum);
+    return static_cast<std::int64_t>(first ? 0 - sum : sum);
+}
+
+AnsiString AdvEditText::WithoutExponent(const AnsiString& s) {
+    const std::size_t e = s.find_first_of("eE");
+    if (e == AnsiString::npos) return s;
+    const char ds = DS();
+    AnsiString mantissa = s.substr(0, e);
+    AnsiString sign;
+    if (!mantissa.empty() && mantissa[0] == '-') {
+        sign = "-";
+        mantissa.erase(0, 1);
+    }
+    int exponent = 0;
+    const char* from = s.data() + e + 1;
+    if (from < s.data() + s.size() && *from == '+') ++from;
+    if (std::from_chars(from, s.data() + s.size(), exponent).ec != std::errc()) return s;
+    const std::size_t point = mantissa.find(ds);
+    AnsiString digits = mantissa;
+    long long at = static_cast<long long>(mantissa.size());
+    if (point != AnsiString::npos) {
+        digits.erase(point, 1);
+        at = static_cast<long long>(point);
+    }
+    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), IsDigit)) return s;
+    // A double's exponent stays within a few hundred; anything else is no number to spell out.
+    if (exponent < -400 || exponent > 400) return s;
+    at += exponent;
+    AnsiString r;
+    if (at <= 0)
+        r = AnsiString("0") + ds + AnsiString(static_cast<std::size_t>(-at), '0') + digits;
+    else if (at >= static_cast<long long>(digits.size()))
+        r = digits + AnsiString(static_cast<std::size_t>(at) - digits.size(), '0');
+    else
+        r = digits.substr(0, static_cast<std::size_t>(at)) + ds + digits.substr(static_cast<std::size_t>(at));
+    const std::size_t p = r.find(ds);
+    if (p != AnsiString::npos) {
+        while (r.size() > p + 1 && r.back() == '0')
+            r.pop_back();
+        if (r.back() == ds) r.pop_back();
+    }
+    std::size_t lead = 0;
+    while (lead + 1 < r.size() && r[lead] == '0' && r[lead + 1] != ds)
+        ++lead;
+    return sign + r.substr(lead);
 }
 
 double AdvEditText::PointToFloat(const AnsiString& s) {
@@ -392,7 +438,7 @@ void TAdvEdit::SetText(const AnsiString& value) {
     const bool numeric = IsNumericType() || editType_ == etHex;
     if (v.empty() && numeric && !allowNumericNullValue_) v = "0";
     if (precisionDisplay_ == pdShortest && (editType_ == etFloat || editType_ == etMoney)) {
-        v = Format("%g", {AdvEditText::ToFloat(v)});
+        v = AdvEditText::WithoutExponent(Format("%g", {AdvEditText::ToFloat(v)}));
     } else if (precision_ >= 1 && !v.empty()) {
         if (editType_ == etMoney)
             v = Format(Decimals(precision_, 'n'), {AdvEditText::ToFloat(v)});
@@ -428,15 +474,22 @@ double TAdvEdit::GetFloatValue() const {
 }
 
 void TAdvEdit::SetFloatValue(double v) {
+    // Number edits show no exponent (their keys cannot type one) and no infinity.
+    if (std::isnan(v)) v = 0;
+    if (std::isinf(v)) v = v > 0 ? std::numeric_limits<double>::max() : -std::numeric_limits<double>::max();
     switch (editType_) {
     case etString:
+        SetText(precision_ < 0 ? Format("%g", {v}) : Format(Decimals(precision_, 'f'), {v}));
+        break;
     case etFloat:
     case etMoney:
-        SetText(precision_ < 0 ? Format("%g", {v}) : Format(Decimals(precision_, 'f'), {v}));
+        SetText(precision_ < 0 ? AdvEditText::WithoutExponent(Format("%g", {v}))
+                               : Format(Decimals(precision_, 'f'), {v}));
         if (editType_ == etMoney) ApplyThousandSeparators();
         break;
     case etNumeric:
-        SetText(precision_ < 0 ? Format("%g", {v}) : Format(Decimals(precision_, 'n'), {v}));
+        SetText(precision_ < 0 ? AdvEditText::WithoutExponent(Format("%g", {v}))
+                               : Format(Decimals(precision_, 'n'), {v}));
         break;
     case etHex:
         SetText(IntToHex(SaturatedTrunc(v), 0));
@@ -465,28 +518,54 @@ void TAdvEdit::SetIntValue(int v) {
 }
 
 void TAdvEdit::ApplyThousandSeparators() {
-    const int caret = GetSelStart();
-    const int before = AdvEditText::Length(GetWindowText());
-    AnsiString s = GetText();
-    if (s.empty()) return;
+    Regroup(autoThousandSeparator_);
+}
+
+void TAdvEdit::Regroup(bool group) {
+    const AnsiString s0 = GetText();
+    if (s0.empty()) return;
+    const char ts = TS(), ds = DS();
+    const int pl = AdvEditText::Length(prefix_);
+    // The caret keeps its place among the characters that are not thousand separators.
+    const int caretInValue = std::clamp(GetSelStart() - pl, 0, AdvEditText::Length(s0));
+    const AnsiString beforeCaret = AdvEditText::Copy(s0, 1, caretInValue);
+    const auto kept = std::count_if(beforeCaret.begin(), beforeCaret.end(),
+                                    [ts](char c) { return c != ts && IsUtf8Lead(c); });
+    AnsiString s = s0;
     AnsiString sign;
     if (s[0] == '-') {
         sign = "-";
         s.erase(0, 1);
     }
-    const std::size_t ds = s.find(DS());
-    const AnsiString fraction = ds == AnsiString::npos ? AnsiString() : s.substr(ds);
-    const double whole = static_cast<double>(SaturatedTrunc(std::fabs(GetFloatValue())));
-    AnsiString integer = Format(autoThousandSeparator_ ? "%n" : "%f", {whole});
-    const std::size_t cut = integer.find(DS());
-    if (cut != AnsiString::npos) integer.erase(cut);
-    const AnsiString text = prefix_ + sign + integer + fraction + suffix_;
+    const std::size_t at = s.find(ds);
+    const AnsiString fraction = at == AnsiString::npos ? AnsiString() : s.substr(at);
+    // The integer part from its own digits, so any number of them stays exact.
+    AnsiString digits;
+    for (char c : s.substr(0, at))
+        if (IsDigit(c)) digits += c;
+    const std::size_t zeros = std::min(digits.find_first_not_of('0'), digits.size());
+    digits.erase(0, zeros);
+    if (digits.empty()) digits = "0";
+    AnsiString integer;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (group && ts != 0 && i > 0 && (digits.size() - i) % 3 == 0) integer += ts;
+        integer += digits[i];
+    }
+    const AnsiString value = sign + integer + fraction;
+    const AnsiString text = prefix_ + value + suffix_;
     if (text != GetWindowText()) {
         wholeReplace_ = true;
         SetWindowText(text);
         wholeReplace_ = false;
     }
-    SetSelStart(std::max(0, caret + AdvEditText::Length(text) - before));
+    int caret = 0;
+    std::ptrdiff_t n = 0;
+    for (std::size_t i = 0; i < value.size() && n < kept; ++i) {
+        if (!IsUtf8Lead(value[i])) continue;
+        ++caret;
+        if (value[i] != ts) ++n;
+    }
+    SetSelStart(pl + caret);
     SetSelLength(0);
 }
 

@@ -60,8 +60,11 @@ namespace AdvEditText {
 TAdvTextKind Kind(const AnsiString& s);
 // Thousand separators removed, then the locale's float conversion; 0 for text that is no number.
 double ToFloat(const AnsiString& s);
-// Digits from the end with weights 1, 16, 256 ...; other characters count 0; wraps at 32 bits.
-std::int32_t HexToInt(const AnsiString& s);
+// Digits from the end with weights 1, 16, 256 ...; other characters count 0; 64 bits in two's
+// complement (as values are written); a leading minus negates.
+std::int64_t HexToInt(const AnsiString& s);
+// A number in exponent form ("9.6e+24", "1e-07") spelled out in digits with the decimal separator.
+AnsiString WithoutExponent(const AnsiString& s);
 // Point as decimal separator whatever the locale; 0 for text that is no number.
 double PointToFloat(const AnsiString& s);
 // The mixed-case form ("mcdonald" -> "McDonald", "john smith" -> "John Smith", "ÜBER" -> "Über").
@@ -383,6 +386,10 @@ protected:
     int IntegerLength(const AnsiString& value) const;
     // Whether a separator typed at the value position passes the spacing rule.
     bool SpacingAllows(const AnsiString& value, int valuePos) const;
+    // The selection cut to the value between prefix and suffix.
+    void KeepSelectionInValue();
+    // After characters were deleted: money regroups, separators stay in place, mixed case re-mixes.
+    void AfterDeletion();
     // The sign of the value switched, the caret moving with the text.
     void ToggleSign();
     // Called after accepted input and pastes; the lookup list follows the text.
@@ -399,6 +406,8 @@ protected:
     void SetErrorState(bool on);
     // Thousand separators put back into the integer part (etMoney after typing and value writes).
     void ApplyThousandSeparators();
+    // The integer part rewritten from its digits, grouped or not; the caret keeps its digit.
+    void Regroup(bool group);
     // The value selected (focus entry, Escape, money paste).
     void SelectValue();
     void ApplyAlignment(TEditAlign a);

@@ -31,7 +31,65 @@ AnsiString Without(const AnsiString& value, int pos, int count) {
     if (pos < 0 || count <= 0) return value;
     return AdvEditText::Copy(value, 1, pos) + AdvEditText::Copy(value, pos + count + 1, Length(value));
 }
+// Whether a pasted value is a number the typed edits can hold: a sign only in front (and only when
+// signed), a decimal separator only when decimals are allowed, thousand separators only in the
+// integer part and never first.
+bool NumberShape(const AnsiString& v, bool sign, bool decimals) {
+    const char ds = DS(), ts = TS();
+    std::size_t i = 0;
+    if (i < v.size() && v[i] == '-') {
+        if (!sign) return false;
+        ++i;
+    }
+    if (i < v.size() && v[i] == ts) return false;
+    bool fraction = false;
+    for (; i < v.size(); ++i) {
+        const char c = v[i];
+        if (c == ds) {
+            if (fraction || !decimals) return false;
+            fraction = true;
+        } else if (c == ts) {
+            if (fraction) return false;
+        } else if (!IsDigit(static_cast<unsigned char>(c))) {
+            return false;
+        }
+    }
+    const TAdvTextKind kind = AdvEditText::Kind(v);
+    return v.empty() || kind == tkInteger || kind == tkFloat;
+}
+
+int HexDigits(const AnsiString& v) {
+    return static_cast<int>(std::count_if(v.begin(), v.end(), [](char c) { return c != '-'; }));
+}
 } // namespace
+
+void TAdvEdit::KeepSelectionInValue() {
+    if (prefix_.empty() && suffix_.empty()) return;
+    const int pl = Length(prefix_);
+    const int end = pl + Length(GetText());
+    const int start = GetSelStart(), stop = start + GetSelLength();
+    const int s = std::clamp(start, pl, end), e = std::clamp(stop, pl, end);
+    if (s == start && e == stop) return;
+    SetSelStart(s);
+    SetSelLength(e - s);
+}
+
+void TAdvEdit::AfterDeletion() {
+    const AnsiString v = GetText();
+    if (v.empty()) return;
+    if (editType_ == etMoney)
+        ApplyThousandSeparators();
+    else if ((editType_ == etNumeric || editType_ == etFloat) && v.find(TS()) != AnsiString::npos)
+        Regroup(true);
+    else if (editType_ == etMixedCase) {
+        const AnsiString mixed = AdvEditText::MixedCase(v);
+        if (mixed != v) {
+            const int at = GetSelStart();
+            SetWindowText(prefix_ + mixed + suffix_);
+            SetSelStart(at);
+        }
+    }
+}
 
 void TAdvEdit::PostKeyDown(WORD key) {
     PostMessage(GetHandle(), WM_KEYDOWN, key, 0);
@@ -103,6 +161,7 @@ void TAdvEdit::WndProc(TMessage& msg) {
         break;
     }
     case WM_CUT: {
+        KeepSelectionInValue();
         cutting_ = true;
         bool allow = true;
         if (OnClipboardCut)
@@ -111,6 +170,7 @@ void TAdvEdit::WndProc(TMessage& msg) {
                            allow);
         if (allow) TCustomEdit::WndProc(msg);
         cutting_ = false;
+        if (allow) AfterDeletion();
         return;
     }
     case CM_WANTSPECIALKEY:
@@ -190,6 +250,8 @@ void TAdvEdit::CharMessage(TMessage& msg) {
     if (ch == 27 && !canUndo_) return passOn();
     if (ctrl && (ch == 3 || ch == 22 || ch == 24)) return passOn();
     if (excelStyleDecimalSeparator_ && (ch == '.' || ch == ',') && (msg.LParam & (1 << 22))) ch = DS();
+    // Typing never reaches into the prefix or the suffix.
+    KeepSelectionInValue();
 
     const int caret = GetSelStart();
     const int selLength = GetSelLength();
@@ -210,10 +272,15 @@ void TAdvEdit::CharMessage(TMessage& msg) {
         if (after != value) SetModified(true);
         passOn();
         if (GetText().empty() && !after.empty()) Change();
+        AfterDeletion();
         return;
     }
     if (ch == 10 && ctrl) return drop();
     if (ch == '-' && IsNumericType() && !signed_) return drop();
+    // Nothing goes in front of a sign.
+    if ((IsNumericType() || editType_ == etHex) && ch >= 32 && ch != '-' && valuePos == 0 && selLength == 0 &&
+        !value.empty() && value[0] == '-')
+        return drop();
 
     const char ds = DS(), ts = TS();
     const unsigned uds = static_cast<unsigned char>(ds), uts = static_cast<unsigned char>(ts);
@@ -260,12 +327,25 @@ void TAdvEdit::CharMessage(TMessage& msg) {
         const int vSel = GetSelLength();
         const AnsiString selected = AdvEditText::Copy(v, vPos + 1, vSel);
         const std::size_t dsAt = v.find(ds);
+        const AnsiString rest = AdvEditText::Copy(v, vPos + vSel + 1, Length(v));
         if (ch == uds) {
             const bool holds = dsAt != AnsiString::npos && selected.find(ds) == AnsiString::npos;
             if (holds || precision_ == 0) {
                 if (precision_ > 0 && dsAt != AnsiString::npos) SetSelStart(pl + static_cast<int>(dsAt) + 1);
                 return drop();
             }
+            // The digits after it become the fraction: no separators, no more than Precision.
+            const auto fractionDigits = std::count_if(
+                rest.begin(), rest.end(), [](char c) { return IsDigit(static_cast<unsigned char>(c)); });
+            if (rest.find(ts) != AnsiString::npos || (precision_ > 0 && fractionDigits > precision_))
+                return drop();
+        }
+        if (ch == uts) {
+            // Thousand separators belong to the integer part and never stand first.
+            const bool inFraction = dsAt != AnsiString::npos && selected.find(ds) == AnsiString::npos &&
+                                    vPos > static_cast<int>(dsAt);
+            const bool first = vPos == 0 || (vPos == 1 && v[0] == '-');
+            if (inFraction || first) return drop();
         }
         if (ch == ',' && ch != uts && v.find(',') != AnsiString::npos &&
             selected.find(',') == AnsiString::npos)
@@ -285,7 +365,8 @@ void TAdvEdit::CharMessage(TMessage& msg) {
             SetModified(true);
             return drop();
         }
-        if (ch == '-' && vSel == 0) {
+        // A minus replaces a selection only at the start; anywhere else it toggles the sign.
+        if (ch == '-' && (vSel == 0 || vPos > 0)) {
             ToggleSign();
             return drop();
         }
@@ -325,14 +406,19 @@ void TAdvEdit::CharMessage(TMessage& msg) {
         passed = true;
         break;
     }
-    case etHex:
+    case etHex: {
         if (!(ch == 8 || ch == 9 || ch == 13 || ch == '-' || IsDigit(ch) || (ch >= 'A' && ch <= 'F') ||
               (ch >= 'a' && ch <= 'f')))
             return drop();
+        // A sign only in front; no more digits than a 64-bit value holds.
+        const AnsiString kept = Without(value, valuePos, selLength);
+        if (ch == '-' && (valuePos != 0 || kept.find('-') != AnsiString::npos)) return drop();
+        if (ch != '-' && ch >= 32 && HexDigits(kept) >= 16) return drop();
         SetModified(true);
         passOn();
         passed = true;
         break;
+    }
     case etAlphaNumeric:
         if (!(ch == 8 || ch == 9 || ch == 13 || IsAlphaNumeric(ch))) return drop();
         SetModified(true);
@@ -349,6 +435,7 @@ void TAdvEdit::CharMessage(TMessage& msg) {
         break;
     }
     if (!passed) return;
+    KeepSelectionInValue();
     if (tabOnFullLength_ && lengthLimit_ > 0) {
         const AnsiString now = GetText();
         if (IntegerLength(now) >= lengthLimit_ && GetSelLength() == 0 && GetSelStart() - pl == lengthLimit_)
@@ -422,14 +509,19 @@ void TAdvEdit::KeyDownMessage(TMessage& msg) {
         if (lengthLimit_ > 0 && IntegerLength(after) > lengthLimit_) return consume();
         SetModified(true);
     }
+    if (key == VK_DELETE && msg.WParam != 0) KeepSelectionInValue();
     TCustomEdit::WndProc(msg);
-    if (key == VK_DELETE && editType_ == etMoney) ApplyThousandSeparators();
+    if (key == VK_DELETE && msg.WParam != 0) AfterDeletion();
     if (GetSelStart() < pl && GetSelLength() == 0) SetSelStart(pl);
 }
 
 void TAdvEdit::PasteMessage() {
-    const AnsiString clip = GetClipboardText();
+    AnsiString clip = GetClipboardText();
+    // One line, as the edit shows one.
+    const std::size_t br = clip.find_first_of("\r\n");
+    if (br != AnsiString::npos) clip.erase(br);
     if (GetReadOnly() || clip.empty()) return;
+    KeepSelectionInValue();
     const int pl = Length(prefix_);
     const AnsiString value = GetText();
     const int pos = std::clamp(GetSelStart() - pl, 0, Length(value));
@@ -452,14 +544,16 @@ void TAdvEdit::PasteMessage() {
         taken = newValue;
         break;
     case etNumeric:
-        take = AdvEditText::Kind(newValue) == tkInteger && (signed_ || !hasMinus);
+        take = AdvEditText::Kind(newValue) == tkInteger && (signed_ || !hasMinus) &&
+               newValue.find(TS()) == AnsiString::npos && NumberShape(newValue, signed_, false);
         taken = newValue;
         break;
     case etFloat:
     case etMoney: {
         const TAdvTextKind kind = AdvEditText::Kind(newValue);
         take = (kind == tkInteger || kind == tkFloat) &&
-               !(precision_ == 0 && clip.find(DS()) != AnsiString::npos) && (signed_ || !hasMinus);
+               !(precision_ == 0 && clip.find(DS()) != AnsiString::npos) && (signed_ || !hasMinus) &&
+               NumberShape(newValue, signed_, true);
         taken = newValue;
         break;
     }
@@ -500,6 +594,8 @@ void TAdvEdit::PasteMessage() {
     } else {
         SetSelStart(pl + pos + Length(clip));
     }
+    // A reformatted value can be shorter than the pasted text: the selection stays inside it.
+    KeepSelectionInValue();
     if (editType_ == etString || editType_ == etPassword || editType_ == etUppercase ||
         editType_ == etLowerCase || editType_ == etMixedCase)
         SetModified(true);
