@@ -483,8 +483,10 @@ void TAdvEdit::SetFloatValue(double v) {
         break;
     case etFloat:
     case etMoney:
-        SetText(precision_ < 0 ? AdvEditText::WithoutExponent(Format("%g", {v}))
-                               : Format(Decimals(precision_, 'f'), {v}));
+        // Shown shortest, the value is not first rounded to Precision decimals.
+        SetText(precision_ < 0 || precisionDisplay_ == pdShortest
+                    ? AdvEditText::WithoutExponent(Format("%g", {v}))
+                    : Format(Decimals(precision_, 'f'), {v}));
         if (editType_ == etMoney) ApplyThousandSeparators();
         break;
     case etNumeric:

@@ -58,6 +58,16 @@ bool NumberShape(const AnsiString& v, bool sign, bool decimals) {
     return v.empty() || kind == tkInteger || kind == tkFloat;
 }
 
+// A number text beyond the largest double: FloatValue could not read it.
+bool TooLarge(const AnsiString& v) {
+    AnsiString t;
+    for (char c : v)
+        if (c != TS()) t += c;
+    if (!t.empty() && t.back() == DS()) t.pop_back();
+    double d = 0;
+    return !t.empty() && t != "-" && NumberShape(t, true, true) && !TryStrToFloat(t, d);
+}
+
 int HexDigits(const AnsiString& v) {
     return static_cast<int>(std::count_if(v.begin(), v.end(), [](char c) { return c != '-'; }));
 }
@@ -277,6 +287,10 @@ void TAdvEdit::CharMessage(TMessage& msg) {
     }
     if (ch == 10 && ctrl) return drop();
     if (ch == '-' && IsNumericType() && !signed_) return drop();
+    if (IsNumericType() && IsDigit(ch) &&
+        TooLarge(AdvEditText::Copy(value, 1, valuePos) + static_cast<char>(ch) +
+                 AdvEditText::Copy(value, valuePos + selLength + 1, Length(value))))
+        return drop();
     // Nothing goes in front of a sign.
     if ((IsNumericType() || editType_ == etHex) && ch >= 32 && ch != '-' && valuePos == 0 && selLength == 0 &&
         !value.empty() && value[0] == '-')
@@ -435,6 +449,8 @@ void TAdvEdit::CharMessage(TMessage& msg) {
         break;
     }
     if (!passed) return;
+    // A replaced selection is a deletion too.
+    if (selLength > 0 && ch >= 32) AfterDeletion();
     KeepSelectionInValue();
     if (tabOnFullLength_ && lengthLimit_ > 0) {
         const AnsiString now = GetText();
@@ -467,6 +483,8 @@ void TAdvEdit::KeyDownMessage(TMessage& msg) {
         if (GetVisible()) PostKeyDown(VK_TAB);
         return consume();
     }
+    // Deleting never reaches into the prefix or the suffix.
+    if (key == VK_DELETE) KeepSelectionInValue();
     const int pl = Length(prefix_);
     const int caret = GetSelStart();
     const int selLength = GetSelLength();
@@ -509,7 +527,6 @@ void TAdvEdit::KeyDownMessage(TMessage& msg) {
         if (lengthLimit_ > 0 && IntegerLength(after) > lengthLimit_) return consume();
         SetModified(true);
     }
-    if (key == VK_DELETE && msg.WParam != 0) KeepSelectionInValue();
     TCustomEdit::WndProc(msg);
     if (key == VK_DELETE && msg.WParam != 0) AfterDeletion();
     if (GetSelStart() < pl && GetSelLength() == 0) SetSelStart(pl);
@@ -582,7 +599,7 @@ void TAdvEdit::PasteMessage() {
     case etHex:
         break;
     }
-    if (!take) return;
+    if (!take || (IsNumericType() && TooLarge(taken))) return;
     SetWindowText(prefix_ + taken + suffix_);
     if (editType_ == etFloat || editType_ == etMoney) SetFloatValue(GetFloatValue());
     SetModified(true);

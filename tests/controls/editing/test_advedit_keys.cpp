@@ -113,6 +113,17 @@ TSetup Money() {
     return s;
 }
 
+TSetup MoneyPrefixed(short precision) {
+    TSetup s = Money();
+    s.Precision = precision;
+    s.Prefix = "EUR ";
+    return s;
+}
+TSetup Suffixed(TSetup s) {
+    s.Suffix = " EUR";
+    return s;
+}
+
 const TCharCase CharCases[] = {
     {"NumericMinusDroppedUnsigned", Numeric(), "12", 2, 0, '-', "12", 2, false},
     {"NumericSignOn", Numeric(true), "12", 1, 0, '-', "-12", 2, false},
@@ -151,6 +162,21 @@ const TCharCase CharCases[] = {
     {"MoneyGroupsAsYouType", Money(), "1234", 4, 0, '5', "12,345", 6, false},
     {"MoneySeparatorOnWholeSelectionClears", Money(), "12", 0, 2, '.', "0.", 2, false},
     {"EnterIsDropped", TSetup(), "ab", 2, 0, '\r', "ab", 2, false},
+    // Inputs the random key and paste check found.
+    {"MoneyRegroupKeepsTheCaretOutOfThePrefix", MoneyPrefixed(4), "EUR 0.0000", 5, 2, '0', "EUR 0", 5, false},
+    {"MoneyBackspaceRegroups", Money(), "1,234.00", 1, 0, '\b', "234.00", 0, false},
+    {"SignedNumericDigitBeforeTheMinusDropped", Numeric(true), "-12", 0, 0, '5', "-12", 0, false},
+    {"NumericReplacingAcrossSeparatorsRegroups", Numeric(), "4,294,967,296", 2, 7, '2', "42,296", 2, false},
+    {"FloatSeparatorBeforeTooManyDigitsDropped", Float(2), "12345", 1, 0, '.', "12345", 1, false},
+    {"FloatSeparatorBeforePrecisionDigitsPasses", Float(2), "12345", 3, 0, '.', "123.45", 4, false},
+    {"FloatThousandInTheFractionDropped", Float(2), "1.5", 3, 0, ',', "1.5", 3, false},
+    {"FloatThousandFirstDropped", Float(2), "1234", 0, 0, ',', "1234", 0, false},
+    {"FloatMinusOnAnInnerSelectionToggles", Float(2, true), "12.5", 1, 1, '-', "-12.5", 2, false},
+    {"HexSecondMinusDropped", Typed(etHex), "-1F", 3, 0, '-', "-1F", 3, false},
+    {"HexSeventeenthDigitDropped", Typed(etHex), "FFFFFFFFFFFFFFFF", 16, 0, 'A', "FFFFFFFFFFFFFFFF", 16,
+     false},
+    {"TypingOverTheSuffixStaysInTheValue", Suffixed(TSetup()), "ab EUR", 3, 3, 'c', "abc EUR", 3, false},
+    {"DeletingIntoThePrefixKeepsIt", MoneyPrefixed(2), "EUR 12.00", 0, 6, '\b', "EUR 0.00", 4, false},
 };
 
 class AdvEditChar : public testing::TestWithParam<TCharCase> {};
@@ -318,6 +344,15 @@ const TPasteCase PasteCases[] = {
     {"RangeNeverPastes", Typed(etRange), "1", 1, 0, "2", "1"},
     {"UppercaseUppers", Typed(etUppercase), "", 0, 0, "ab", "AB"},
     {"MixedCaseMixes", Typed(etMixedCase), "", 0, 0, "mcdonald", "McDonald"},
+    // Inputs the random key and paste check found.
+    {"FloatPasteKeepsTheSuffix", Suffixed(Float(2)), "0.50 EUR", 0, 4, "0.123", "0.12 EUR"},
+    {"SignedNumericRefusesAnInnerMinus", Numeric(true), "12", 1, 0, "-3", "12"},
+    {"SignedFloatRefusesAnInnerMinus", Float(2, true), "12", 1, 0, "-3", "12"},
+    {"FloatRefusesThousandInTheFraction", Float(2), "", 0, 0, "1.5,000", ""},
+    {"FloatRefusesAnExponent", Float(2), "", 0, 0, "9.6e24", ""},
+    {"MoneyLongNumberKeepsItsDigits", Money(), "", 0, 0, "12345678901234567890123",
+     "12,345,678,901,234,567,741,440.00"},
+    {"StringStopsAtALineBreak", TSetup(), "", 0, 0, "1\n2", "1"},
 };
 
 class AdvEditPaste : public testing::TestWithParam<TPasteCase> {};
@@ -402,5 +437,67 @@ TEST(AdvEditClipboard, APasteThatFillsTheLimitMovesOn) {
     ASSERT_EQ(edit.Posted.size(), 1u);
     EXPECT_EQ(edit.Posted[0], VK_TAB);
 }
+
+TEST(AdvEditClipboard, PasteThenTypeKeepsTheSuffix) {
+    TSeparators sep('.', ',');
+    TKeyEdit edit(nullptr);
+    Prepare(edit, Suffixed(Float(2)), "0.50 EUR", 0, 4);
+    SetClipboardText("0.123");
+    edit.Perform(WM_PASTE);
+    edit.Perform(WM_CHAR, '9', 1);
+    EXPECT_EQ(edit.GetWindowText(), "9 EUR");
+    EXPECT_DOUBLE_EQ(edit.GetFloatValue(), 9);
+}
+
+TEST(AdvEditKeys, MoneyRegroupThenDecimalsStayInTheValue) {
+    TSeparators sep('.', ',');
+    TKeyEdit edit(nullptr);
+    Prepare(edit, MoneyPrefixed(4), "EUR 0.0000", 5, 2);
+    for (char c : std::string("0.5"))
+        edit.Perform(WM_CHAR, static_cast<unsigned char>(c), 1);
+    EXPECT_EQ(edit.GetWindowText(), "EUR 0.5");
+    EXPECT_DOUBLE_EQ(edit.GetFloatValue(), 0.5);
+}
+
+// Written values read back as written, in every number format.
+struct TRoundTrip {
+    const char* Name;
+    TAdvEditType Type;
+    short Precision;
+    TPrecisionDisplay Display;
+    double Value;
+};
+
+const TRoundTrip RoundTrips[] = {
+    {"MoneyShortestHuge", etMoney, 2, pdShortest, 9.6e24},
+    {"MoneyShortestTiny", etMoney, 2, pdShortest, 1e-7},
+    {"MoneyNegativePrecisionHuge", etMoney, -1, pdNormal, -9.6e24},
+    {"MoneyNegativePrecisionTiny", etMoney, -1, pdNormal, 1e-7},
+    {"FloatShortestHuge", etFloat, 2, pdShortest, 9.6e24},
+    {"MoneyBeyondInt64", etMoney, 2, pdNormal, 1e30},
+    {"HexTwoToThe32", etHex, 0, pdNormal, 4294967296.0},
+    {"HexNegative", etHex, 0, pdNormal, -31},
+};
+
+class AdvEditRoundTrip : public testing::TestWithParam<TRoundTrip> {};
+
+TEST_P(AdvEditRoundTrip, FloatValue) {
+    const TRoundTrip& r = GetParam();
+    TSeparators sep('.', ',');
+    TKeyEdit edit(nullptr);
+    edit.SetPrecision(r.Precision);
+    edit.SetEditType(r.Type);
+    edit.SetPrecisionDisplay(r.Display);
+    edit.SetFloatValue(r.Value);
+    if (r.Type != etHex) {
+        EXPECT_EQ(edit.GetWindowText().find_first_of("eE"), AnsiString::npos) << edit.GetWindowText();
+    }
+    EXPECT_DOUBLE_EQ(edit.GetFloatValue(), r.Value) << edit.GetWindowText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AdvEditRoundTrip, testing::ValuesIn(RoundTrips),
+                         [](const testing::TestParamInfo<TRoundTrip>& i) {
+                             return std::string(i.param.Name);
+                         });
 
 } // namespace
