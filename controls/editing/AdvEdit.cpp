@@ -1,5 +1,7 @@
 // The typed edit: text classification and conversion, value, type and precision rules, focus
 // handling, validation and the error and modified states.
+//
+// Sections: text helpers - persistence store - class table - model.
 #include "editing/AdvEdit.h"
 
 #include "vcl/IniFiles.h"
