@@ -55,7 +55,10 @@ enum TBGAreaMode { bamNone, bamLeft, bamRight, bamTop, bamBottom, bamVStripe, ba
 
 class TCustomRChart;
 
+// The chart's drawing events; the 3-D plot has its own kind under the same name in its unit.
+namespace SDL_rchart {
 using TRenderEvent = std::function<void(TObject* Sender, TCanvas*& Canvas, int Top, int Left)>;
+} // namespace SDL_rchart
 using TMouseMoveInChartEvent = std::function<void(TObject* Sender, bool InChart, TShiftState Shift,
                                                   double rMousePosX, double rMousePosY)>;
 using TZoomPanEvent = std::function<void(TObject* Sender)>;
@@ -398,9 +401,9 @@ public:
     void SetTextAlignment(TAlignment v);
 
     // Events
-    TRenderEvent OnScalesRendered;
-    TRenderEvent OnBeforeRenderData;
-    TRenderEvent OnDataRendered;
+    SDL_rchart::TRenderEvent OnScalesRendered;
+    SDL_rchart::TRenderEvent OnBeforeRenderData;
+    SDL_rchart::TRenderEvent OnDataRendered;
     TScaleTickDrawnEvent OnScaleTickDrawn;
     TMouseMoveInChartEvent OnMouseMoveInChart;
     TZoomPanEvent OnZoomPan;
@@ -521,8 +524,11 @@ protected:
     bool busy_ = true;
     bool windowCreated_ = false;
 
-    // Mouse state
-    bool dragStarted_ = false;
+    // Mouse state. Each kind of drag has its own started flag; every press and release of the
+    // left button ends them all, so a new press never continues an old drag.
+    bool panStarted_ = false;       // pan and zoom drag: start position and ranges recorded
+    bool crossHairStarted_ = false; // cross-hair drag: one selected
+    bool labelStarted_ = false;     // text-label drag: one selected
     int dragX0_ = 0, dragY0_ = 0;
     bool zoomOpen_ = false;
     TPoint zoomStart_, zoomEnd_;
@@ -533,6 +539,7 @@ protected:
     void DragCrossHair(TShiftState shift, int x, int y);
     void DragLabel(TShiftState shift, int x, int y);
     void CloseZoomWindow(bool apply);
+    void EndDrags();
 };
 
 // ---------------------------------------------------------------------------------------------
