@@ -382,18 +382,22 @@ void TBakGndImg::SetAreaColor(TColor v) {
     Changed();
 }
 void TBakGndImg::SetAreaLeft(double v) {
+    if (!std::isfinite(v)) return;
     areaLeft_ = v;
     Changed();
 }
 void TBakGndImg::SetAreaRight(double v) {
+    if (!std::isfinite(v)) return;
     areaRight_ = v;
     Changed();
 }
 void TBakGndImg::SetAreaTop(double v) {
+    if (!std::isfinite(v)) return;
     areaTop_ = v;
     Changed();
 }
 void TBakGndImg::SetAreaBottom(double v) {
+    if (!std::isfinite(v)) return;
     areaBottom_ = v;
     Changed();
 }
