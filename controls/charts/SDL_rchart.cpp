@@ -172,7 +172,21 @@ void TCustomRChart::SetBusy(bool v) {
 }
 
 void TCustomRChart::RepaintIfAuto() {
-    if (autoRedraw_ || IsDesigning()) Repaint();
+    if (!autoRedraw_ && !IsDesigning()) return;
+    if (updateCount_ > 0)
+        repaintHeld_ = true;
+    else
+        Repaint();
+}
+
+void TCustomRChart::BeginUpdate() {
+    ++updateCount_;
+}
+
+void TCustomRChart::EndUpdate() {
+    if (updateCount_ == 0 || --updateCount_ > 0 || !repaintHeld_) return;
+    repaintHeld_ = false;
+    Repaint();
 }
 
 void TCustomRChart::SetBounds(int left, int top, int width, int height) {
@@ -245,7 +259,9 @@ void TCustomRChart::LineTo(double x, double y) {
 void TCustomRChart::ShowItems() {
     if (visible_) {
         UpdateSharingPartners();
-        if (autoRedraw_) {
+        if (updateCount_ > 0) {
+            repaintHeld_ = true; // the paint at EndUpdate draws the items
+        } else if (autoRedraw_) {
             if (!busy_) {
                 DrawBackground(dataImg_->GetCanvas(), 0, 0);
                 RenderData(dataImg_->GetCanvas(), 0, 0);
@@ -337,9 +353,7 @@ void TCustomRChart::UpdateSharingPartners() {
 }
 
 void TCustomRChart::RepaintPartners() {
-    auto repaint = [](TCustomRChart* c) {
-        if (c->autoRedraw_ || c->IsDesigning()) c->Repaint();
-    };
+    auto repaint = [](TCustomRChart* c) { c->RepaintIfAuto(); };
     if (useDataOf_) {
         repaint(useDataOf_);
         for (TCustomRChart* u : useDataOf_->users_)

@@ -274,6 +274,12 @@ public:
 
     void SetBounds(int left, int top, int width, int height) override;
 
+    // Holds every repaint back until the matching EndUpdate, which repaints once if any was asked
+    // for: several properties, ranges and items set in one step cost one paint. Calls nest.
+    void BeginUpdate();
+    void EndUpdate();
+    bool Updating() const { return updateCount_ > 0; }
+
     // Items
     void ClearItems();
     void MoveTo(double x, double y);
@@ -523,6 +529,8 @@ protected:
     double aspectX_ = 1, aspectY_ = 1;
     bool busy_ = true;
     bool windowCreated_ = false;
+    int updateCount_ = 0;
+    bool repaintHeld_ = false; // a repaint was asked for during BeginUpdate..EndUpdate
 
     // Mouse state. Each kind of drag has its own started flag; every press and release of the
     // left button ends them all, so a new press never continues an old drag.
