@@ -67,7 +67,8 @@ QRect TDc::ReachBox() const {
         if (!invertible) return QRect(QPoint(-(1 << 29), -(1 << 29)), QPoint(1 << 29, 1 << 29));
         device = toDc.mapRect(QRect(0, 0, pd->width(), pd->height())).adjusted(-1, -1, 1, 1);
     }
-    if (S.HasClip) device = device.intersected(S.Clip.boundingRect());
+    // The clip region is left out on purpose: drawing must not depend on whether the painter's
+    // clip holds, so only what lies off the surface is skipped.
     return device.translated(-Dx(), -Dy());
 }
 
