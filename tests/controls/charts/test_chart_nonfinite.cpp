@@ -241,8 +241,22 @@ TEST(ChartNonFinite, AMoveToANaNPointAlsoBreaksTheLine) {
     c.MoveTo(kNaN, 3);
     c.LineTo(4, 4);
     c.LineTo(5, 5);
+    // Histogram bars: a bar whose count is not a number is not drawn, its neighbours are.
+    for (double bad : kBad) {
+        c.MoveTo(6, 0);
+        c.LineTo(6, 4);
+        c.MoveTo(7, 0);
+        c.LineTo(7, bad);
+        c.MoveTo(8, 0);
+        c.LineTo(8, 2);
+    }
     const auto lines = c.TraceItems();
-    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(lines.size(), 2u + 3 * 2);
+    for (std::size_t i = 2; i < lines.size(); ++i) {
+        ASSERT_EQ(lines[i].Points.size(), 2u);
+        EXPECT_NE(lines[i].Points[0].x,
+                  static_cast<int>(std::nearbyint(c.WorldToPixelX(1, 7))) - c.GetMarginLeft());
+    }
     EXPECT_EQ(lines[1].Points.size(), 2u);
     EXPECT_EQ(lines[1].Points[0].x,
               static_cast<int>(std::nearbyint(c.WorldToPixelX(1, 4))) - c.GetMarginLeft());
