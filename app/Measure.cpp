@@ -99,6 +99,8 @@ void TProfileRange::Update(int low, int high) {
 
 void LineProfile(TRChart* chart, const TBitmap* bitmap, int x1, int y1, int x2, int y2) {
     if (!chart) return;
+    // Items, ranges and the showing of the items: one paint of the chart.
+    chart->BeginUpdate();
     chart->ClearItems();
     std::vector<int> samples;
     if (bitmap) samples = ProfileSamples(*bitmap, x1, y1, x2, y2);
@@ -117,6 +119,7 @@ void LineProfile(TRChart* chart, const TBitmap* bitmap, int x1, int y1, int x2, 
     ProfileRange.Update(low, high);
     chart->SetRange(1, 0, ProfileRange.Low, n, ProfileRange.High);
     chart->ShowItems();
+    chart->EndUpdate();
 }
 
 VCL_REGISTER_CLASS(TForm8) {

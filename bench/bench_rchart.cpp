@@ -1,5 +1,6 @@
-// Layered chart: the histogram window's 256-bar chart (ShowItems and a full paint with two axes)
-// and the measurement window's brightness profile.
+// Layered chart: the histogram window's 256-bar chart (ShowItems and a full paint with two axes),
+// the measurement window's brightness profile (also zoomed far in), date/time axes over any range,
+// and several settings in one update.
 #include "charts/SDL_rchart.h"
 #include "user/User.h"
 #include "vcl/Forms.h"
@@ -8,6 +9,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <thread>
 
@@ -77,5 +79,80 @@ void BM_Profile3000ShowItems(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Profile3000ShowItems)->Unit(benchmark::kMillisecond);
+
+// The 3000-point profile with its Y range narrowed round the middle by the factor (1: unzoomed);
+// a negative factor narrows it at the profile's lowest value, so that every point lies above it.
+void BM_Profile3000Zoomed(benchmark::State& state) {
+    ShownChart s(400, 200);
+    const double zoom = static_cast<double>(state.range(0));
+    if (zoom > 0)
+        s.chart->SetRange(1, 0, 128 - 128 / zoom, 3000, 128 + 128 / zoom);
+    else
+        s.chart->SetRange(1, 0, 28 - 255 / -zoom, 3000, 28);
+    s.chart->ClearItems();
+    s.chart->SetDataColor(clBlue);
+    s.chart->MoveTo(0, 128);
+    for (int i = 1; i < 3000; ++i)
+        s.chart->LineTo(i, 128 + 100 * std::sin(i / 40.0));
+    for (auto _ : state)
+        s.chart->ShowItems();
+}
+BENCHMARK(BM_Profile3000Zoomed)->Arg(1)->Arg(100)->Arg(1000)->Arg(-100)->Unit(benchmark::kMillisecond);
+
+// A full paint of a chart whose X axis is a date/time axis, over ranges of every kind: ordinary,
+// very wide and very narrow, reversed, at and beyond the calendar's limits, and ends that are not
+// numbers (refused: the previous range stays).
+void BM_DateTimeAxisPaint(benchmark::State& state) {
+    ShownChart s(400, 200);
+    s.chart->GetScaleX(1)->SetLabelType(ftDateTime);
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    struct Range {
+        double low, high;
+    };
+    const Range ranges[] = {
+        {45000, 45000.5},   {45000, 45030},     {45000, 46000},
+        {-693593, 3000000}, {0, 1e-9},          {45000, 45000 + 2.0 / 86400},
+        {45000, 44000},     {-1e300, 1e300},    {nan, 45000},
+        {45000, inf},       {-693593, -693592}, {2999999.5, 3000000},
+        {1e-300, 2e-300},   {-5e6, 5e6},
+    };
+    const Range& r = ranges[static_cast<std::size_t>(state.range(0))];
+    s.chart->SetRange(1, 45000, 0, 45001, 1); // what a refused range leaves in place
+    for (auto _ : state)
+        s.chart->SetRange(1, r.low, 0, r.high, 1); // one full paint
+
+    char label[64];
+    std::snprintf(label, sizeof label, "%.9g .. %.9g", r.low, r.high);
+    state.SetLabel(label);
+}
+BENCHMARK(BM_DateTimeAxisPaint)->DenseRange(0, 13)->Unit(benchmark::kMillisecond);
+
+// The measurement window's update as its chart is driven: new items, the four range ends and the
+// items shown; held in one update (1) or painting at every setter (0).
+void BM_MeasureUpdate(benchmark::State& state) {
+    ShownChart s(300, 184);
+    s.chart->SetMarginLeft(36);
+    s.chart->SetMarginRight(8);
+    s.chart->SetMarginTop(8);
+    s.chart->SetMarginBottom(20);
+    const bool held = state.range(0) != 0;
+    int phase = 0;
+    for (auto _ : state) {
+        ++phase;
+        if (held) s.chart->BeginUpdate();
+        s.chart->ClearItems();
+        s.chart->SetDataColor(clRed);
+        s.chart->MoveTo(1, 128);
+        for (int i = 1; i < 2000; ++i)
+            s.chart->LineTo(i, 128 + 100 * std::sin((i + phase) / 40.0));
+        s.chart->GetScaleX(1)->SetRangeLow(0);
+        s.chart->GetScaleX(1)->SetRangeHigh(2000 + phase % 2);
+        s.chart->GetScaleY(1)->SetRangeLow(20 + phase % 3);
+        s.chart->GetScaleY(1)->SetRangeHigh(240);
+        s.chart->ShowItems();
+        if (held) s.chart->EndUpdate();
+    }
+}
+BENCHMARK(BM_MeasureUpdate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

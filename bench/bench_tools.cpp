@@ -7,11 +7,14 @@
 #include "charts/SDL_rchart.h"
 #include "instruments/VrCounter.h"
 #include "preview.h"
+#include "user/User.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -86,5 +89,24 @@ void BM_LineProfile(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LineProfile)->Unit(benchmark::kMillisecond);
+
+// The same profile into the measurement window's chart as it is shown on screen.
+void BM_LineProfileShown(benchmark::State& state) {
+    std::unique_ptr<TForm8> form(CreateForm<TForm8>(nullptr));
+    form->Show();
+    for (int i = 0; i < 2000 && form->RChart1->IsBusy(); ++i) {
+        ProcessPendingMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    TBitmap display;
+    display.SetPixelFormat(pf24bit);
+    display.SetSize(FrameWidth, FrameHeight);
+    for (auto _ : state) {
+        ProfileRange.Reset();
+        LineProfile(form->RChart1, &display, 10, 100, 2010, 1200);
+        benchmark::DoNotOptimize(form->RChart1->ItemCount());
+    }
+}
+BENCHMARK(BM_LineProfileShown)->Unit(benchmark::kMillisecond);
 
 } // namespace

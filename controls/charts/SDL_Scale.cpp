@@ -253,11 +253,13 @@ void TScale::SetMinTicks(int v) {
     Changed(false);
 }
 void TScale::SetRangeLow(double v) {
+    if (!std::isfinite(v)) return;
     rangeLow_ = v;
     if (v == rangeHigh_) rangeHigh_ = v + 1;
     Changed(true);
 }
 void TScale::SetRangeHigh(double v) {
+    if (!std::isfinite(v)) return;
     rangeHigh_ = v;
     if (v == rangeLow_) rangeLow_ = v + 1;
     Changed(true);

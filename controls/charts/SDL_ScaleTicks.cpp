@@ -345,7 +345,8 @@ void TScalePlanner::DateLine(TScaleMark& m, const AnsiString& datePattern, int& 
 
 void TScalePlanner::DateTimeTicks() {
     const double low = s_.rangeLow_, high = s_.rangeHigh_;
-    if (high < low || low < -693593.0 || high > 3000000.0) {
+    // Written so that a range end that is not a number is invalid too.
+    if (!(low <= high && low >= -693593.0 && high <= 3000000.0)) {
         Message({"invalid", "DateTime", "scale"});
         return;
     }

@@ -123,7 +123,7 @@ void FormatFloatField(int Width, int Decimals, AnsiString& Text, Extended Value)
 int AutoDecPlaces(int DecPlaces, Extended A, Extended B) {
     if (DecPlaces != -2 && DecPlaces != -3) return DecPlaces;
     const Extended r = std::fabs(A - B);
-    if (r >= 1e6L || r <= 1e-4L) return -1;
+    if (!std::isfinite(r) || r >= 1e6L || r <= 1e-4L) return -1;
     if (r >= 100) return 0;
     return 2 - static_cast<int>(std::nearbyint(std::log(r) / 2.5L));
 }
@@ -131,7 +131,7 @@ int AutoDecPlaces(int DecPlaces, Extended A, Extended B) {
 int AutoDecPlacesLog(int DecPlaces, Extended A, Extended B) {
     if (DecPlaces != -2) return DecPlaces;
     if (A < B) std::swap(A, B);
-    if (A - B >= 1e6L || A - B <= 1e-4L) return -1;
+    if (!std::isfinite(A - B) || A - B >= 1e6L || A - B <= 1e-4L) return -1;
     if (B >= 1) return 0;
     const Extended places = 1 - std::nearbyint(std::log(std::fabs(B)) / Ln10);
     return std::isfinite(places) ? Saturated(places) : -1;

@@ -294,6 +294,7 @@ bool P3D::HitCell(const TIntMatrix& xs, const TIntMatrix& ys, const TIntMatrix& 
             const TQuad quad = {node(c, r), node(c + 1, r), node(c + 1, r + 1), node(c, r + 1)};
             if (!QuadContains(quad, p)) continue;
             const int number = order.GetElem(c, r);
+            if (number < 0) continue; // a cell that is not drawn
             if (!found || number > best) {
                 found = true;
                 best = number;
@@ -467,9 +468,16 @@ P3D_SETTER(ColorZCoords, colorZCoords_)
 P3D_SETTER(FrameStyle, frameStyle_)
 P3D_SETTER(MeshKind, meshKind_)
 P3D_SETTER(MeshVisible, meshVisible_)
-P3D_SETTER(ScaleFactX, scaleFactX_)
-P3D_SETTER(ScaleFactY, scaleFactY_)
-P3D_SETTER(ScaleFactZ, scaleFactZ_)
+// Number-valued setters keep the old value when given something that is not a finite number.
+#define P3D_FINITE_SETTER(Name, field)                                                                       \
+    void TPlot3D::Set##Name(double v) {                                                                      \
+        if (!std::isfinite(v)) return;                                                                       \
+        field = v;                                                                                           \
+        Changed();                                                                                           \
+    }
+P3D_FINITE_SETTER(ScaleFactX, scaleFactX_)
+P3D_FINITE_SETTER(ScaleFactY, scaleFactY_)
+P3D_FINITE_SETTER(ScaleFactZ, scaleFactZ_)
 P3D_SETTER(VisibleXCoords, visibleXCoords_)
 P3D_SETTER(VisibleYCoords, visibleYCoords_)
 P3D_SETTER(VisibleZCoords, visibleZCoords_)
@@ -486,11 +494,13 @@ void TPlot3D::SetCentY(int v) {
 }
 
 void TPlot3D::SetColorScaleLow(double v) {
+    if (!std::isfinite(v)) return;
     if (v < colorScaleHigh_ || IsLoading()) colorScaleLow_ = v;
     Changed();
 }
 
 void TPlot3D::SetColorScaleHigh(double v) {
+    if (!std::isfinite(v)) return;
     if (v > colorScaleLow_ || IsLoading()) colorScaleHigh_ = v;
     Changed();
 }
@@ -511,7 +521,8 @@ void TPlot3D::SetDecPlaceZ(int v) {
 }
 
 void TPlot3D::SetMagnification(double v) {
-    magnification_ = std::isnan(v) ? 1.0 : std::clamp(v, 0.001, 100.0);
+    if (std::isnan(v)) return;
+    magnification_ = std::clamp(v, 0.001, 100.0);
     Changed();
 }
 
@@ -533,6 +544,7 @@ void TPlot3D::SetMinTickZ(int v) {
 // Stores one end of a range; an end equal to the other moves by step (away from it), except while
 // a form description is read (Loaded applies the rule to the pair then).
 void TPlot3D::SetRangeEnd(double& end, double other, double v, double step) {
+    if (!std::isfinite(v) || !std::isfinite(v - other)) return;
     end = (v == other && !IsLoading()) ? v + step : v;
     CalcZMapping();
     Changed();
@@ -558,6 +570,7 @@ void TPlot3D::SetRangeZHigh(double v) {
 }
 
 void TPlot3D::SetViewAngleX(double v) {
+    if (!std::isfinite(v)) return;
     if (v != viewAngleX_) {
         viewAngleX_ = P3D::WrapAngle(v);
         rotation_ = P3D::RotationMatrix(viewAngleX_, viewAngleZ_);
@@ -566,6 +579,7 @@ void TPlot3D::SetViewAngleX(double v) {
 }
 
 void TPlot3D::SetViewAngleZ(double v) {
+    if (!std::isfinite(v)) return;
     if (v != viewAngleZ_) {
         viewAngleZ_ = P3D::WrapAngle(v);
         rotation_ = P3D::RotationMatrix(viewAngleX_, viewAngleZ_);
@@ -638,10 +652,16 @@ void TPlot3D::DrawCells(P3D::TPixelPainter& pixels) {
         const int r = order.rowsDown ? R - i : i;
         for (int j = 1; j < C; ++j) {
             const int col = order.columnsDown ? C - j : j;
-            TQuad q = {node(col, r), node(col + 1, r), node(col + 1, r + 1), node(col, r + 1)};
             storeOrder_->SetElem(col, r, (i - 1) * C + j);
             const double v[4] = {grid_->GetElem(col, r), grid_->GetElem(col + 1, r),
                                  grid_->GetElem(col + 1, r + 1), grid_->GetElem(col, r + 1)};
+            // A corner without a finite value has no place in the box: the cell is left out.
+            if (!std::isfinite(v[0]) || !std::isfinite(v[1]) || !std::isfinite(v[2]) ||
+                !std::isfinite(v[3])) {
+                storeOrder_->SetElem(col, r, -1);
+                continue;
+            }
+            TQuad q = {node(col, r), node(col + 1, r), node(col + 1, r + 1), node(col, r + 1)};
             const double value =
                 colorCodeAvg_ ? (v[0] + v[1] + v[2] + v[3]) / 4 : std::max({v[0], v[1], v[2], v[3]});
             TColor color = P3D::ScaleColor(colorCodingMode_, colorLow_, colorMid_, colorHigh_, colorScaleLow_,

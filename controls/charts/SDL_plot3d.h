@@ -23,7 +23,10 @@ enum TP3ScaleKind { skXAxis, skYAxis, skZAxis };
 // The projected corners of one cell: nodes (c, r), (c + 1, r), (c + 1, r + 1), (c, r + 1).
 using TQuad = std::array<TPoint, 4>;
 
+// The plot's drawing event; the chart has its own kind under the same name in its unit.
+namespace SDL_plot3d {
 using TRenderEvent = std::function<void(TObject* Sender, TCanvas*& Canvas)>;
+} // namespace SDL_plot3d
 using TMouseActionEvent = std::function<void(TObject* Sender, int& CenterX, int& CenterY, double& RotXAngle,
                                              double& RotZAngle, double& Magnification, TShiftState Shift)>;
 using TBeforeRenderPolygonEvent = std::function<void(TObject* Sender, TCanvas*& Canvas, bool& Handled,
@@ -223,7 +226,7 @@ public:
     bool GetVisibleZCoords() const { return visibleZCoords_; }
     void SetVisibleZCoords(bool v);
 
-    TRenderEvent OnDataRendered;
+    SDL_plot3d::TRenderEvent OnDataRendered;
     TMouseActionEvent OnMouseAction;
     TBeforeRenderPolygonEvent OnBeforeRenderPolygon;
     Tp3BeforeDrawScaleLabelEvent OnBeforeDrawScaleLabel;

@@ -172,7 +172,21 @@ void TCustomRChart::SetBusy(bool v) {
 }
 
 void TCustomRChart::RepaintIfAuto() {
-    if (autoRedraw_ || IsDesigning()) Repaint();
+    if (!autoRedraw_ && !IsDesigning()) return;
+    if (updateCount_ > 0)
+        repaintHeld_ = true;
+    else
+        Repaint();
+}
+
+void TCustomRChart::BeginUpdate() {
+    ++updateCount_;
+}
+
+void TCustomRChart::EndUpdate() {
+    if (updateCount_ == 0 || --updateCount_ > 0 || !repaintHeld_) return;
+    repaintHeld_ = false;
+    Repaint();
 }
 
 void TCustomRChart::SetBounds(int left, int top, int width, int height) {
@@ -245,7 +259,9 @@ void TCustomRChart::LineTo(double x, double y) {
 void TCustomRChart::ShowItems() {
     if (visible_) {
         UpdateSharingPartners();
-        if (autoRedraw_) {
+        if (updateCount_ > 0) {
+            repaintHeld_ = true; // the paint at EndUpdate draws the items
+        } else if (autoRedraw_) {
             if (!busy_) {
                 DrawBackground(dataImg_->GetCanvas(), 0, 0);
                 RenderData(dataImg_->GetCanvas(), 0, 0);
@@ -270,23 +286,30 @@ std::vector<TRChartPolyline> TCustomRChart::TraceItems() const {
         }
         current.Points.clear();
     };
+    // After a point that cannot be placed the line resumes at the next good point: a gap.
+    bool gap = false;
     const int count = std::min(count_, static_cast<int>(items_->size()));
     for (int i = 0; i < count; ++i) {
         const TRChartItem& it = (*items_)[static_cast<std::size_t>(i)];
+        if (it.Kind != tkMoveTo && it.Kind != tkLineTo) continue;
         const int layer = std::clamp<int>(it.Layer, 1, Layers);
-        auto clampPixel = [](double p) {
-            p = std::clamp(p, -2147483647.0, 2147483647.0);
-            if (std::isnan(p)) p = 0;
-            return static_cast<int>(std::clamp(std::nearbyint(p), -30000.0, 30000.0));
-        };
-        const TPoint pt(clampPixel(WorldToPixelX(layer, it.X)) - marginLeft_,
-                        clampPixel(WorldToPixelY(layer, it.Y)) - marginTop_);
-        if (it.Kind == tkMoveTo) {
+        const double fx = WorldToPixelX(layer, it.X), fy = WorldToPixelY(layer, it.Y);
+        if (!std::isfinite(it.X) || !std::isfinite(it.Y) || std::isnan(fx) || std::isnan(fy)) {
             flush();
-            pen = pt;
+            gap = true;
             continue;
         }
-        if (it.Kind != tkLineTo) continue;
+        auto clampPixel = [](double p) {
+            p = std::clamp(p, -2147483647.0, 2147483647.0);
+            return static_cast<int>(std::clamp(std::nearbyint(p), -30000.0, 30000.0));
+        };
+        const TPoint pt(clampPixel(fx) - marginLeft_, clampPixel(fy) - marginTop_);
+        if (it.Kind == tkMoveTo || gap) {
+            flush();
+            pen = pt;
+            gap = false;
+            continue;
+        }
         const TPenStyle style = static_cast<TPenStyle>(it.PenStyle);
         const int width = static_cast<int>(std::min<std::uint32_t>(it.LineWidth, 255));
         if (!attrsSet || it.Color != current.Color || style != current.Style ||
@@ -330,9 +353,7 @@ void TCustomRChart::UpdateSharingPartners() {
 }
 
 void TCustomRChart::RepaintPartners() {
-    auto repaint = [](TCustomRChart* c) {
-        if (c->autoRedraw_ || c->IsDesigning()) c->Repaint();
-    };
+    auto repaint = [](TCustomRChart* c) { c->RepaintIfAuto(); };
     if (useDataOf_) {
         repaint(useDataOf_);
         for (TCustomRChart* u : useDataOf_->users_)
@@ -536,8 +557,22 @@ void TCustomRChart::SetRange(int layer, long double xLow, long double yLow, long
     const int first = layer == 0 ? 1 : layer, last = layer == 0 ? Layers : layer;
     const bool wasBusy = busy_;
     busy_ = true;
+    // A pair with an end that is not a number (or too far apart for a double) keeps the old range.
+    auto usable = [](long double lo, long double hi) {
+        const double l = static_cast<double>(lo), h = static_cast<double>(hi);
+        return std::isfinite(l) && std::isfinite(h) && std::isfinite(h - l);
+    };
+    const bool keepX = !usable(xLow, xHigh), keepY = !usable(yLow, yHigh);
     for (int n = first; n <= last; ++n) {
         long double xl = xLow, xh = xHigh, yl = yLow, yh = yHigh;
+        if (keepX) {
+            xl = ScaleX(n)->GetRangeLow();
+            xh = ScaleX(n)->GetRangeHigh();
+        }
+        if (keepY) {
+            yl = ScaleY(n)->GetRangeLow();
+            yh = ScaleY(n)->GetRangeHigh();
+        }
         if (xl == xh) {
             const long double m = ScaleX(n)->GetMinRange();
             xl -= m / 2;

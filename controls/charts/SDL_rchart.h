@@ -55,7 +55,10 @@ enum TBGAreaMode { bamNone, bamLeft, bamRight, bamTop, bamBottom, bamVStripe, ba
 
 class TCustomRChart;
 
+// The chart's drawing events; the 3-D plot has its own kind under the same name in its unit.
+namespace SDL_rchart {
 using TRenderEvent = std::function<void(TObject* Sender, TCanvas*& Canvas, int Top, int Left)>;
+} // namespace SDL_rchart
 using TMouseMoveInChartEvent = std::function<void(TObject* Sender, bool InChart, TShiftState Shift,
                                                   double rMousePosX, double rMousePosY)>;
 using TZoomPanEvent = std::function<void(TObject* Sender)>;
@@ -271,6 +274,12 @@ public:
 
     void SetBounds(int left, int top, int width, int height) override;
 
+    // Holds every repaint back until the matching EndUpdate, which repaints once if any was asked
+    // for: several properties, ranges and items set in one step cost one paint. Calls nest.
+    void BeginUpdate();
+    void EndUpdate();
+    bool Updating() const { return updateCount_ > 0; }
+
     // Items
     void ClearItems();
     void MoveTo(double x, double y);
@@ -398,9 +407,9 @@ public:
     void SetTextAlignment(TAlignment v);
 
     // Events
-    TRenderEvent OnScalesRendered;
-    TRenderEvent OnBeforeRenderData;
-    TRenderEvent OnDataRendered;
+    SDL_rchart::TRenderEvent OnScalesRendered;
+    SDL_rchart::TRenderEvent OnBeforeRenderData;
+    SDL_rchart::TRenderEvent OnDataRendered;
     TScaleTickDrawnEvent OnScaleTickDrawn;
     TMouseMoveInChartEvent OnMouseMoveInChart;
     TZoomPanEvent OnZoomPan;
@@ -520,9 +529,14 @@ protected:
     double aspectX_ = 1, aspectY_ = 1;
     bool busy_ = true;
     bool windowCreated_ = false;
+    int updateCount_ = 0;
+    bool repaintHeld_ = false; // a repaint was asked for during BeginUpdate..EndUpdate
 
-    // Mouse state
-    bool dragStarted_ = false;
+    // Mouse state. Each kind of drag has its own started flag; every press and release of the
+    // left button ends them all, so a new press never continues an old drag.
+    bool panStarted_ = false;       // pan and zoom drag: start position and ranges recorded
+    bool crossHairStarted_ = false; // cross-hair drag: one selected
+    bool labelStarted_ = false;     // text-label drag: one selected
     int dragX0_ = 0, dragY0_ = 0;
     bool zoomOpen_ = false;
     TPoint zoomStart_, zoomEnd_;
@@ -533,6 +547,7 @@ protected:
     void DragCrossHair(TShiftState shift, int x, int y);
     void DragLabel(TShiftState shift, int x, int y);
     void CloseZoomWindow(bool apply);
+    void EndDrags();
 };
 
 // ---------------------------------------------------------------------------------------------

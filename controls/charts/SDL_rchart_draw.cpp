@@ -338,6 +338,7 @@ void TCustomRChart::ShowCrossHairs(TBitmap* image, int x, int y) {
             if (ch->GetMode() == chOff) continue;
             const double fx = WorldToPixelX(ch->GetLayer(), ch->GetPosX());
             const double fy = WorldToPixelY(ch->GetLayer(), ch->GetPosY());
+            if (std::isnan(fx) || std::isnan(fy)) continue;
             const int px = static_cast<int>(std::nearbyint(std::clamp(fx, -1e9, 1e9)));
             const int py = static_cast<int>(std::nearbyint(std::clamp(fy, -1e9, 1e9)));
             c->GetPen()->SetColor(ch->GetColor());

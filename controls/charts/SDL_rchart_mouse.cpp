@@ -37,9 +37,13 @@ void TCustomRChart::MouseLeave() {
     TCustomControl::MouseLeave();
 }
 
+void TCustomRChart::EndDrags() {
+    panStarted_ = crossHairStarted_ = labelStarted_ = false;
+}
+
 void TCustomRChart::PanOrZoom(int x, int y) {
-    if (!dragStarted_) {
-        dragStarted_ = true;
+    if (!panStarted_) {
+        panStarted_ = true;
         dragX0_ = x;
         dragY0_ = y;
         for (int n = 1; n <= Layers; ++n) {
@@ -117,11 +121,11 @@ void TCustomRChart::DrawZoomWindow() {
 
 void TCustomRChart::DragCrossHair(TShiftState shift, int x, int y) {
     if (!shift.Contains(ssLeft)) {
-        dragStarted_ = false;
+        crossHairStarted_ = false;
         return;
     }
-    if (!dragStarted_) {
-        dragStarted_ = true;
+    if (!crossHairStarted_) {
+        crossHairStarted_ = true;
         double best = std::numeric_limits<double>::max();
         selectedCrossHair_ = 1;
         for (int i = 1; i <= 4; ++i) {
@@ -156,11 +160,11 @@ void TCustomRChart::DragCrossHair(TShiftState shift, int x, int y) {
 
 void TCustomRChart::DragLabel(TShiftState shift, int x, int y) {
     if (!shift.Contains(ssLeft)) {
-        dragStarted_ = false;
+        labelStarted_ = false;
         return;
     }
-    if (!dragStarted_) {
-        dragStarted_ = true;
+    if (!labelStarted_) {
+        labelStarted_ = true;
         selectedLabel_ = 0;
         double best = std::numeric_limits<double>::max();
         for (int i = 1; i <= static_cast<int>(textLabels_.size()); ++i) {
@@ -191,7 +195,7 @@ void TCustomRChart::MouseMove(TShiftState shift, int x, int y) {
     case maPanVert:
     case maZoomDrag:
         if (!shift.Contains(ssLeft))
-            dragStarted_ = false;
+            panStarted_ = false;
         else
             PanOrZoom(x, y);
         break;
@@ -229,6 +233,7 @@ void TCustomRChart::MouseMove(TShiftState shift, int x, int y) {
 
 void TCustomRChart::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     TCustomControl::MouseDown(button, shift, x, y);
+    if (button == mbLeft) EndDrags();
     if ((mouseAction_ == maZoomWind || mouseAction_ == maZoomWindPos) && button == mbLeft &&
         InDataArea(x, y) && !zoomOpen_) {
         zoomOpen_ = true;
@@ -264,6 +269,7 @@ void TCustomRChart::CloseZoomWindow(bool apply) {
 
 void TCustomRChart::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
     TCustomControl::MouseUp(button, shift, x, y);
+    if (button == mbLeft) EndDrags();
     if ((mouseAction_ == maZoomWind || mouseAction_ == maZoomWindPos) && zoomOpen_) {
         if (button == mbRight) CloseZoomWindow(false);
         if (button == mbLeft) CloseZoomWindow(true);

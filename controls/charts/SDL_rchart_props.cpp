@@ -2,6 +2,7 @@
 #include "charts/SDL_rchart.h"
 
 #include <algorithm>
+#include <cmath>
 
 // ---------------------------------------------------------------------------------------------
 // Standard layouts, kept as data
@@ -191,12 +192,12 @@ void TCustomRChart::SetGridStyle(GridStyleType v) {
     RepaintIfAuto();
 }
 void TCustomRChart::SetGridDx(double v) {
-    if (v < -3.0) return;
+    if (!(v >= -3.0) || !std::isfinite(v)) return;
     gridDx_ = v;
     RepaintIfAuto();
 }
 void TCustomRChart::SetGridDy(double v) {
-    if (v < -3.0) return;
+    if (!(v >= -3.0) || !std::isfinite(v)) return;
     gridDy_ = v;
     RepaintIfAuto();
 }

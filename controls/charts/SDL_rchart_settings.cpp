@@ -158,28 +158,35 @@ void TScaleProps::SetMinTicks(int v) {
     Changed();
 }
 void TScaleProps::SetMinRange(double v) {
-    if (v <= 1e-100) return;
+    if (!(v > 1e-100) || !std::isfinite(v)) return;
+    const bool widen = std::fabs(rangeHigh_ - rangeLow_) < v;
+    const double m = rangeLow_ / 2 + rangeHigh_ / 2;
+    if (widen && (!std::isfinite(m - v / 2) || !std::isfinite(m + v / 2))) return;
     minRange_ = v;
-    if (std::fabs(rangeHigh_ - rangeLow_) < v) {
-        const double m = (rangeLow_ + rangeHigh_) / 2;
+    if (widen) {
         rangeLow_ = m - v / 2;
         rangeHigh_ = m + v / 2;
         Changed();
     }
 }
 void TScaleProps::SetRangeLow(double v) {
+    // An end that is not a number, or a span beyond the largest double, is no range.
+    if (!std::isfinite(v) || !std::isfinite(rangeHigh_ - v)) return;
     if (std::fabs(rangeHigh_ - v) >= minRange_) {
         if (!(logarithmic_ && v < 1e-100)) rangeLow_ = v;
     } else {
+        if (!std::isfinite(v + minRange_)) return;
         rangeLow_ = v;
         rangeHigh_ = v + minRange_;
     }
     Changed();
 }
 void TScaleProps::SetRangeHigh(double v) {
+    if (!std::isfinite(v) || !std::isfinite(v - rangeLow_)) return;
     if (std::fabs(v - rangeLow_) >= minRange_) {
         if (!(logarithmic_ && v < 1e-100)) rangeHigh_ = v;
     } else {
+        if (!std::isfinite(v - minRange_)) return;
         rangeHigh_ = v;
         rangeLow_ = v - minRange_;
     }
@@ -375,18 +382,22 @@ void TBakGndImg::SetAreaColor(TColor v) {
     Changed();
 }
 void TBakGndImg::SetAreaLeft(double v) {
+    if (!std::isfinite(v)) return;
     areaLeft_ = v;
     Changed();
 }
 void TBakGndImg::SetAreaRight(double v) {
+    if (!std::isfinite(v)) return;
     areaRight_ = v;
     Changed();
 }
 void TBakGndImg::SetAreaTop(double v) {
+    if (!std::isfinite(v)) return;
     areaTop_ = v;
     Changed();
 }
 void TBakGndImg::SetAreaBottom(double v) {
+    if (!std::isfinite(v)) return;
     areaBottom_ = v;
     Changed();
 }

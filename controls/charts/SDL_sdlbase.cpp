@@ -2,6 +2,7 @@
 #include "charts/SDL_sdlbase.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -158,11 +159,13 @@ void TCrossHair::Changed() {
 }
 
 void TCrossHair::SetPosX(double v) {
+    if (!std::isfinite(v)) return;
     posX_ = v;
     Changed();
 }
 
 void TCrossHair::SetPosY(double v) {
+    if (!std::isfinite(v)) return;
     posY_ = v;
     Changed();
 }
@@ -235,11 +238,13 @@ void TCustomTextLabel::Changed() {
 }
 
 void TCustomTextLabel::SetPosX(double v) {
+    if (!std::isfinite(v)) return;
     posX_ = v;
     Changed();
 }
 
 void TCustomTextLabel::SetPosY(double v) {
+    if (!std::isfinite(v)) return;
     posY_ = v;
     Changed();
 }

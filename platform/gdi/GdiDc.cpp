@@ -55,6 +55,23 @@ QRegion TDc::Visible() const {
     return S.HasClip ? r.intersected(S.Clip) : r;
 }
 
+QRect TDc::ReachBox() const {
+    QRect device;
+    if (Memory) {
+        device = QRect(0, 0, SurfaceWidth(), SurfaceHeight());
+    } else if (External && External->device()) {
+        // The caller's painter draws unclipped onto its whole device.
+        const QPaintDevice* pd = External->device();
+        bool invertible = false;
+        const QTransform toDc = ExternalBase.inverted(&invertible);
+        if (!invertible) return QRect(QPoint(-(1 << 29), -(1 << 29)), QPoint(1 << 29, 1 << 29));
+        device = toDc.mapRect(QRect(0, 0, pd->width(), pd->height())).adjusted(-1, -1, 1, 1);
+    }
+    // The clip region is left out on purpose: drawing must not depend on whether the painter's
+    // clip holds, so only what lies off the surface is skipped.
+    return device.translated(-Dx(), -Dy());
+}
+
 QPainter* TDc::Painter() {
     QPainter* p = External;
     if (Memory) {
@@ -209,25 +226,101 @@ bool OnAt(const std::vector<int>& pattern, int phase) {
     return true;
 }
 
-// Pixels of the line from a to b without b (Bresenham), styled from phase on.
-void LinePixels(TPenRuns& runs, QPoint a, QPoint b, int style, int& phase) {
+__extension__ typedef __int128 TWide; // products of two line lengths
+
+// The steps of a Bresenham line from a to b (b excluded) that fall inside a box. The line takes
+// n steps along its major axis; before step i it has made MinorSteps(i) steps along the minor one.
+struct TLineWalk {
+    std::int64_t n = 0, major = 0, minor = 0, half = 0;
+    explicit TLineWalk(QPoint a, QPoint b) {
+        const std::int64_t dx = std::abs(std::int64_t(b.x()) - a.x()),
+                           dy = std::abs(std::int64_t(b.y()) - a.y());
+        n = major = std::max(dx, dy);
+        minor = dx > dy ? dy : dx;
+        half = major / 2;
+    }
+    // The error term runs half, half - minor, ... and takes a minor step (adding major) whenever
+    // it would drop below zero; so it stays in [0, major).
+    std::int64_t MinorSteps(std::int64_t i) const {
+        const TWide num = TWide(i) * minor - half;
+        return static_cast<std::int64_t>(num >= 0 ? (num + major - 1) / major : -((-num) / major));
+    }
+    std::int64_t ErrorAt(std::int64_t i) const {
+        return static_cast<std::int64_t>(TWide(half) - TWide(i) * minor + TWide(MinorSteps(i)) * major);
+    }
+};
+
+// Steps i (0 <= i < n) whose coordinate start + sign * f(i) lies within lo..hi, f non-decreasing.
+template <class F>
+bool StepRange(std::int64_t start, int sign, std::int64_t lo, std::int64_t hi, std::int64_t& first,
+               std::int64_t& last, F f) {
+    // Wanted: f(i) within [fLo, fHi].
+    const std::int64_t fLo = sign > 0 ? lo - start : start - hi, fHi = sign > 0 ? hi - start : start - lo;
+    std::int64_t a = first, b = last;
+    if (a > b || f(a) > fHi || f(b) < fLo) return false;
+    // First i with f(i) >= fLo.
+    std::int64_t l = a, r = b;
+    while (l < r) {
+        const std::int64_t mid = l + (r - l) / 2;
+        if (f(mid) >= fLo)
+            r = mid;
+        else
+            l = mid + 1;
+    }
+    first = l;
+    // Last i with f(i) <= fHi.
+    l = first, r = b;
+    while (l < r) {
+        const std::int64_t mid = l + (r - l + 1) / 2;
+        if (f(mid) <= fHi)
+            l = mid;
+        else
+            r = mid - 1;
+    }
+    last = l;
+    return first <= last;
+}
+
+// Pixels of the line from a to b without b (Bresenham), styled from phase on. With a box only the
+// pixels inside it are walked (the same pixels as walking the whole line; the phase counts all).
+void LinePixels(TPenRuns& runs, QPoint a, QPoint b, int style, int& phase, const QRect* box = nullptr) {
     const auto& pattern = DashPattern(style);
-    int dx = std::abs(b.x() - a.x()), dy = std::abs(b.y() - a.y());
-    int sx = a.x() < b.x() ? 1 : -1, sy = a.y() < b.y() ? 1 : -1;
-    int n = std::max(dx, dy);
-    int x = a.x(), y = a.y();
-    int err = (dx > dy ? dx : -dy) / 2;
-    for (int i = 0; i < n; ++i) {
-        runs.Add(OnAt(pattern, phase) ? runs.On : runs.Off, x, y);
-        ++phase;
-        int e2 = err;
-        if (e2 > -dx) {
-            err -= dy;
-            x += sx;
-        }
-        if (e2 < dy) {
-            err += dx;
-            y += sy;
+    const TLineWalk walk(a, b);
+    // Only the phase within one period of the pattern matters; kept there, it cannot overflow.
+    std::int64_t period = 0;
+    for (int v : pattern)
+        period += v;
+    period = std::max<std::int64_t>(period, 1);
+    const std::int64_t phase0 = phase;
+    phase = static_cast<int>((phase0 + walk.n) % period);
+    if (walk.n == 0) return;
+    const bool xMajor = std::abs(std::int64_t(b.x()) - a.x()) > std::abs(std::int64_t(b.y()) - a.y());
+    const int sx = a.x() < b.x() ? 1 : -1, sy = a.y() < b.y() ? 1 : -1;
+    const int sMajor = xMajor ? sx : sy, sMinor = xMajor ? sy : sx;
+    const std::int64_t aMajor = xMajor ? a.x() : a.y(), aMinor = xMajor ? a.y() : a.x();
+    std::int64_t first = 0, last = walk.n - 1;
+    if (box) {
+        if (box->isEmpty()) return;
+        const std::int64_t loMajor = xMajor ? box->left() : box->top(),
+                           hiMajor = xMajor ? box->right() : box->bottom(),
+                           loMinor = xMajor ? box->top() : box->left(),
+                           hiMinor = xMajor ? box->bottom() : box->right();
+        if (!StepRange(aMajor, sMajor, loMajor, hiMajor, first, last, [](std::int64_t i) { return i; }))
+            return;
+        if (!StepRange(aMinor, sMinor, loMinor, hiMinor, first, last,
+                       [&](std::int64_t i) { return walk.MinorSteps(i); }))
+            return;
+    }
+    std::int64_t major = aMajor + sMajor * first, minor = aMinor + sMinor * walk.MinorSteps(first);
+    std::int64_t err = walk.ErrorAt(first);
+    for (std::int64_t i = first; i <= last; ++i) {
+        const int x = static_cast<int>(xMajor ? major : minor), y = static_cast<int>(xMajor ? minor : major);
+        runs.Add(OnAt(pattern, static_cast<int>((phase0 + i) % period)) ? runs.On : runs.Off, x, y);
+        major += sMajor;
+        err -= walk.minor;
+        if (err < 0) {
+            err += walk.major;
+            minor += sMinor;
         }
     }
 }
@@ -267,7 +360,8 @@ void WideStroke(TDc& d, QPainter* p, const QPolygon& points, bool closed) {
                                                  : Qt::RoundJoin);
     QPainterPath outline = stroker.createStroke(path);
     outline.setFillRule(Qt::WindingFill);
-    FillRegion(p, RegionOfPathPixels(outline.simplified()), QBrush(c));
+    const QRect box = d.ReachBox();
+    FillRegion(p, RegionOfPathPixels(outline.simplified(), &box), QBrush(c));
 }
 
 // Draws pen runs with the ROP2 mix; gaps of styled pens take the background colour when opaque.
@@ -292,10 +386,18 @@ void DrawPolyline(TDc& d, QPainter* p, const QPolygon& pts, bool closed) {
     }
     TPenRuns runs;
     int phase = 0;
+    const QRect box = d.ReachBox();
     for (int i = 1; i < pts.size(); ++i)
-        LinePixels(runs, pts[i - 1], pts[i], d.S.Pen->Style, phase);
-    if (closed) LinePixels(runs, pts.back(), pts.front(), d.S.Pen->Style, phase);
+        LinePixels(runs, pts[i - 1], pts[i], d.S.Pen->Style, phase, &box);
+    if (closed) LinePixels(runs, pts.back(), pts.front(), d.S.Pen->Style, phase, &box);
     DrawRuns(d, p, runs);
+}
+
+// The part of a shape worth rasterising: what drawing can reach, widened by the pen's width so
+// that eroding the shape for its outline sees every neighbour of a reachable pixel.
+QRect ShapeLimit(const TDc& d) {
+    const int w = IsNullPen(d.S.Pen.get()) ? 1 : std::max(1, d.S.Pen->Width) + 1;
+    return d.ReachBox().adjusted(-w, -w, w, w);
 }
 
 QRegion Erode(const QRegion& r) {
@@ -821,13 +923,14 @@ BOOL Polygon(HDC dc, const POINT* points, int count) {
         fpts << QPointF(points[i].x, points[i].y);
     }
     // The outline goes through the vertices; the interior is what the fill rule leaves inside it.
+    const QRect box = d->ReachBox();
     std::vector<QRect> outlineRuns;
     if (!IsNullPen(d->S.Pen.get()) && Thin(*d->S.Pen)) {
         TPenRuns runs;
         int phase = 0;
         for (int i = 1; i < pts.size(); ++i)
-            LinePixels(runs, pts[i - 1], pts[i], PS_SOLID, phase);
-        LinePixels(runs, pts.back(), pts.front(), PS_SOLID, phase);
+            LinePixels(runs, pts[i - 1], pts[i], PS_SOLID, phase, &box);
+        LinePixels(runs, pts.back(), pts.front(), PS_SOLID, phase, &box);
         outlineRuns = runs.On;
     }
     if (!IsNullBrush(d->S.Brush.get())) {
@@ -835,7 +938,7 @@ BOOL Polygon(HDC dc, const POINT* points, int count) {
         path.addPolygon(fpts);
         path.closeSubpath();
         path.setFillRule(d->S.PolyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
-        QRegion inner = RegionOfPathPixels(path).subtracted(RunsToRegion(outlineRuns));
+        QRegion inner = RegionOfPathPixels(path, &box).subtracted(RunsToRegion(outlineRuns));
         QColor c = ToQColor(d->S.Brush->Color);
         if (ApplyRop2(p, d->S.Rop2, c)) {
             QBrush b = d->S.Brush->Style == BS_SOLID
@@ -903,7 +1006,8 @@ BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
     if (QPainter* p = d->Painter()) {
         QPainterPath path;
         path.addEllipse(QRectF(NormalRect(left, top, right, bottom)));
-        DrawShapeRegion(*d, p, RegionOfPathPixels(path));
+        const QRect limit = ShapeLimit(*d);
+        DrawShapeRegion(*d, p, RegionOfPathPixels(path, &limit));
     }
     return TRUE;
 }
@@ -916,7 +1020,8 @@ BOOL RoundRect(HDC dc, int left, int top, int right, int bottom, int width, int 
         QRectF box(NormalRect(left, top, right, bottom));
         path.addRoundedRect(box, std::min(width / 2.0, box.width() / 2),
                             std::min(height / 2.0, box.height() / 2));
-        DrawShapeRegion(*d, p, RegionOfPathPixels(path));
+        const QRect limit = ShapeLimit(*d);
+        DrawShapeRegion(*d, p, RegionOfPathPixels(path, &limit));
     }
     return TRUE;
 }
@@ -932,7 +1037,8 @@ BOOL ArcShape(HDC dc, int l, int t, int r, int b, int xs, int ys, int xe, int ye
         if (IsNullPen(d->S.Pen.get())) return TRUE;
         QPainterPath path;
         path.addEllipse(QRectF(box));
-        QRegion shape = RegionOfPathPixels(path);
+        const QRect limit = ShapeLimit(*d);
+        QRegion shape = RegionOfPathPixels(path, &limit);
         QRegion inner = shape;
         for (int i = 0; i < std::max(1, d->S.Pen->Width) && !inner.isEmpty(); ++i)
             inner = Erode(inner);
@@ -944,9 +1050,11 @@ BOOL ArcShape(HDC dc, int l, int t, int r, int b, int xs, int ys, int xe, int ye
         if (ApplyRop2(p, d->S.Rop2, c)) FillRegion(p, ring, QBrush(c));
         return TRUE;
     }
-    DrawShapeRegion(*d, p,
-                    RegionOfPathPixels(ArcPath(box.left(), box.top(), box.right() + 1, box.bottom() + 1, xs,
-                                               ys, xe, ye, kind)));
+    const QRect limit = ShapeLimit(*d);
+    DrawShapeRegion(
+        *d, p,
+        RegionOfPathPixels(
+            ArcPath(box.left(), box.top(), box.right() + 1, box.bottom() + 1, xs, ys, xe, ye, kind), &limit));
     return TRUE;
 }
 } // namespace

@@ -591,8 +591,10 @@ HRGN NewRegion(QRegion r) {
 }
 
 // Pixels whose centres lie inside the path, as horizontal runs.
-QRegion RegionOfPath(const QPainterPath& path) {
+QRegion RegionOfPath(const QPainterPath& path, const QRect* limit = nullptr) {
     QRect box = path.boundingRect().toAlignedRect();
+    // Only the pixels within the limit are wanted: the mask covers no more than that.
+    if (limit) box = box.intersected(*limit);
     if (box.isEmpty()) return QRegion();
     QImage mask(box.size(), QImage::Format_Grayscale8);
     mask.fill(0);
@@ -622,8 +624,8 @@ QRegion RegionOfPath(const QPainterPath& path) {
 } // namespace
 
 namespace GdiImpl {
-QRegion RegionOfPathPixels(const QPainterPath& path) {
-    return RegionOfPath(path);
+QRegion RegionOfPathPixels(const QPainterPath& path, const QRect* limit) {
+    return RegionOfPath(path, limit);
 }
 } // namespace GdiImpl
 

@@ -135,11 +135,13 @@ struct TDc {
     void EndPainter();
     // Visible device region: surface bounds within the clip.
     QRegion Visible() const;
+    // Logical pixels drawing can reach: a rectangle round the surface.
+    QRect ReachBox() const;
 };
 
 TDc* DcOf(HDC dc);
-// Pixels whose centres lie inside the path (logical pixels).
-QRegion RegionOfPathPixels(const QPainterPath& path);
+// Pixels whose centres lie inside the path (logical pixels); with a limit, only those within it.
+QRegion RegionOfPathPixels(const QPainterPath& path, const QRect* limit = nullptr);
 // Colour helpers
 inline QColor ToQColor(COLORREF c) {
     return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
