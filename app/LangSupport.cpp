@@ -3,6 +3,7 @@
 
 #include "AVIExport.h"
 #include "DarkFrame.h"
+#include "Histogram.h"
 #include "Main.h"
 #include "Recording.h"
 #include "Settings.h"
@@ -329,6 +330,7 @@ void ApplyInterfaceTexts(TComponent* mainWindow) {
 
 void SetInterface(TComponent* mainWindow, char letter) {
     ApplyInterfaceTexts(mainWindow);
+    if (HistogramForm) HistogramForm->Relayout();
     if (auto* form = dynamic_cast<TForm1*>(mainWindow)) form->ShowCountMode();
     SettingStrings.Language = AnsiString(1, letter);
     TRegistry registry;

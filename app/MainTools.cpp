@@ -111,8 +111,6 @@ void TForm1::LayOutToolWindows() {
     FocusForm->ApplyScreenLayout(Screen->GetWidth(), Screen->GetHeight());
     PreviewThread->NoSurfacePlot = SmallScreen() ? 1 : 0;
     SolarModeButton = solar;
-    HistogramForm->SetLeft(GetLeft() + ScrollBox1->GetLeft());
-    HistogramForm->SetTop(GetTop() + ScrollBox1->GetTop());
 }
 
 void TForm1::ShowCaptureFileName() {
@@ -170,7 +168,11 @@ void TForm1::Image2MouseUp(TObject*, TMouseButton, TShiftState, int, int) {
 }
 
 void TForm1::Histogram1Click(TObject*) {
-    if (HistogramForm) HistogramForm->SetVisible(Histogram1->GetChecked());
+    if (!HistogramForm) return;
+    // Placed when it first opens, once the main window has its own place on the screen.
+    if (Histogram1->GetChecked() && !HistogramForm->Placed)
+        HistogramForm->PlaceAt(ScrollBox1->ClientToScreen(TPoint(0, 0)), Screen->GetWorkAreaRect());
+    HistogramForm->SetVisible(Histogram1->GetChecked());
 }
 
 void TForm1::MeasureClick(TObject*) {
