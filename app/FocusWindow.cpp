@@ -105,7 +105,7 @@ void TFocusForm::ApplyScreenLayout(int screenWidth, int screenHeight) {
 void TFocusForm::UpdateFocusAid(TPREVIEW& preview, const BYTE* frame, int w, int h, int displayWidth,
                                 int displayHeight, const TBitmap* display, bool levels) {
     if (staleCopy_) {
-        staleCopy_ = PreviewPending != -1;
+        staleCopy_ = false;
         return;
     }
     if (preview.FocusX == -1) {
