@@ -17,6 +17,7 @@
 #include "Histogram.h"
 #include "Measure.h"
 #include "Solarmode.h"
+#include "ToolPlace.h"
 #include "VKEY.h"
 #include "instruments/VrCounter.h"
 #include "kernel/Kernel.h"
@@ -178,6 +179,7 @@ void TForm1::Histogram1Click(TObject*) {
 void TForm1::MeasureClick(TObject*) {
     if (!Form8) return;
     Form8->MeasureButton = Measure;
+    if (Measure->GetDown()) PlaceToolWindow(Form8, this, ScrollBox1, Form8->Placed);
     Form8->SetVisible(Measure->GetDown());
     if (Form8->GetVisible() && FocusForm) FocusForm->Hide();
 }
@@ -193,7 +195,9 @@ void TForm1::ScopeClick(TObject*) {
 }
 
 void TForm1::solarClick(TObject*) {
-    if (Form7) Form7->SetVisible(solar->GetDown());
+    if (!Form7) return;
+    if (solar->GetDown()) PlaceToolWindow(Form7, this, ScrollBox1, Form7->Placed);
+    Form7->SetVisible(solar->GetDown());
 }
 
 void TForm1::SetCaptureFilename1Click(TObject*) {
