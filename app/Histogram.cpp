@@ -2,8 +2,8 @@
 #include "Histogram.h"
 
 #include "Globals.h"
+#include "LangSupport.h"
 #include "charts/SDL_rchart.h"
-#include "vcl/Graphics.h"
 #include "vcl/SysUtils.h"
 
 #include <algorithm>
@@ -129,13 +129,6 @@ namespace {
 constexpr int NarrowChartWidth = 181, WideChartWidth = 285;
 constexpr int ChartHeight = 120, LabelHeight = 14, CheckBoxHeight = 17, Gap = 2;
 
-int CaptionWidth(TControl* control, const AnsiString& text) {
-    TBitmap probe;
-    probe.SetSize(1, 1);
-    probe.GetCanvas()->GetFont()->Assign(control->GetFont());
-    return probe.GetCanvas()->TextWidth(text);
-}
-
 } // namespace
 
 void THistogramForm::FormCreate(TObject*) {
@@ -150,7 +143,7 @@ void THistogramForm::ApplyLayout(bool wide, bool colour) {
     constexpr int box = 20, side = 4;
     int width = wide ? WideChartWidth : NarrowChartWidth;
     for (TCheckBox* check : {CheckBox1, CheckBox2})
-        width = std::max(width, side + box + CaptionWidth(check, check->GetCaption()) + side);
+        width = std::max(width, side + box + CaptionTextWidth(check, check->GetCaption()) + side);
     int y = Gap;
     for (TCheckBox* check : {CheckBox1, CheckBox2}) {
         check->SetBounds(side, y, width - 2 * side, CheckBoxHeight);
@@ -158,7 +151,7 @@ void THistogramForm::ApplyLayout(bool wide, bool colour) {
     }
     y += Gap;
     // The y labels (up to seven characters: "3145733" or "2.5E+06") stand left of the data area.
-    const int labelRoom = CaptionWidth(H1, "0.0E+00") + 10;
+    const int labelRoom = CaptionTextWidth(H1, "0.0E+00") + 10;
     TRChart* charts[] = {H1, H2, H3};
     TLabel* labels[] = {Label1, Label2, Label3};
     for (int i = 0; i < 3; ++i) {

@@ -1,6 +1,7 @@
 // The main window's steps that act on the tool windows: their creation and layout, their opening
 // handlers, the calls other handlers make on them, and the measuring mouse steps.
 #include "office/AdvGlassButton.h"
+#include "office/GDIPicture.h"
 #include "LangSupport.h"
 #include "Main.h"
 #include "Roddier.h"
@@ -23,7 +24,14 @@
 #include "kernel/Kernel.h"
 
 void TForm1::ShowCountMode() {
-    if (Count) Count->SetCaption(CountMode == 1 ? InterfaceTexts.LblDuration : InterfaceTexts.LblCount);
+    if (!Count) return;
+    Count->SetCaption(CountMode == 1 ? InterfaceTexts.LblDuration : InterfaceTexts.LblCount);
+    // A word too long to stand beside the clock would break inside itself: it goes below the
+    // clock then, across the whole button.
+    TGDIPPicture* clock = Count->GetPicture();
+    const int picture = clock && !clock->GetEmpty() && clock->GetImageSizes() ? clock->GetWidth() + 2 : 0;
+    const bool beside = CaptionTextWidth(Count, Count->GetCaption()) + 6 <= Count->GetWidth() - 2 - picture;
+    Count->SetLayout(beside ? blGlyphLeft : blGlyphTop);
 }
 
 // Roddier mode: a left click takes the next rim point (the third fits the circle); a right click
