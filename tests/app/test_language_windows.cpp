@@ -16,6 +16,7 @@
 #include "Solarmode.h"
 #include "common/EnvScope.h"
 #include "common/TempFolder.h"
+#include "editing/Lucombo.h"
 #include "main_window_support.h"
 #include "office/AdvGlassButton.h"
 #include "office/GDIPicture.h"
@@ -174,6 +175,14 @@ void CaptionFaults(TWinControl* parent, std::ostringstream& out) {
     for (int i = 0; i < parent->ControlCount(); ++i) {
         TControl* c = parent->GetControl(i);
         if (auto* w = dynamic_cast<TWinControl*>(c)) CaptionFaults(w, out);
+        // A disabled, borderless edit stands as a caption ("Focal Length (mm)").
+        if (auto* edit = dynamic_cast<TLUEdit*>(c)) {
+            const int need = TextWidth(c, edit->GetText()) + 4;
+            if (need > c->GetWidth())
+                out << c->GetName() << " '" << edit->GetText() << "' needs " << need << " has "
+                    << c->GetWidth() << "; ";
+            continue;
+        }
         const AnsiString caption = c->GetCaption();
         if (caption.empty()) continue;
         int need = -1;
