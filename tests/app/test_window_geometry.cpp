@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -75,6 +76,30 @@ INSTANTIATE_TEST_SUITE_P(Layouts, HistogramGeometry,
                                          HistogramLayoutRow{"ColourNarrow", false, true, 3},
                                          HistogramLayoutRow{"ColourWide", true, true, 3}),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(HistogramGeometry, SaturationSpikeAt255IsDrawnInsideTheChart) {
+    std::unique_ptr<THistogramForm> form{CreateForm<THistogramForm>(nullptr)};
+    form->Show();
+    // Dark sky, a ramp of stars and a saturated star: the last bin stands out.
+    std::vector<BYTE> frame(static_cast<std::size_t>(640) * 480, 20);
+    for (std::size_t i = 0; i < 256 * 40; ++i)
+        frame[1000 + i] = static_cast<BYTE>(i / 40);
+    std::fill_n(frame.end() - 3000, 3000, static_cast<BYTE>(255));
+    form->UpdateHistogram(frame.data(), 640, false, 480);
+    ASSERT_EQ(GeometryFaults(form.get()), "");
+    std::unique_ptr<TBitmap> chart(form->H1->GrabImage());
+    const TColor data = ColorToRGB(form->H1->GetDataColor());
+    // The column of the data colour furthest right: bin 255 sits near the right end of -1..258.
+    int right = -1;
+    for (int x = 0; x < chart->GetWidth(); ++x)
+        for (int y = 0; y < chart->GetHeight(); ++y)
+            if (ColorToRGB(chart->GetCanvas()->GetPixel(x, y)) == data && form->H1->InDataArea(x, y))
+                right = std::max(right, x);
+    const int left = form->H1->GetMarginLeft(), width = chart->GetWidth() - left - form->H1->GetMarginRight();
+    ASSERT_GT(right, 0);
+    EXPECT_NEAR(right, left + width * (255.0 + 1) / 259.0, 3);
+    EXPECT_LT(right, form->GetClientRect().Right);
+}
 
 TEST(HistogramGeometry, BackToMonoDropsTheColourCharts) {
     std::unique_ptr<THistogramForm> form{CreateForm<THistogramForm>(nullptr)};
