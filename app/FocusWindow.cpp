@@ -84,6 +84,7 @@ void TFocusForm::FormCreate(TObject*) {
 
 void TFocusForm::FormShow(TObject*) {
     FocusWindowShown = 1;
+    staleCopy_ = PreviewPending != -1;
 }
 
 void TFocusForm::FormHide(TObject*) {
@@ -103,6 +104,10 @@ void TFocusForm::ApplyScreenLayout(int screenWidth, int screenHeight) {
 
 void TFocusForm::UpdateFocusAid(TPREVIEW& preview, const BYTE* frame, int w, int h, int displayWidth,
                                 int displayHeight, const TBitmap* display, bool levels) {
+    if (staleCopy_) {
+        staleCopy_ = false;
+        return;
+    }
     if (preview.FocusX == -1) {
         MIN->SetValue(NoMeasurement);
         preview.FocusX = displayWidth / 2;

@@ -63,6 +63,9 @@ public:
 
 private:
     TFocusGrid grid_{};
+    // The frame copy is made only while the window is shown: a paint already pending when it opened
+    // carries a frame converted before that, whose copy is old or empty, and is passed over.
+    bool staleCopy_ = false;
 };
 
 extern TFocusForm* FocusForm;

@@ -2,6 +2,7 @@
 #include "Histogram.h"
 
 #include "Globals.h"
+#include "LangSupport.h"
 #include "charts/SDL_rchart.h"
 #include "vcl/SysUtils.h"
 
@@ -123,8 +124,67 @@ THistogramForm::~THistogramForm() {
     }
 }
 
+namespace {
+
+constexpr int NarrowChartWidth = 181, WideChartWidth = 285;
+constexpr int ChartHeight = 120, LabelHeight = 14, CheckBoxHeight = 17, Gap = 2;
+
+} // namespace
+
 void THistogramForm::FormCreate(TObject*) {
     Hide();
+    ApplyLayout(false, false);
+}
+
+void THistogramForm::ApplyLayout(bool wide, bool colour) {
+    colourLayout_ = colour;
+    // A check box's caption sits right of its 17-pixel box; each box has a row of its own, so a long
+    // translation widens the window instead of running under the other box.
+    constexpr int box = 20, side = 4;
+    int width = wide ? WideChartWidth : NarrowChartWidth;
+    for (TCheckBox* check : {CheckBox1, CheckBox2})
+        width = std::max(width, side + box + CaptionTextWidth(check, check->GetCaption()) + side);
+    int y = Gap;
+    for (TCheckBox* check : {CheckBox1, CheckBox2}) {
+        check->SetBounds(side, y, width - 2 * side, CheckBoxHeight);
+        y += CheckBoxHeight;
+    }
+    y += Gap;
+    // The y labels (up to seven characters: "3145733" or "2.5E+06") stand left of the data area.
+    const int labelRoom = CaptionTextWidth(H1, "0.0E+00") + 10;
+    TRChart* charts[] = {H1, H2, H3};
+    TLabel* labels[] = {Label1, Label2, Label3};
+    for (int i = 0; i < 3; ++i) {
+        const bool shown = i == 0 || colour;
+        TRChart* chart = charts[i];
+        labels[i]->SetVisible(shown);
+        chart->SetVisible(shown);
+        // Hidden ones take their colour place too, ready for a switch of camera mode.
+        labels[i]->SetBounds(8, y, width - 16, LabelHeight);
+        chart->SetMarginLeft(std::max(chart->GetMarginLeft(), labelRoom));
+        chart->SetMarginRight(std::max(chart->GetMarginRight(), 12));
+        chart->SetBounds(0, y + LabelHeight, width, ChartHeight);
+        // Fewer bin labels on the narrow chart, so "100" and "150" do not run together.
+        chart->GetScaleX(1)->SetMinTicks(wide ? 3 : 2);
+        if (shown) y += LabelHeight + ChartHeight + Gap;
+    }
+    SetClientWidth(width);
+    SetClientHeight(y + Gap);
+}
+
+void THistogramForm::Relayout() {
+    ApplyLayout(CheckBox1->GetChecked(), colourLayout_);
+}
+
+void THistogramForm::PlaceAt(const TPoint& imageCorner, const TRect& workArea) {
+    const int left =
+        std::clamp(imageCorner.x, static_cast<int>(workArea.Left),
+                   std::max(static_cast<int>(workArea.Left), static_cast<int>(workArea.Right) - GetWidth()));
+    const int top =
+        std::clamp(imageCorner.y, static_cast<int>(workArea.Top),
+                   std::max(static_cast<int>(workArea.Top), static_cast<int>(workArea.Bottom) - GetHeight()));
+    SetBounds(left, top, GetWidth(), GetHeight());
+    Placed = true;
 }
 
 void THistogramForm::FormShow(TObject*) {
@@ -137,23 +197,19 @@ void THistogramForm::FormHide(TObject*) {
 }
 
 void THistogramForm::CheckBox1Click(TObject*) {
-    const bool wide = CheckBox1->GetChecked();
-    for (TRChart* chart : {H1, H2, H3})
-        chart->SetWidth(wide ? 285 : 181);
-    SetWidth(wide ? 279 : 175);
+    Relayout();
 }
 
 void THistogramForm::UpdateHistogram(const BYTE* pixels, int w, bool colour, int h) {
     if (!GetVisible()) return;
     H1->ClearItems();
+    if (colour != colourLayout_) ApplyLayout(CheckBox1->GetChecked(), colour);
     if (!colour) {
-        SetHeight(203);
         CountMonoHistogram(pixels, w, h, RedTable);
         H1->SetWindColor(RGB(160, 160, 160));
         PlotHistogram(RedTable, H1, Label1, RGB(160, 160, 160));
         return;
     }
-    SetHeight(436);
     CountColourHistogram(pixels, w, h, RedTable, GreenTable, BlueTable);
     H1->SetWindColor(RGB(255, 160, 160));
     PlotHistogram(RedTable, H1, Label1, RGB(255, 64, 64));

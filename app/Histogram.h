@@ -56,6 +56,15 @@ public:
     void FormHide(TObject* Sender);
     void CheckBox1Click(TObject* Sender);
 
+    // Sizes the window to its content: narrow (charts 181 wide) or wide (285), one chart (mono) or
+    // three (colour), every chart and caption whole inside the client area.
+    void ApplyLayout(bool wide, bool colour);
+    // The same layout again, after its captions changed language.
+    void Relayout();
+    // Where it opens: its frame's top-left corner on the live image's top-left corner (screen
+    // coordinates), kept on the work area.
+    void PlaceAt(const TPoint& imageCorner, const TRect& workArea);
+
     // Counts and plots a frame; nothing while the window is hidden.
     void UpdateHistogram(const BYTE* pixels, int w, bool colour, int h);
     // Plots one table into a chart in a colour, with its average in the label.
@@ -63,6 +72,11 @@ public:
 
     // The main window's menu item, unticked when the window hides.
     TMenuItem* MenuItem = nullptr;
+    // Set once it has been placed beside the live image; later openings keep the user's place.
+    bool Placed = false;
+
+private:
+    bool colourLayout_ = false;
 };
 
 extern THistogramForm* HistogramForm;

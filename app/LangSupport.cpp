@@ -3,11 +3,13 @@
 
 #include "AVIExport.h"
 #include "DarkFrame.h"
+#include "Histogram.h"
 #include "Main.h"
 #include "Recording.h"
 #include "Settings.h"
 #include "kernel/Kernel.h"
 #include "vcl/Forms.h"
+#include "vcl/Graphics.h"
 #include "vcl/Menus.h"
 #include "vcl/Registry.h"
 #include "vcl/SysUtils.h"
@@ -189,32 +191,41 @@ TCustomForm* FindToolWindow(const char* className) {
     return nullptr;
 }
 
-using TTarget = std::function<void(TComponent* main, const AnsiString& text)>;
+// Where one text goes. Window and Name say which component a check must find (Window "TForm1": the
+// main window; no Window: a text the program keeps in memory).
+struct TTarget {
+    std::function<void(TComponent* main, const AnsiString& text)> Apply;
+    const char* Window = nullptr;
+    const char* Name = nullptr;
+    const char* Property = "Caption";
+};
 
 // Caption of a component of the main window.
 TTarget MainCaption(const char* name) {
-    return [name](TComponent* main, const AnsiString& text) {
-        if (main) SetTextProperty(main->FindComponent(name), "Caption", text);
-    };
+    return {[name](TComponent* main, const AnsiString& text) {
+                if (main) SetTextProperty(main->FindComponent(name), "Caption", text);
+            },
+            "TForm1", name};
 }
 
 // Caption of a tool window, or a property of one of its components.
 TTarget WindowText(const char* className, const char* name = nullptr, const char* property = "Caption") {
-    return [=](TComponent*, const AnsiString& text) {
-        TCustomForm* window = FindToolWindow(className);
-        if (!window) return;
-        SetTextProperty(name ? window->FindComponent(name) : window, property, text);
-    };
+    return {[=](TComponent*, const AnsiString& text) {
+                TCustomForm* window = FindToolWindow(className);
+                if (!window) return;
+                SetTextProperty(name ? window->FindComponent(name) : window, property, text);
+            },
+            className, name, property};
 }
 
 TTarget Store(AnsiString& field) {
-    return [&field](TComponent*, const AnsiString& text) { field = text; };
+    return {[&field](TComponent*, const AnsiString& text) { field = text; }};
 }
 
 TTarget Recorder(AnsiString TAVIExport::*field) {
-    return [field](TComponent*, const AnsiString& text) {
+    return {[field](TComponent*, const AnsiString& text) {
         if (ExportThread) ExportThread->*field = text;
-    };
+    }};
 }
 
 struct TInterfaceRow {
@@ -239,8 +250,8 @@ const std::vector<TInterfaceRow>& InterfaceRows() {
         {"ABOUT", MainCaption("ABOUT1")},
         {"FRM_HISTO", MainCaption("Histogram1")},
         {"FRM_HISTO", WindowText("THistogramForm")},
-        {"MSG_COVERCAMERA", [](TComponent*, const AnsiString& t) { CoverCameraText = t; }},
-        {"MSG_UNCOVERCAMERA", [](TComponent*, const AnsiString& t) { UncoverCameraText = t; }},
+        {"MSG_COVERCAMERA", Store(CoverCameraText)},
+        {"MSG_UNCOVERCAMERA", Store(UncoverCameraText)},
         {"WARNING", Store(InterfaceTexts.Warning)},
         {"OVERWRITE", Store(InterfaceTexts.Overwrite)},
         {"SETAVIFILE", Store(RecordingTexts.SetAviFile)},
@@ -323,12 +334,44 @@ void ApplyInterfaceTexts(TComponent* mainWindow) {
     for (const TInterfaceRow& row : InterfaceRows()) {
         auto found = texts.find(row.Key);
         if (found == texts.end()) found = texts.emplace(row.Key, Translate(row.Key)).first;
-        row.Target(mainWindow, found->second);
+        row.Target.Apply(mainWindow, found->second);
     }
+}
+
+int CaptionTextWidth(const TControl* control, const AnsiString& text) {
+    TBitmap probe;
+    probe.SetSize(1, 1);
+    probe.GetCanvas()->GetFont()->Assign(control->GetFont());
+    return probe.GetCanvas()->TextWidth(text);
+}
+
+std::vector<AnsiString> UnreachedInterfaceTargets(TComponent* mainWindow) {
+    std::vector<AnsiString> missing;
+    for (const TInterfaceRow& row : InterfaceRows()) {
+        const TTarget& t = row.Target;
+        if (!t.Window) continue;
+        const AnsiString where =
+            AnsiString(row.Key) + ": " + t.Window + (t.Name ? AnsiString(".") + t.Name : "");
+        TComponent* window = AnsiString(t.Window) == "TForm1" ? mainWindow : FindToolWindow(t.Window);
+        if (!window) {
+            missing.push_back(where + " (no such window)");
+            continue;
+        }
+        TComponent* component = t.Name ? window->FindComponent(t.Name) : window;
+        if (!component) {
+            missing.push_back(where + " (no such component)");
+            continue;
+        }
+        const TPropInfo* info = component->ClassType()->FindProp(t.Property);
+        if (!info || info->Kind != pkString || !info->Write)
+            missing.push_back(where + " (no text property " + t.Property + ")");
+    }
+    return missing;
 }
 
 void SetInterface(TComponent* mainWindow, char letter) {
     ApplyInterfaceTexts(mainWindow);
+    if (HistogramForm) HistogramForm->Relayout();
     if (auto* form = dynamic_cast<TForm1*>(mainWindow)) form->ShowCountMode();
     SettingStrings.Language = AnsiString(1, letter);
     TRegistry registry;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "vcl/Classes.h"
+#include "vcl/Controls.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -68,6 +69,12 @@ std::vector<AnsiString> InterfaceKeys();
 // class among the screen's forms), the dark-frame prompts, the recorder's texts and formats, the
 // recording messages and InterfaceTexts. Targets that do not exist are skipped.
 void ApplyInterfaceTexts(TComponent* mainWindow);
+// The language texts whose window, component or text property is not there (with the main window
+// and the tool windows that exist now): "KEY: TClass.Name (why)", one per target. Empty when every
+// text has its control.
+std::vector<AnsiString> UnreachedInterfaceTargets(TComponent* mainWindow);
+// Width in pixels of a caption in the control's font, on one line.
+int CaptionTextWidth(const TControl* control, const AnsiString& text);
 // ApplyInterfaceTexts, then LANGUAGE := letter, in memory and in the registry.
 void SetInterface(TComponent* mainWindow, char letter);
 

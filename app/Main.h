@@ -189,6 +189,8 @@ public:
     void Panel1Resize(TObject* Sender);
     // Gains, balances and sub-frame to the capture thread; stops a running recording.
     void UpdateRectangle();
+    // Status-bar panel 1: the sub-frame's corners in binned pixels.
+    void ShowSubframeText();
     // Sub-frame size from the width and height sliders, keeping its centre.
     void SetResolution();
 

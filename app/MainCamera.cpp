@@ -125,6 +125,7 @@ void TForm1::UpdateRectangle() {
     SettingStrings.GreenBalance = IntToStr(g);
     SettingStrings.BlueBalance = IntToStr(b);
     SettingStrings.Gain = IntToStr(Gain->GetPosition());
+    ShowSubframeText();
 }
 
 void TForm1::SetResolution() {
@@ -146,7 +147,11 @@ void TForm1::SetResolution() {
     SyncMouseLayer();
     DrawMini2();
     UpdateRectangle();
-    const int shift = binning - 1;
+}
+
+void TForm1::ShowSubframeText() {
+    if (!StatusBar || StatusBar->GetPanels()->Count() < 2) return;
+    const int shift = Binning - 1;
     StatusBar->GetPanels()->GetItem(1)->SetText(
         Format("Subframe: (%d,%d) -> (%dx%d)",
                {Sub.X >> shift, Sub.Y >> shift, (Sub.X + Sub.W) >> shift, (Sub.Y + Sub.H) >> shift}));

@@ -17,6 +17,8 @@ void TForm1::DrawMini(int x, int y) {
 void TForm1::DrawMini2() {
     subframe->SetTop(Sub.Y / 18);
     subframe->SetLeft(Sub.X / 18);
+    // The status bar follows the rectangle while it is dragged.
+    ShowSubframeText();
 }
 
 void TForm1::fullMouseDown(TObject*, TMouseButton, TShiftState, int X, int Y) {

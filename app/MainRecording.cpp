@@ -54,13 +54,8 @@ void TForm1::BMP2Click(TObject*) {
 }
 
 void TForm1::CountClick(TObject*) {
-    if (CountMode != 1) {
-        Count->SetCaption(InterfaceTexts.LblDuration);
-        CountMode = 1;
-    } else {
-        Count->SetCaption(InterfaceTexts.LblCount);
-        CountMode = 2;
-    }
+    CountMode = CountMode != 1 ? 1 : 2;
+    ShowCountMode();
 }
 
 void TForm1::VrCounter1Change(TObject*) {

@@ -1,6 +1,7 @@
 // The main window's steps that act on the tool windows: their creation and layout, their opening
 // handlers, the calls other handlers make on them, and the measuring mouse steps.
 #include "office/AdvGlassButton.h"
+#include "office/GDIPicture.h"
 #include "LangSupport.h"
 #include "Main.h"
 #include "Roddier.h"
@@ -17,12 +18,20 @@
 #include "Histogram.h"
 #include "Measure.h"
 #include "Solarmode.h"
+#include "ToolPlace.h"
 #include "VKEY.h"
 #include "instruments/VrCounter.h"
 #include "kernel/Kernel.h"
 
 void TForm1::ShowCountMode() {
-    if (Count) Count->SetCaption(CountMode == 1 ? InterfaceTexts.LblDuration : InterfaceTexts.LblCount);
+    if (!Count) return;
+    Count->SetCaption(CountMode == 1 ? InterfaceTexts.LblDuration : InterfaceTexts.LblCount);
+    // A word too long to stand beside the clock would break inside itself: it goes below the
+    // clock then, across the whole button.
+    TGDIPPicture* clock = Count->GetPicture();
+    const int picture = clock && !clock->GetEmpty() && clock->GetImageSizes() ? clock->GetWidth() + 2 : 0;
+    const bool beside = CaptionTextWidth(Count, Count->GetCaption()) + 6 <= Count->GetWidth() - 2 - picture;
+    Count->SetLayout(beside ? blGlyphLeft : blGlyphTop);
 }
 
 // Roddier mode: a left click takes the next rim point (the third fits the circle); a right click
@@ -111,8 +120,6 @@ void TForm1::LayOutToolWindows() {
     FocusForm->ApplyScreenLayout(Screen->GetWidth(), Screen->GetHeight());
     PreviewThread->NoSurfacePlot = SmallScreen() ? 1 : 0;
     SolarModeButton = solar;
-    HistogramForm->SetLeft(GetLeft() + ScrollBox1->GetLeft());
-    HistogramForm->SetTop(GetTop() + ScrollBox1->GetTop());
 }
 
 void TForm1::ShowCaptureFileName() {
@@ -170,12 +177,17 @@ void TForm1::Image2MouseUp(TObject*, TMouseButton, TShiftState, int, int) {
 }
 
 void TForm1::Histogram1Click(TObject*) {
-    if (HistogramForm) HistogramForm->SetVisible(Histogram1->GetChecked());
+    if (!HistogramForm) return;
+    // Placed when it first opens, once the main window has its own place on the screen.
+    if (Histogram1->GetChecked() && !HistogramForm->Placed)
+        HistogramForm->PlaceAt(ScrollBox1->ClientToScreen(TPoint(0, 0)), Screen->GetWorkAreaRect());
+    HistogramForm->SetVisible(Histogram1->GetChecked());
 }
 
 void TForm1::MeasureClick(TObject*) {
     if (!Form8) return;
     Form8->MeasureButton = Measure;
+    if (Measure->GetDown()) PlaceToolWindow(Form8, this, ScrollBox1, Form8->Placed);
     Form8->SetVisible(Measure->GetDown());
     if (Form8->GetVisible() && FocusForm) FocusForm->Hide();
 }
@@ -191,7 +203,9 @@ void TForm1::ScopeClick(TObject*) {
 }
 
 void TForm1::solarClick(TObject*) {
-    if (Form7) Form7->SetVisible(solar->GetDown());
+    if (!Form7) return;
+    if (solar->GetDown()) PlaceToolWindow(Form7, this, ScrollBox1, Form7->Placed);
+    Form7->SetVisible(solar->GetDown());
 }
 
 void TForm1::SetCaptureFilename1Click(TObject*) {

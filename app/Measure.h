@@ -72,6 +72,8 @@ public:
 
     // The main window's Measure button, released when the window hides.
     TAdvGlassButton* MeasureButton = nullptr;
+    // Set once it has opened beside the main window.
+    bool Placed = false;
 };
 
 extern TForm8* Form8;

@@ -22,6 +22,8 @@ public:
     TLabel* Label2 = nullptr;
     TLabel* Label3 = nullptr;
     TLabel* Label4 = nullptr;
+    // Set once it has opened beside the main window.
+    bool Placed = false;
 
     void FormCreate(TObject* Sender);
     void FormShow(TObject* Sender);

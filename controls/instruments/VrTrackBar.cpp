@@ -64,6 +64,7 @@ VCL_REGISTER_CLASS(TVrTrackBar) {
         .Int("BorderWidth", &TVrTrackBar::GetBorderWidth, &TVrTrackBar::SetBorderWidth, 10)
         .Int("GutterWidth", &TVrTrackBar::GetGutterWidth, &TVrTrackBar::SetGutterWidth, 9)
         .Color("GutterColor", &TVrTrackBar::GetGutterColor, &TVrTrackBar::SetGutterColor, clBlack)
+        .Bool("Transparent", &TVrTrackBar::GetTransparent, &TVrTrackBar::SetTransparent, false)
         .Object("GutterBevel", &TVrTrackBar::GetGutterBevel)
         .Enum("TickMarks", &TVrTrackBar::GetTickMarks, &TVrTrackBar::SetTickMarks,
               {"tmNone", "tmBoth", "tmBottomRight", "tmTopLeft"}, static_cast<int>(TVrTickMarks::tmBoth))
@@ -443,6 +444,17 @@ void TVrTrackBar::DrawTicks(TCanvas* c, const TRect& g, bool nearSide) {
             c->LineTo(x0 + t.Length, t.Pixel);
         }
     }
+}
+
+void TVrTrackBar::SetTransparent(bool v) {
+    if (v == transparent_) return;
+    transparent_ = v;
+    Redraw();
+}
+
+void TVrTrackBar::ClearBitmapCanvas() {
+    TVrCustomImageControl::ClearBitmapCanvas();
+    if (transparent_) PaintParentBackground(BitmapCanvas());
 }
 
 void TVrTrackBar::Paint() {

@@ -58,6 +58,10 @@ public:
     void SetGutterWidth(int v);
     TColor GetGutterColor() const { return gutterColor_; }
     void SetGutterColor(TColor v);
+    // With Transparent, the bar starts from what its parent shows beneath it (a gradient behind a
+    // colour slider) instead of Color.
+    bool GetTransparent() const { return transparent_; }
+    void SetTransparent(bool v);
     TVrBevel* GetGutterBevel() const { return gutterBevel_.get(); }
     void SetGutterBevel(const TVrBevel* v) { gutterBevel_->Assign(v); }
     TVrTickMarks GetTickMarks() const { return tickMarks_; }
@@ -111,6 +115,7 @@ public:
 
 protected:
     virtual void Change();
+    void ClearBitmapCanvas() override;
     void Paint() override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseMove(TShiftState shift, int x, int y) override;
@@ -144,6 +149,7 @@ private:
     int trackBorder_ = 10;
     int gutterWidth_ = 9;
     TColor gutterColor_ = clBlack;
+    bool transparent_ = false;
     std::unique_ptr<TVrBevel> gutterBevel_;
     TVrTickMarks tickMarks_ = TVrTickMarks::tmBoth;
     TColor tickColor_ = clBlack;

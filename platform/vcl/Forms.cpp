@@ -239,7 +239,10 @@ void TScrollingWinControl::UpdateScrollBars() {
     }
     horz_->calcRange_ = rx;
     vert_->calcRange_ = ry;
-    // Showing one bar narrows the area, which may call for the other: two passes settle it.
+    // Showing one bar narrows the area, which may call for the other: two passes settle it, from
+    // the whole area, so bars shown for an earlier, smaller size go once the content fits.
+    hbar_->setVisible(false);
+    vbar_->setVisible(false);
     for (int pass = 0; pass < 2; ++pass) {
         hbar_->setVisible(horz_->IsScrollBarVisible() && !IsLoading());
         vbar_->setVisible(vert_->IsScrollBarVisible() && !IsLoading());

@@ -141,7 +141,9 @@ TEST_F(HistogramWindow, MonoFramePlotsOneGreyChart) {
     EXPECT_EQ(HistogramShown, 1);
     const BYTE frame[4] = {128, 128, 128, 128};
     form->UpdateHistogram(frame, 2, false, 2);
-    EXPECT_EQ(form->GetHeight(), 203);
+    // One chart: the window ends below it.
+    EXPECT_EQ(form->GetClientRect().Bottom, form->H1->GetTop() + form->H1->GetHeight() + 4);
+    EXPECT_FALSE(form->H2->GetVisible());
     EXPECT_EQ(form->Label1->GetCaption(), "AVG:102");
     EXPECT_EQ(form->H1->GetWindColor(), RGB(160, 160, 160));
     EXPECT_EQ(form->H1->GetDataColor(), RGB(160, 160, 160));
@@ -153,7 +155,9 @@ TEST_F(HistogramWindow, ColourFramePlotsThreeCharts) {
     form->Show();
     std::vector<BYTE> frame(16, 100);
     form->UpdateHistogram(frame.data(), 4, true, 4);
-    EXPECT_EQ(form->GetHeight(), 436);
+    // Three charts: the window ends below the blue one.
+    EXPECT_EQ(form->GetClientRect().Bottom, form->H3->GetTop() + form->H3->GetHeight() + 4);
+    EXPECT_TRUE(form->H3->GetVisible());
     EXPECT_EQ(form->H1->GetWindColor(), RGB(255, 160, 160));
     EXPECT_EQ(form->H1->GetDataColor(), RGB(255, 64, 64));
     EXPECT_EQ(form->H2->GetDataColor(), RGB(64, 255, 64));
@@ -174,13 +178,14 @@ TEST_F(HistogramWindow, ObjectOnlyCutsTheSky) {
 }
 
 TEST_F(HistogramWindow, WideViewWidths) {
+    // The charts are 285 or 181 wide and the window holds them whole.
     form->CheckBox1->SetChecked(true);
     EXPECT_EQ(form->H1->GetWidth(), 285);
     EXPECT_EQ(form->H3->GetWidth(), 285);
-    EXPECT_EQ(form->GetWidth(), 279);
+    EXPECT_EQ(form->GetClientRect().Right, 285);
     form->CheckBox1->SetChecked(false);
     EXPECT_EQ(form->H2->GetWidth(), 181);
-    EXPECT_EQ(form->GetWidth(), 175);
+    EXPECT_EQ(form->GetClientRect().Right, 181);
 }
 
 TEST_F(HistogramWindow, HidingUnticksTheMenuItem) {
