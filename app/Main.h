@@ -361,6 +361,8 @@ void NewFrameStep(HWND window, bool colour, bool recording, std::uint64_t now, s
 // A WM_RECORDFRAME is posted and not yet served: at most one is, so a click, a close or a signal
 // waits behind one step's work, never behind a backlog of frames.
 extern bool RecordStepPending;
+// Posts WM_RECORDFRAME to window unless one is pending.
+void RequestRecordStep(HWND window);
 // Time one record step may spend writing queued frames (about one display frame).
 inline constexpr std::uint32_t RecordStepBudgetMs = 40;
 // The work of WMRecordFrame: the recorder writes queued frames for at most budgetMs (one frame at

@@ -25,11 +25,11 @@ void RequestPaint(HWND window) {
     PostMessage(window, WM_PAINTFRAME, 0, 0);
 }
 
+} // namespace
+
 void RequestRecordStep(HWND window) {
     if (!RecordStepPending) RecordStepPending = PostMessage(window, WM_RECORDFRAME, 0, 0) != FALSE;
 }
-
-} // namespace
 
 namespace {
 

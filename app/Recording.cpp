@@ -30,11 +30,13 @@ TRecordingOutcome CaptureButtonClick(const TRecordingRequest& request, TAVIExpor
     if (!request.Down) {
         recorder.FramesToGo = 0;
         capture.FrameDelay = 0;
-        if (recorder.CaptureButton.ShowPictureDisabled) recorder.CaptureButton.ShowPictureDisabled();
-        // The recording ends before the exposure is cut short, so the woken capture thread starts
-        // a live pass rather than another of the recording (with a dark frame's prompt).
-        recorder.RequestStop();
+        // The recording flag goes before the exposure is cut short, so the woken capture thread starts
+        // a live pass rather than another of the recording (with a dark frame's prompt). The recorder
+        // writes nothing more once the count is 0; its next step closes the output.
+        capture.Recording = 0;
         capture.CancelExposure();
+        if (recorder.CaptureButton.ShowPictureDisabled) recorder.CaptureButton.ShowPictureDisabled();
+        recorder.RequestStop();
         return roStopRequested;
     }
     capture.CancelExposure();
