@@ -196,24 +196,11 @@ std::uint64_t ControlGroupMemoryLimit() {
 }
 
 std::uint64_t CurrentFrameBudget() {
-    static std::mutex lock;
-    static std::uint64_t physical = 0, cgroupLimit = 0, available = 0, readAt = 0;
-    static bool known = false;
-    std::lock_guard<std::mutex> guard(lock);
-    const std::uint64_t now = GetTickCount64();
-    if (!known) {
-        physical = static_cast<std::uint64_t>(std::max(sysconf(_SC_PHYS_PAGES), 0L)) *
-                   static_cast<std::uint64_t>(std::max(sysconf(_SC_PAGESIZE), 0L));
-        cgroupLimit = ControlGroupMemoryLimit();
-    }
-    // Reading the system's memory costs more than a frame at the camera's fastest: once per 100 ms.
-    if (!known || now - readAt >= 100) {
-        available = AvailablePhysicalMemory();
-        readAt = now;
-        known = true;
-    }
+    static const std::uint64_t physical = static_cast<std::uint64_t>(std::max(sysconf(_SC_PHYS_PAGES), 0L)) *
+                                          static_cast<std::uint64_t>(std::max(sysconf(_SC_PAGESIZE), 0L));
+    static const std::uint64_t cgroupLimit = ControlGroupMemoryLimit();
     // The frames are counted as free, and the pool's buffers are frames' memory too.
-    return FrameBudgetFor(physical, cgroupLimit, available, FrameBytesInUse() + FramePoolBytes(),
+    return FrameBudgetFor(physical, cgroupLimit, FreePhysicalMemory(), FrameBytesInUse() + FramePoolBytes(),
                           FrameBudgetCap.load());
 }
 
@@ -297,5 +284,17 @@ std::size_t QueuedFrameCount() {
 }
 
 std::uint64_t FreePhysicalMemory() {
-    return AvailablePhysicalMemory();
+    // Reading the system's figure costs more than a small frame's whole step at the camera's fastest
+    // rate, and it is asked for several times per frame: one reading serves for 50 ms.
+    static std::mutex lock;
+    static std::uint64_t available = 0, readAt = 0;
+    static bool known = false;
+    std::lock_guard<std::mutex> guard(lock);
+    const std::uint64_t now = GetTickCount64();
+    if (!known || now - readAt >= 50) {
+        available = AvailablePhysicalMemory();
+        readAt = now;
+        known = true;
+    }
+    return available;
 }

@@ -61,7 +61,7 @@ inline constexpr std::uint64_t DefaultFrameBudgetCap = std::uint64_t{1536} << 20
 void ApplyFrameBudgetOverride();
 // The smallest memory.max of the process's control group and its ancestors; 0 when none is set.
 std::uint64_t ControlGroupMemoryLimit();
-// The current budget, from readings of the system's memory taken at most every 100 ms.
+// The current budget, from FreePhysicalMemory.
 std::uint64_t CurrentFrameBudget();
 // Capture thread: true when a frame of bytes more keeps the frames within the budget.
 bool FrameWithinBudget(std::size_t bytes);
@@ -89,7 +89,7 @@ ImageLst* OldestFrame();
 // Number of queued records (any thread; a snapshot).
 std::size_t QueuedFrameCount();
 
-// Bytes of free physical memory as the system reports them.
+// Bytes of free physical memory as the system reports them, read at most every 50 ms.
 std::uint64_t FreePhysicalMemory();
 
 // Tests only: the next count calls of AllocFrame fail as if the memory were exhausted.

@@ -5,7 +5,7 @@ program's resident memory all along and prints what it saw, one "KEY value" line
 BEFORE_KB (resident memory before the click), PEAK_KB (highest resident memory from the click on),
 AFTER_KB (resident memory 2 s after the end), ENDED yes|no, FILE <path>, EXIT_MS (close to end),
 STATUS and EXIT as xdriver.py prints them. Used by the end-to-end checks under Xvfb."""
-import argparse, glob, os, struct, subprocess, sys, threading, time
+import argparse, glob, os, signal, struct, subprocess, sys, threading, time
 from Xlib import X, display
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -49,6 +49,8 @@ def main():
     ap.add_argument("--folder", required=True, help="the capture folder")
     ap.add_argument("--type", default="SER", choices=sorted(MENU_ITEMS))
     ap.add_argument("--timeout", type=float, default=60, help="seconds the recording may take")
+    ap.add_argument("--signal-on-box", help="once a message box of the program shows after the click, send "
+                                            "this signal (TERM, INT, HUP) instead of waiting for the recording")
     args = ap.parse_args()
 
     d = display.Display()
@@ -77,6 +79,22 @@ def main():
                         str(-at.y + CAPTURE_BUTTON[1] + item[1]), "click", "1"], check=False)
         time.sleep(0.5)
         click(d, w, *CAPTURE_BUTTON, 1)
+        if args.signal_on_box:
+            box = wait_for(d, "Skarvel", 20, proc)
+            print(f"BOX {'shown' if box is not None else 'missing'}", flush=True)
+            start = time.time()
+            proc.send_signal(getattr(signal, "SIG" + args.signal_on_box))
+            try:
+                proc.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
+                status = "hung"
+            print(f"EXIT_MS {int((time.time() - start) * 1000)}", flush=True)
+            reader.join(timeout=5)
+            sys.stdout.write("".join(output))
+            print(f"STATUS {status} EXIT {proc.returncode}")
+            return 0
         peak, ended, path = 0, False, None
         end = time.time() + args.timeout
         while time.time() < end and proc.poll() is None:

@@ -78,4 +78,18 @@ grep -q "STATUS window-shown EXIT 0" "$WORK/out" || fail "file-size limit: the p
 grep -q "The output file could not be opened" "$WORK/out" || fail "file-size limit: no write-error message"
 count=$(check_file "file-size limit") || fail "$count"
 [ "$count" -gt 0 ] && [ "$count" -lt 10 ] || fail "file-size limit: $count frames in a 20 MB file"
+
+# SIGTERM while the message that the output cannot be opened waits for its OK (a capture folder that
+# does not exist): the program ends in order without an answer and writes its settings.
+rm -rf "$WORK/cap" "$SKARVEL_REGISTRY_DIR" && mkdir -p "$SKARVEL_REGISTRY_DIR"
+printf 'Skarvel registry 1\n\n[\\Software\\Skarvo]\n"EXPOCOUNT"="300"\n"CAPFILE"="rec"\n"CAPDIR"="%s"\nend\n' \
+  "$WORK/missing" >"$SKARVEL_REGISTRY_DIR/HKEY_LOCAL_MACHINE.reg"
+SKARVEL_AUTO_ANSWER= xvfb-run -a -s "-screen 0 1280x1024x24" /usr/bin/python3 "$HERE/record_driver.py" \
+  --program "$BIN/skarvel" --folder "$WORK/missing" --type SER --signal-on-box TERM >"$WORK/out" 2>&1 || true
+cat "$WORK/out"
+grep -q "^BOX shown" "$WORK/out" || fail "SIGTERM: the message box did not show"
+grep -q "STATUS window-shown EXIT 0" "$WORK/out" || fail "SIGTERM with a message box open: no orderly end"
+for name in EXPOLENGTH EXPODELAY COLORMODE GAIN; do
+  grep -q "\"$name\"" "$SKARVEL_REGISTRY_DIR"/* || fail "SIGTERM with a message box open: $name not written"
+done
 echo PASS
