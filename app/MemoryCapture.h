@@ -56,7 +56,7 @@ std::uint64_t FrameBudgetFor(std::uint64_t physical, std::uint64_t cgroupLimit, 
 inline constexpr std::uint64_t FreeMemoryReserve = std::uint64_t{256} << 20;
 // The cap; start-up may lower it from SKARVEL_FRAME_BUDGET_MB (a test hook), never raise it.
 extern std::atomic<std::uint64_t> FrameBudgetCap;
-inline constexpr std::uint64_t DefaultFrameBudgetCap = std::uint64_t{1536} << 20;
+inline constexpr std::uint64_t DefaultFrameBudgetCap = std::uint64_t{1024} << 20;
 // Lowers FrameBudgetCap to the megabytes in SKARVEL_FRAME_BUDGET_MB when that is set.
 void ApplyFrameBudgetOverride();
 // The smallest memory.max of the process's control group and its ancestors; 0 when none is set.
