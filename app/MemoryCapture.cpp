@@ -172,27 +172,62 @@ void ApplyFrameBudgetOverride() {
     }
 }
 
-std::uint64_t ControlGroupMemoryLimit() {
-    // The unified hierarchy's entry "0::/path"; every level up to the root may set a limit.
-    std::ifstream groups("/proc/self/cgroup");
-    std::string line, path;
-    while (std::getline(groups, line))
-        if (line.rfind("0::", 0) == 0) path = line.substr(3);
-    if (path.empty() || path.size() > 4096) return 0;
+namespace {
+
+// The number in a limit file; 0 for "max", an unreadable or a malformed file.
+std::uint64_t ReadLimitFile(const std::string& path) {
+    std::ifstream file(path);
+    std::string text;
+    if (!(file >> text) || text.empty() || text.size() > 19 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    return std::stoull(text);
+}
+
+// The smallest limit in the file of that name in folder and each folder above it up to root.
+std::uint64_t SmallestLimitUpwards(const std::string& root, std::string path, const char* name) {
     std::uint64_t limit = 0;
+    if (path.size() > 4096 || path.find("..") != std::string::npos) return 0;
+    while (!path.empty() && path.back() == '/')
+        path.pop_back();
     for (;;) {
-        std::ifstream max("/sys/fs/cgroup" + (path == "/" ? std::string() : path) + "/memory.max");
-        std::string text;
-        if (max >> text && !text.empty() && text.find_first_not_of("0123456789") == std::string::npos &&
-            text.size() < 20) {
-            const std::uint64_t value = std::stoull(text);
-            if (value > 0 && (limit == 0 || value < limit)) limit = value;
-        }
-        if (path == "/" || path.empty()) break;
-        const std::size_t slash = path.find_last_of('/');
-        path = slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+        const std::uint64_t value = ReadLimitFile(root + path + "/" + name);
+        if (value > 0 && (limit == 0 || value < limit)) limit = value;
+        if (path.empty()) break;
+        path.erase(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/'));
     }
     return limit;
+}
+
+} // namespace
+
+std::uint64_t ControlGroupMemoryLimitIn(const std::string& root, const std::string& groups) {
+    // The unified hierarchy ("0::/path", memory.max) and the older memory hierarchy
+    // ("N:memory:/path", memory.limit_in_bytes); either may set limits on any level.
+    std::uint64_t limit = 0;
+    std::size_t at = 0;
+    while (at < groups.size()) {
+        std::size_t end = groups.find('\n', at);
+        if (end == std::string::npos) end = groups.size();
+        const std::string line = groups.substr(at, end - at);
+        at = end + 1;
+        std::uint64_t value = 0;
+        if (line.rfind("0::", 0) == 0) {
+            value = SmallestLimitUpwards(root, line.substr(3), "memory.max");
+        } else if (const std::size_t m = line.find(":memory:"); m != std::string::npos) {
+            value = SmallestLimitUpwards(root + "/memory", line.substr(m + 8), "memory.limit_in_bytes");
+        }
+        if (value > 0 && (limit == 0 || value < limit)) limit = value;
+    }
+    return limit;
+}
+
+std::uint64_t ControlGroupMemoryLimit() {
+    std::ifstream file("/proc/self/cgroup");
+    std::string groups, line;
+    while (std::getline(file, line) && groups.size() < 65536)
+        groups += line + "\n";
+    return ControlGroupMemoryLimitIn("/sys/fs/cgroup", groups);
 }
 
 std::uint64_t CurrentFrameBudget() {

@@ -59,8 +59,11 @@ extern std::atomic<std::uint64_t> FrameBudgetCap;
 inline constexpr std::uint64_t DefaultFrameBudgetCap = std::uint64_t{1024} << 20;
 // Lowers FrameBudgetCap to the megabytes in SKARVEL_FRAME_BUDGET_MB when that is set.
 void ApplyFrameBudgetOverride();
-// The smallest memory.max of the process's control group and its ancestors; 0 when none is set.
+// The smallest memory limit of the process's control groups and their ancestors (memory.max of the
+// unified hierarchy, memory.limit_in_bytes of the older one); 0 when none is set.
 std::uint64_t ControlGroupMemoryLimit();
+// The same from the text of /proc/self/cgroup (groups) and the hierarchy mounted at root.
+std::uint64_t ControlGroupMemoryLimitIn(const std::string& root, const std::string& groups);
 // The current budget, from FreePhysicalMemory.
 std::uint64_t CurrentFrameBudget();
 // Capture thread: true when a frame of bytes more keeps the frames within the budget.

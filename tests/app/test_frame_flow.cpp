@@ -212,6 +212,47 @@ INSTANTIATE_TEST_SUITE_P(
         BudgetCase{"below_reserve", 24576 * MB, 0, 100 * MB, 0, 1536 * MB, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The control group's memory limit, from a made-up hierarchy of both kinds.
+struct CgroupCase {
+    const char* name;
+    const char* groups;
+    std::vector<std::pair<const char*, const char*>> files; // path under the root, content
+    std::uint64_t expected;
+};
+
+class ControlGroupLimitTest : public testing::TestWithParam<CgroupCase> {};
+
+TEST_P(ControlGroupLimitTest, SmallestLimitOfTheGroupAndItsAncestors) {
+    const std::string root = TempFolder();
+    for (const auto& [path, content] : GetParam().files) {
+        const std::filesystem::path file = root + path;
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << content << "\n";
+    }
+    EXPECT_EQ(ControlGroupMemoryLimitIn(root, GetParam().groups), GetParam().expected);
+    std::filesystem::remove_all(root);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hierarchies, ControlGroupLimitTest,
+    testing::Values(CgroupCase{"unified_parent_limit",
+                               "0::/user.slice/app.scope\n",
+                               {{"/user.slice/memory.max", "1073741824"},
+                                {"/user.slice/app.scope/memory.max", "max"}},
+                               1024 * MB},
+                    CgroupCase{"unified_own_limit_smaller",
+                               "0::/a/b\n",
+                               {{"/a/memory.max", "4294967296"}, {"/a/b/memory.max", "536870912"}},
+                               512 * MB},
+                    CgroupCase{"memory_hierarchy",
+                               "4:memory:/process_api/x\n0::/\n",
+                               {{"/memory/process_api/x/memory.limit_in_bytes", "9223372036854771712"},
+                                {"/memory/process_api/memory.limit_in_bytes", "2147483648"}},
+                               2048 * MB},
+                    CgroupCase{"no_limit", "0::/\n", {{"/memory.max", "max"}}, 0},
+                    CgroupCase{"malformed", "0::/../etc\ngarbage\n", {{"/memory.max", "12abc"}}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 class FrameMemoryTest : public testing::Test {
 protected:
     void SetUp() override {
