@@ -395,7 +395,8 @@ bool TAVIExport::ProcessQueued(std::uint32_t budgetMs) {
 void TAVIExport::ProcessFrame() {
     if (OutputState == osIdle) {
         SetStatus("Idle");
-    } else if (FreePhysicalMemory() < FreeMemoryFloor) {
+    } else if (FreePhysicalMemory() < FreeMemoryFloor ||
+               (CaptureThread && CaptureThread->BudgetReached == TVideoCapture::BudgetMark(Generation))) {
         // The queue would grow until the system ran out of memory: the recording ends and what is
         // queued goes, so the memory comes back.
         FlushFrames();
@@ -513,6 +514,19 @@ void TAVIExport::StopCapture() {
     CloseOutput();
     if (CaptureButton.Release) CaptureButton.Release();
     if (CaptureButton.ShowPictureDisabled) CaptureButton.ShowPictureDisabled();
-    if (CaptureThread) CaptureThread->Recording = 0;
+    if (CaptureThread) {
+        CaptureThread->Recording = 0;
+        // The live view runs without the recording's pause between frames, however it ended.
+        CaptureThread->FrameDelay = 0;
+    }
+    // Frames left queued are never written: their memory goes back now, not at the next start.
+    FlushFrames();
     SetStatus("");
+}
+
+void TAVIExport::RequestStop() {
+    FramesToGo = 0;
+    // The next step closes the output; with nothing queued no step may come (a long exposure, a
+    // stalled camera), so it is closed now.
+    if (OutputState != osIdle && !OldestFrame()) StopCapture();
 }

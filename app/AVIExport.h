@@ -119,15 +119,20 @@ public:
     // Opens the output of FileFormat for frames of width × height (binned); true on failure.
     bool StartCapture(int width, int height);
     // One step: writes the oldest frame or ends the recording. Ends it with a message when a write
-    // fails or free memory drops below FreeMemoryFloor.
+    // fails, free memory drops below FreeMemoryFloor or the capture thread reached the frames'
+    // memory budget in this recording.
     void ProcessFrame();
     // The main window's record step: steps until the queue is empty, the recording has ended or
     // budgetMs have passed (at least one step); true when frames are left for another step.
     bool ProcessQueued(std::uint32_t budgetMs);
     // Writes the oldest queued frame and removes it; nothing when the queue is empty.
     TWriteResult WriteFrame();
-    // Ends the recording: closes the output, releases the button, clears the recording flag.
+    // Ends the recording: closes the output, releases the button, clears the recording flag and the
+    // frame delay, and frees the frames left queued.
     void StopCapture();
+    // A stop from the window (capture button, camera settings): FramesToGo := 0; the next step ends
+    // the recording, or StopCapture ends it now when no frame is queued for such a step.
+    void RequestStop();
     // Closes an open output without touching the window (the exit routine's last step).
     void CloseOutput();
 

@@ -12,6 +12,7 @@
 
 #include "MainControls.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class TAdvGlassButton;
@@ -352,14 +353,18 @@ void HideToolWindowsOnExit();
 // destroyed; the program entry then ends the process without running destructors.
 extern bool CaptureThreadLeftRunning;
 
-// The work of WMNewFrame, apart from the window (MainFrames.cpp): converts the newest frame unless a
-// paint is pending, then, recording, posts WM_RECORDFRAME unless one is pending and at most one
-// WM_PAINTFRAME per 2000 ms of now (GetTickCount64 milliseconds), or, not recording, frees the
-// oldest frame and posts WM_PAINTFRAME unless one is pending. Posts go to window.
-void NewFrameStep(HWND window, bool colour, bool recording, std::uint64_t now);
+// The work of WMNewFrame, apart from the window (MainFrames.cpp), for the given number of frames
+// queued since the last step (one message stands for all of them). Recording: converts the newest
+// frame only when a paint is to be posted (at most one per 2000 ms of now, GetTickCount64
+// milliseconds, and none while one is pending) and posts WM_RECORDFRAME unless one is pending. Not
+// recording: converts the newest frame unless a paint is pending, frees that many of the oldest
+// frames and posts WM_PAINTFRAME unless one is pending, nothing for 0 frames. Posts go to window.
+void NewFrameStep(HWND window, bool colour, bool recording, std::uint64_t now, std::size_t frames = 1);
 // A WM_RECORDFRAME is posted and not yet served: at most one is, so a click, a close or a signal
 // waits behind one step's work, never behind a backlog of frames.
 extern bool RecordStepPending;
+// Posts WM_RECORDFRAME to window unless one is pending.
+void RequestRecordStep(HWND window);
 // Time one record step may spend writing queued frames (about one display frame).
 inline constexpr std::uint32_t RecordStepBudgetMs = 40;
 // The work of WMRecordFrame: the recorder writes queued frames for at most budgetMs (one frame at

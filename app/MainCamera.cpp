@@ -105,7 +105,8 @@ void TForm1::BLUEChange(TObject*) {
 }
 
 void TForm1::UpdateRectangle() {
-    ExportThread->FramesToGo = 0;
+    // A running recording stops, and its output is closed now, as the capture button's stop does.
+    ExportThread->RequestStop();
     ResetFocusMinimum();
     Sub = ClampSubframe(Sub);
     const int r = RED->GetPosition();

@@ -25,36 +25,48 @@ void RequestPaint(HWND window) {
     PostMessage(window, WM_PAINTFRAME, 0, 0);
 }
 
+} // namespace
+
 void RequestRecordStep(HWND window) {
     if (!RecordStepPending) RecordStepPending = PostMessage(window, WM_RECORDFRAME, 0, 0) != FALSE;
 }
 
+namespace {
+
+// Converts the newest frame into PreviewBitmap, with the raw copy for the tool windows.
+void ConvertNewest(bool colour) {
+    // The tail stays valid while it is converted: only this thread frees queued frames.
+    const ImageLst* frame = NewestFrame();
+    if (!frame) return;
+    if (FocusWindowShown || HistogramShown) {
+        const std::size_t bytes =
+            std::min(static_cast<std::size_t>(frame->Width) * frame->Height, sizeof FrameCopyBuffer);
+        std::memcpy(FrameCopyBuffer, frame->Data, bytes);
+    }
+    FrameCopyWidth = frame->Width;
+    FrameCopyHeight = frame->Height;
+    ConvertFrameToPreview(*frame, colour);
+}
+
 } // namespace
 
-void NewFrameStep(HWND window, bool colour, bool recording, std::uint64_t now) {
-    // The tail stays valid while it is converted: only this thread frees queued frames.
-    if (PreviewPending == -1) {
-        if (const ImageLst* frame = NewestFrame()) {
-            if (FocusWindowShown || HistogramShown) {
-                const std::size_t bytes =
-                    std::min(static_cast<std::size_t>(frame->Width) * frame->Height, sizeof FrameCopyBuffer);
-                std::memcpy(FrameCopyBuffer, frame->Data, bytes);
-            }
-            FrameCopyWidth = frame->Width;
-            FrameCopyHeight = frame->Height;
-            ConvertFrameToPreview(*frame, colour);
-        }
-    }
+void NewFrameStep(HWND window, bool colour, bool recording, std::uint64_t now, std::size_t frames) {
     if (recording) {
+        // A notice without a frame (the memory budget stopped one) still brings the record step.
         RequestRecordStep(window);
+        // Only the frame that is about to be painted is converted, so writing keeps up.
         if (now > NextPaintTick && PreviewPending == -1) {
+            ConvertNewest(colour);
             NextPaintTick = now + 2000;
             RequestPaint(window);
         }
-    } else {
-        PopFrame();
-        if (PreviewPending == -1) RequestPaint(window);
+        return;
     }
+    if (frames == 0) return;
+    if (PreviewPending == -1) ConvertNewest(colour);
+    for (std::size_t i = 0; i < frames; ++i)
+        PopFrame();
+    if (PreviewPending == -1) RequestPaint(window);
 }
 
 AnsiString FrameRateReadout() {
@@ -67,7 +79,10 @@ AnsiString FrameRateReadout() {
 
 void TForm1::WMNewFrame(TMessage&) {
     if (!CaptureThread) return;
-    NewFrameStep(GetHandle(), CaptureThread->ColorMode != 0, CaptureThread->Recording != 0, GetTickCount64());
+    // One notice stands for every frame queued since the last step.
+    const std::size_t frames = TakeNewFrames();
+    NewFrameStep(GetHandle(), CaptureThread->ColorMode != 0, CaptureThread->Recording != 0, GetTickCount64(),
+                 frames);
 }
 
 void TForm1::WMPaintFrame(TMessage&) {

@@ -3,17 +3,91 @@
 
 #include "kernel/Kernel.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <new>
+#include <string>
+#include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 std::atomic<int> FrameAllocFaults{0};
+std::atomic<std::uint64_t> FrameBudgetCap{DefaultFrameBudgetCap};
 
 namespace {
+
+// ---- Pixel buffers
+
+std::atomic<std::size_t> BytesInUse{0};
+
+struct TPooledBuffer {
+    BYTE* Data;
+    std::size_t Bytes;
+};
+std::mutex PoolLock;
+std::vector<TPooledBuffer> Pool;
+std::size_t PoolBytes = 0;
+
+std::size_t MappedSize(std::size_t bytes) {
+    static const std::size_t page = static_cast<std::size_t>(std::max(sysconf(_SC_PAGESIZE), 4096L));
+    return (std::max<std::size_t>(bytes, 1) + page - 1) / page * page;
+}
+
+void Unmap(BYTE* data, std::size_t bytes) {
+    munmap(data, bytes);
+}
+
+BYTE* TakeBuffer(std::size_t bytes) {
+    {
+        std::lock_guard<std::mutex> lock(PoolLock);
+        for (auto it = Pool.begin(); it != Pool.end(); ++it)
+            if (it->Bytes == bytes) {
+                BYTE* data = it->Data;
+                Pool.erase(it);
+                PoolBytes -= bytes;
+                return data;
+            }
+    }
+    void* data = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return data == MAP_FAILED ? nullptr : static_cast<BYTE*>(data);
+}
+
+void GiveBack(BYTE* data, std::size_t bytes) {
+    std::vector<TPooledBuffer> unmap;
+    {
+        std::lock_guard<std::mutex> lock(PoolLock);
+        // Buffers of another size are of no more use: the frame size has changed.
+        for (auto it = Pool.begin(); it != Pool.end();)
+            if (it->Bytes != bytes) {
+                unmap.push_back(*it);
+                PoolBytes -= it->Bytes;
+                it = Pool.erase(it);
+            } else {
+                ++it;
+            }
+        if (Pool.size() < FramePoolMaxBuffers && PoolBytes + bytes <= FramePoolMaxBytes) {
+            Pool.push_back({data, bytes});
+            PoolBytes += bytes;
+            data = nullptr;
+        }
+    }
+    if (data) Unmap(data, bytes);
+    for (const TPooledBuffer& b : unmap)
+        Unmap(b.Data, b.Bytes);
+}
+
+// ---- Frame queue
 
 std::mutex QueueLock;
 ImageLst* FrameQueueHead = nullptr;
 ImageLst* FrameQueueTail = nullptr;
 std::size_t FrameQueueCount = 0;
+
+std::atomic<bool> NewFrameNoticePending{false};
+std::atomic<std::size_t> FramesSinceStep{0};
 
 bool TakeAllocFault() {
     int faults = FrameAllocFaults.load();
@@ -31,11 +105,13 @@ ImageLst* AllocFrame(int width, int height, const std::string& text) {
     auto* frame = new (std::nothrow) ImageLst;
     if (!frame) return nullptr;
     // At least one byte, so a record always owns a buffer it can free.
-    frame->Data = new (std::nothrow) BYTE[bytes > 0 ? bytes : 1];
+    frame->BufferBytes = MappedSize(bytes);
+    frame->Data = TakeBuffer(frame->BufferBytes);
     if (!frame->Data) {
         delete frame;
         return nullptr;
     }
+    BytesInUse += frame->BufferBytes;
     frame->Width = width;
     frame->Height = height;
     try {
@@ -49,20 +125,151 @@ ImageLst* AllocFrame(int width, int height, const std::string& text) {
 
 void FreeFrame(ImageLst* frame) {
     if (!frame) return;
-    delete[] frame->Data;
+    if (frame->Data) {
+        BytesInUse -= frame->BufferBytes;
+        GiveBack(frame->Data, frame->BufferBytes);
+    }
     delete frame;
+}
+
+std::size_t FrameBytesInUse() {
+    return BytesInUse.load();
+}
+
+std::size_t FramePoolBytes() {
+    std::lock_guard<std::mutex> lock(PoolLock);
+    return PoolBytes;
+}
+
+void DrainFramePool() {
+    std::vector<TPooledBuffer> unmap;
+    {
+        std::lock_guard<std::mutex> lock(PoolLock);
+        unmap.swap(Pool);
+        PoolBytes = 0;
+    }
+    for (const TPooledBuffer& b : unmap)
+        Unmap(b.Data, b.Bytes);
+}
+
+std::uint64_t FrameBudgetFor(std::uint64_t physical, std::uint64_t cgroupLimit, std::uint64_t available,
+                             std::uint64_t inUse, std::uint64_t cap) {
+    const std::uint64_t usable = cgroupLimit > 0 ? std::min(physical, cgroupLimit) : physical;
+    const std::uint64_t free = available + inUse;
+    const std::uint64_t room = free > FreeMemoryReserve ? free - FreeMemoryReserve : 0;
+    return std::min({cap, usable / 4, room});
+}
+
+void ApplyFrameBudgetOverride() {
+    const char* value = std::getenv("SKARVEL_FRAME_BUDGET_MB");
+    if (!value || !*value) return;
+    char* end = nullptr;
+    const unsigned long long megabytes = std::strtoull(value, &end, 10);
+    if (*end != '\0' || megabytes > (std::uint64_t{1} << 40)) return;
+    const std::uint64_t bytes = static_cast<std::uint64_t>(megabytes) << 20;
+    std::uint64_t cap = FrameBudgetCap.load();
+    while (bytes < cap && !FrameBudgetCap.compare_exchange_weak(cap, bytes)) {
+    }
+}
+
+namespace {
+
+// The number in a limit file; 0 for "max", an unreadable or a malformed file.
+std::uint64_t ReadLimitFile(const std::string& path) {
+    std::ifstream file(path);
+    std::string text;
+    if (!(file >> text) || text.empty() || text.size() > 19 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    return std::stoull(text);
+}
+
+// The smallest limit in the file of that name in folder and each folder above it up to root.
+std::uint64_t SmallestLimitUpwards(const std::string& root, std::string path, const char* name) {
+    std::uint64_t limit = 0;
+    if (path.size() > 4096 || path.find("..") != std::string::npos) return 0;
+    while (!path.empty() && path.back() == '/')
+        path.pop_back();
+    for (;;) {
+        const std::uint64_t value = ReadLimitFile(root + path + "/" + name);
+        if (value > 0 && (limit == 0 || value < limit)) limit = value;
+        if (path.empty()) break;
+        path.erase(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/'));
+    }
+    return limit;
+}
+
+} // namespace
+
+std::uint64_t ControlGroupMemoryLimitIn(const std::string& root, const std::string& groups) {
+    // The unified hierarchy ("0::/path", memory.max) and the older memory hierarchy
+    // ("N:memory:/path", memory.limit_in_bytes); either may set limits on any level.
+    std::uint64_t limit = 0;
+    std::size_t at = 0;
+    while (at < groups.size()) {
+        std::size_t end = groups.find('\n', at);
+        if (end == std::string::npos) end = groups.size();
+        const std::string line = groups.substr(at, end - at);
+        at = end + 1;
+        std::uint64_t value = 0;
+        if (line.rfind("0::", 0) == 0) {
+            value = SmallestLimitUpwards(root, line.substr(3), "memory.max");
+        } else if (const std::size_t m = line.find(":memory:"); m != std::string::npos) {
+            value = SmallestLimitUpwards(root + "/memory", line.substr(m + 8), "memory.limit_in_bytes");
+        }
+        if (value > 0 && (limit == 0 || value < limit)) limit = value;
+    }
+    return limit;
+}
+
+std::uint64_t ControlGroupMemoryLimit() {
+    std::ifstream file("/proc/self/cgroup");
+    std::string groups, line;
+    while (std::getline(file, line) && groups.size() < 65536)
+        groups += line + "\n";
+    return ControlGroupMemoryLimitIn("/sys/fs/cgroup", groups);
+}
+
+std::uint64_t CurrentFrameBudget() {
+    static const std::uint64_t physical = static_cast<std::uint64_t>(std::max(sysconf(_SC_PHYS_PAGES), 0L)) *
+                                          static_cast<std::uint64_t>(std::max(sysconf(_SC_PAGESIZE), 0L));
+    static const std::uint64_t cgroupLimit = ControlGroupMemoryLimit();
+    // The frames are counted as free, and the pool's buffers are frames' memory too.
+    return FrameBudgetFor(physical, cgroupLimit, FreePhysicalMemory(), FrameBytesInUse() + FramePoolBytes(),
+                          FrameBudgetCap.load());
+}
+
+bool FrameWithinBudget(std::size_t bytes) {
+    return FrameBytesInUse() + MappedSize(bytes) <= CurrentFrameBudget();
+}
+
+bool ClaimNewFrameNotice() {
+    return !NewFrameNoticePending.exchange(true);
+}
+
+void WithdrawNewFrameNotice() {
+    NewFrameNoticePending = false;
+}
+
+std::size_t TakeNewFrames() {
+    // The notice ends first: a frame pushed after this is told by a new notice.
+    NewFrameNoticePending = false;
+    return FramesSinceStep.exchange(0);
 }
 
 void PushFrame(ImageLst* frame) {
     if (!frame) return;
-    std::lock_guard<std::mutex> lock(QueueLock);
-    frame->Next = nullptr;
-    if (FrameQueueTail)
-        FrameQueueTail->Next = frame;
-    else
-        FrameQueueHead = frame;
-    FrameQueueTail = frame;
-    ++FrameQueueCount;
+    {
+        std::lock_guard<std::mutex> lock(QueueLock);
+        frame->Next = nullptr;
+        if (FrameQueueTail)
+            FrameQueueTail->Next = frame;
+        else
+            FrameQueueHead = frame;
+        FrameQueueTail = frame;
+        ++FrameQueueCount;
+    }
+    ++FramesSinceStep;
 }
 
 void PopFrame() {
@@ -112,5 +319,17 @@ std::size_t QueuedFrameCount() {
 }
 
 std::uint64_t FreePhysicalMemory() {
-    return AvailablePhysicalMemory();
+    // Reading the system's figure costs more than a small frame's whole step at the camera's fastest
+    // rate, and it is asked for several times per frame: one reading serves for 50 ms.
+    static std::mutex lock;
+    static std::uint64_t available = 0, readAt = 0;
+    static bool known = false;
+    std::lock_guard<std::mutex> guard(lock);
+    const std::uint64_t now = GetTickCount64();
+    if (!known || now - readAt >= 50) {
+        available = AvailablePhysicalMemory();
+        readAt = now;
+        known = true;
+    }
+    return available;
 }

@@ -27,15 +27,59 @@ struct ImageLst {
     std::string TimeStamp;
     // The recording the exposure began in (TVideoCapture::BeginRecording); 0 outside recordings.
     std::uint32_t Generation = 0;
+    // Bytes of the mapping that holds Data (AllocFrame's own).
+    std::size_t BufferBytes = 0;
 };
 
 // A new record with a pixel buffer of width × height bytes (contents undefined) and a copy of text;
-// not queued. Null when the memory cannot be had (the caller drops that exposure).
+// not queued. Null when the memory cannot be had (the caller drops that exposure). Pixel buffers are
+// mapped from the system one by one, so a freed buffer's memory goes back to it; a few freed buffers
+// of the last size are kept for reuse (FramePoolMaxBuffers, FramePoolMaxBytes).
 ImageLst* AllocFrame(int width, int height, const std::string& text);
 // Frees a record that is not in the queue, with its pixels. Null is ignored.
 void FreeFrame(ImageLst* frame);
+inline constexpr std::size_t FramePoolMaxBuffers = 8;
+inline constexpr std::size_t FramePoolMaxBytes = std::size_t{64} << 20;
+// Pixel bytes of every record allocated and not yet freed, and of the buffers kept for reuse.
+std::size_t FrameBytesInUse();
+std::size_t FramePoolBytes();
+// Returns the buffers kept for reuse to the system.
+void DrainFramePool();
 
-// Capture thread: appends the record as the newest.
+// ---- Memory budget of the frames (checked by the capture thread where it allocates)
+
+// The frames' budget: the smallest of the cap, a quarter of the memory the process may use (the
+// physical memory, or the control group's limit when that is lower), and the free memory less
+// FreeMemoryReserve, counting the frames' own bytes (inUse) as free.
+std::uint64_t FrameBudgetFor(std::uint64_t physical, std::uint64_t cgroupLimit, std::uint64_t available,
+                             std::uint64_t inUse, std::uint64_t cap);
+inline constexpr std::uint64_t FreeMemoryReserve = std::uint64_t{256} << 20;
+// The cap; start-up may lower it from SKARVEL_FRAME_BUDGET_MB (a test hook), never raise it.
+extern std::atomic<std::uint64_t> FrameBudgetCap;
+inline constexpr std::uint64_t DefaultFrameBudgetCap = std::uint64_t{1024} << 20;
+// Lowers FrameBudgetCap to the megabytes in SKARVEL_FRAME_BUDGET_MB when that is set.
+void ApplyFrameBudgetOverride();
+// The smallest memory limit of the process's control groups and their ancestors (memory.max of the
+// unified hierarchy, memory.limit_in_bytes of the older one); 0 when none is set.
+std::uint64_t ControlGroupMemoryLimit();
+// The same from the text of /proc/self/cgroup (groups) and the hierarchy mounted at root.
+std::uint64_t ControlGroupMemoryLimitIn(const std::string& root, const std::string& groups);
+// The current budget, from FreePhysicalMemory.
+std::uint64_t CurrentFrameBudget();
+// Capture thread: true when a frame of bytes more keeps the frames within the budget.
+bool FrameWithinBudget(std::size_t bytes);
+
+// ---- New-frame notices: at most one WM_NEWFRAME is pending
+
+// Capture thread, after PushFrame: true when the caller is to post WM_NEWFRAME (none is pending);
+// a caller whose post failed calls WithdrawNewFrameNotice.
+bool ClaimNewFrameNotice();
+void WithdrawNewFrameNotice();
+// User-interface thread, at the start of the WM_NEWFRAME step: ends the pending notice and returns
+// the frames pushed since the last call.
+std::size_t TakeNewFrames();
+
+// Capture thread: appends the record as the newest and counts it for the next new-frame step.
 void PushFrame(ImageLst* frame);
 // User-interface thread: unlinks the oldest record and frees it; nothing on an empty queue.
 void PopFrame();
@@ -48,7 +92,7 @@ ImageLst* OldestFrame();
 // Number of queued records (any thread; a snapshot).
 std::size_t QueuedFrameCount();
 
-// Bytes of free physical memory as the system reports them.
+// Bytes of free physical memory as the system reports them, read at most every 50 ms.
 std::uint64_t FreePhysicalMemory();
 
 // Tests only: the next count calls of AllocFrame fail as if the memory were exhausted.

@@ -27,17 +27,19 @@ std::int32_t Magnitude(std::int32_t v) {
 
 TRecordingOutcome CaptureButtonClick(const TRecordingRequest& request, TAVIExport& recorder,
                                      TVideoCapture& capture) {
-    capture.CancelExposure();
-
     if (!request.Down) {
         recorder.FramesToGo = 0;
         capture.FrameDelay = 0;
+        // The recording flag goes before the exposure is cut short, so the woken capture thread starts
+        // a live pass rather than another of the recording (with a dark frame's prompt). The recorder
+        // writes nothing more once the count is 0; its next step closes the output.
+        capture.Recording = 0;
+        capture.CancelExposure();
         if (recorder.CaptureButton.ShowPictureDisabled) recorder.CaptureButton.ShowPictureDisabled();
-        // The recorder's next step closes the output; with nothing queued no step may come (a
-        // stalled camera), so the output is closed now.
-        if (recorder.OutputState != osIdle && !OldestFrame()) recorder.StopCapture();
+        recorder.RequestStop();
         return roStopRequested;
     }
+    capture.CancelExposure();
 
     if (request.CaptureDir.empty() || request.BaseName.empty()) {
         ShowText(RecordingTexts.SetAviFile);

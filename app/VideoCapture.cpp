@@ -16,6 +16,8 @@ namespace {
 
 // A pass whose frame could not be allocated waits this long before the next exposure.
 constexpr DWORD AllocRetryMs = 100;
+// A live-view pass over the memory budget waits this long for the main window to free frames.
+constexpr DWORD BudgetRetryMs = 10;
 // Pause per frame while the focus aid shows.
 constexpr DWORD FocusAidPauseMs = 250;
 // How long a stopped exposure may take to let go of its buffer after the cancel.
@@ -160,6 +162,12 @@ void TVideoCapture::Execute() {
     Running = 0;
 }
 
+void TVideoCapture::NotifyMainWindow() {
+    // One WM_NEWFRAME stands for every frame queued until the main window serves it.
+    if (ClaimNewFrameNotice() && !PostMessage(MainWindowHandle.load(), WM_NEWFRAME, 0, 0))
+        WithdrawNewFrameNotice();
+}
+
 bool TVideoCapture::CapturePass(std::uint64_t& lastTick) {
     RecordFrameInterval(GetTickCount64(), lastTick);
 
@@ -175,9 +183,6 @@ bool TVideoCapture::CapturePass(std::uint64_t& lastTick) {
     SetBinning(binning);
     ProgramCameraChecked(exposure, sub.Left, sub.StartRow, sub.Width, sub.Height, red, green, blue, green);
 
-    const std::string overlay = BuildOverlayText(GetOverlaySettings(), Now());
-    SetOverlayText(overlay);
-
     // The dark frame used by this pass is the one made for exactly these settings.
     bool subtractDark = false;
     const int darkCount = DarkCount;
@@ -189,8 +194,20 @@ bool TVideoCapture::CapturePass(std::uint64_t& lastTick) {
         subtractDark = true;
     }
 
+    // The time stamp is the start of this frame's own exposure, after any dark-frame prompts.
+    const std::string overlay = BuildOverlayText(GetOverlaySettings(), Now());
+    SetOverlayText(overlay);
+
     const int w = std::max(sub.Width, 0) >> BinShift(binning);
     const int h = std::max(sub.Height, 0) >> BinShift(binning);
+    // The memory budget is kept where frames are made: a frame that would pass it is not taken.
+    if (!FrameWithinBudget(static_cast<std::size_t>(w) * static_cast<std::size_t>(h))) {
+        lastTick = 0;
+        if (!recording) return PauseFor(BudgetRetryMs);
+        // The recording ends, once, with the low-memory message; the main window is told.
+        if (BudgetReached.exchange(BudgetMark(generation)) != BudgetMark(generation)) NotifyMainWindow();
+        return PauseFor(AllocRetryMs);
+    }
     ImageLst* frame = AllocFrame(w, h, overlay);
     if (!frame) {
         lastTick = 0;
@@ -219,7 +236,7 @@ bool TVideoCapture::CapturePass(std::uint64_t& lastTick) {
     if (subtractDark) SubtractDark(frame->Data, DarkBuffer, std::min(pixels, sizeof DarkBuffer));
     if (SolarMode) MarkSaturation(frame->Data, SaturationLimit, SaturationShade, pixels);
     PushFrame(frame);
-    PostMessage(MainWindowHandle.load(), WM_NEWFRAME, 0, 0);
+    NotifyMainWindow();
 
     if (FocusWindowShown && !PauseFor(FocusAidPauseMs)) return false;
     const int delay = FrameDelay;
@@ -250,9 +267,15 @@ bool TVideoCapture::PromptUser(TDarkPromptStep step, std::uint32_t sequence) {
     while (WaitForSingleObject(answer, 0) == WAIT_OBJECT_0) {
     }
     // The text is taken and handed to the prompt on the user-interface thread.
-    Synchronize([this, step] {
-        if (!StopRequested()) ShowDarkPrompt(step);
+    // On the user-interface thread the stop of a recording, or a cancel, may have come meanwhile:
+    // then no prompt is shown, so none is left behind.
+    bool shown = false;
+    Synchronize([this, step, sequence, &shown] {
+        if (StopRequested() || !Recording || cancelSequence_.load() != sequence) return;
+        ShowDarkPrompt(step);
+        shown = true;
     });
+    if (!shown) return false;
     HANDLE handles[3] = {answer, stopEvent_, cancelEvent_};
     if (WaitForMultipleObjects(3, handles, FALSE, INFINITE) == WAIT_OBJECT_0) return true;
     // Stopped or cancelled without an OK: the shown prompt goes away.

@@ -87,6 +87,12 @@ public:
     std::atomic<std::uint8_t> Recording{0};
     // Generation of the last recording begun; a pass records it at its start while recording.
     std::atomic<std::uint32_t> RecordingGeneration{0};
+    // The frames' memory budget stopped a frame of the recording of this generation
+    // (BudgetMark(generation)); 0 when it has not. The recorder ends that recording.
+    std::atomic<std::uint64_t> BudgetReached{0};
+    static constexpr std::uint64_t BudgetMark(std::uint32_t generation) {
+        return (std::uint64_t{1} << 32) | generation;
+    }
     std::atomic<std::int32_t> DarkCount{0};
     std::atomic<std::int32_t> ExposureTime{100};
     std::atomic<std::int32_t> FrameDelay{0};
@@ -100,6 +106,8 @@ protected:
 private:
     // One pass of the loop; false when a stop ended it.
     bool CapturePass(std::uint64_t& lastTick);
+    // Posts WM_NEWFRAME unless one is pending.
+    void NotifyMainWindow();
     // One exposure into buffer with the EXPOSURE semaphore.
     TExposureEnd Expose(unsigned char* buffer);
     // Shows the prompt of the step on the user-interface thread and waits for its OK; false on a

@@ -213,6 +213,14 @@ void TPREVIEW::Initialize() {
 
 void TPREVIEW::PaintFrame() {
     if (PreviewPending == -1) return;
+    // However the paint ends, an error in a tool window included (the error goes on to be shown),
+    // it is over: the next frame may ask for another.
+    struct TPaintEnd {
+        ~TPaintEnd() {
+            ReleaseSemaphore(PreviewSemaphore, 1, nullptr);
+            PreviewPending = -1;
+        }
+    } paintEnd;
     if (PreviewBitmap) {
         const int zoom = std::max<std::int32_t>(Zoom, 1);
         const int w = PreviewBitmap->GetWidth();
@@ -259,6 +267,4 @@ void TPREVIEW::PaintFrame() {
             FocusForm->UpdateFocusAid(*this, FrameCopyBuffer, FrameCopyWidth, FrameCopyHeight, w, h,
                                       PreviewBitmap, levels);
     }
-    ReleaseSemaphore(PreviewSemaphore, 1, nullptr);
-    PreviewPending = -1;
 }

@@ -39,6 +39,23 @@ QWidget* ParentOf(HWND window) {
     return QApplication::activeWindow();
 }
 
+// Runs a dialog modally in an event loop that the program's orderly end (PostQuitMessage) also ends,
+// so a signal or a quit never waits for the user to answer. The dialog's result; Rejected when the
+// end closed it or it never showed because the end was already under way.
+int ExecUntilQuit(QDialog& dialog) {
+    if (UserPrivate::QuitPending()) return QDialog::Rejected;
+    QEventLoop loop;
+    auto finished = QObject::connect(&dialog, &QDialog::finished, &loop, [&loop] { loop.exit(0); });
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    UserPrivate::PushQuitableLoop(&loop);
+    if (dialog.isVisible() && !UserPrivate::QuitPending()) loop.exec();
+    UserPrivate::PopQuitableLoop(&loop);
+    QObject::disconnect(finished);
+    if (dialog.isVisible()) dialog.reject();
+    return dialog.result();
+}
+
 int ShowMessageBox(const TDialogRequest& r) {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     switch (r.Flags & MB_ICONMASK) {
@@ -89,7 +106,7 @@ int ShowMessageBox(const TDialogRequest& r) {
     const std::size_t defaultIndex = (r.Flags & MB_DEFBUTTON3) ? 2 : (r.Flags & MB_DEFBUTTON2) ? 1 : 0;
     if (defaultIndex < buttons.size()) box.setDefaultButton(buttons[defaultIndex].Button);
     if (r.Flags & MB_TOPMOST) box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    box.exec();
+    ExecUntilQuit(box);
     const auto clicked = box.standardButton(box.clickedButton());
     for (const auto& b : buttons) {
         if (b.Button == clicked) return b.Id;
@@ -139,8 +156,11 @@ int RunRealDialog(TDialogRequest& r) {
     case TDialogRequest::dkModalWait:
         return RunModalWait(r);
     case TDialogRequest::dkSelectFolder: {
-        QString folder = QFileDialog::getExistingDirectory(
-            ParentOf(r.Window), Q(r.Caption.empty() ? r.Text : r.Caption), Q(r.Folder));
+        QFileDialog dialog(ParentOf(r.Window), Q(r.Caption.empty() ? r.Text : r.Caption), Q(r.Folder));
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly, true);
+        if (ExecUntilQuit(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return IDCANCEL;
+        const QString folder = dialog.selectedFiles().constFirst();
         if (folder.isEmpty()) return IDCANCEL;
         r.Folder = A(folder);
         return IDOK;

@@ -217,7 +217,7 @@ TEST_F(RecorderTest, CountThreeWritesThreeFramesWithTheStatusTexts) {
     EXPECT_EQ(recorder_.OutputState, osSerOpen);
     EXPECT_EQ(released_, 0);
 
-    // The fourth step writes nothing and stops; its frame stays queued.
+    // The fourth step writes nothing and stops; its frame, never to be written, is freed.
     recorder_.ProcessFrame();
     EXPECT_EQ(recorder_.OutputState, osIdle);
     EXPECT_EQ(recorder_.FramesWritten, 3);
@@ -225,7 +225,7 @@ TEST_F(RecorderTest, CountThreeWritesThreeFramesWithTheStatusTexts) {
     EXPECT_EQ(released_, 1);
     EXPECT_EQ(pictureDisabled_, 1);
     EXPECT_EQ(Status(), "");
-    EXPECT_EQ(QueuedFrameCount(), 1u);
+    EXPECT_EQ(QueuedFrameCount(), 0u);
     const AnsiString memory = recorder_.MemoryPanel->GetText();
     EXPECT_TRUE(IsNumberBetween(memory, "Free memory: ", " MB")) << memory;
 
@@ -273,7 +273,7 @@ TEST_F(RecorderTest, ATimedRecordingPastItsEndStopsAtTheNextStep) {
     recorder_.ProcessFrame();
     EXPECT_EQ(recorder_.OutputState, osIdle);
     EXPECT_EQ(recorder_.FramesWritten, 1);
-    EXPECT_EQ(QueuedFrameCount(), 1u);
+    EXPECT_EQ(QueuedFrameCount(), 0u) << "the frame left over is freed when the recording ends";
     EXPECT_EQ(Le32(ReadAll(Name("00000", ".SER")), 38), 1u);
 }
 
@@ -511,8 +511,9 @@ TEST_F(RecorderTest, ABmpFileThatCannotBeCreatedEndsTheRecordingOnceAndDropsTheF
     EXPECT_EQ(recorder_.FramesToGo, 0);
     EXPECT_EQ(capture_.Recording, 0);
     EXPECT_EQ(released_, 1);
-    EXPECT_EQ(QueuedFrameCount(), 1u);
+    EXPECT_EQ(QueuedFrameCount(), 0u) << "the frame left over is freed when the recording ends";
     // Later steps find the recorder idle and leave the queue alone.
+    Queue(64, 48, 3);
     recorder_.ProcessFrame();
     EXPECT_EQ(Status(), "Idle");
     EXPECT_EQ(released_, 1);

@@ -1,0 +1,227 @@
+// A recording through the main window's own path with the fast simulated camera: the capture thread,
+// the new-frame step, the record step and the writer, all driven by the window's messages. Frames
+// written per second against the smaller of the camera's own rate and the rate at which the disk
+// takes raw frames of the same size, for SER and AVI at full frame and at 640 × 480; the peak
+// resident memory of the process while it records.
+#include "AVIExport.h"
+#include "CMOSDLL.h"
+#include "Globals.h"
+#include "Main.h"
+#include "MemoryCapture.h"
+#include "VideoCapture.h"
+#include "instruments/VrCounter.h"
+#include "instruments/VrEdit.h"
+#include "kernel/Kernel.h"
+#include "office/AdvGlassButton.h"
+#include "preview.h"
+#include "vcl/FormReader.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::uint64_t MeasureMs = 3000;
+
+// Output folder: $SKARVEL_BENCH_DIR, else the temporary folder.
+std::string OutputFolder() {
+    const char* folder = std::getenv("SKARVEL_BENCH_DIR");
+    std::string path =
+        std::string(folder && *folder ? folder : "/tmp") + "/bench_window_rec-" + std::to_string(getpid());
+    std::filesystem::create_directories(path);
+    return path;
+}
+
+std::uint64_t ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::uint64_t size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Frames per second of the camera alone: one exposure after another into one buffer.
+double CameraRate(int width, int height) {
+    std::vector<unsigned char> buffer(static_cast<std::size_t>(width) * height);
+    SetBinning(1);
+    ProgramCameraChecked(0, 0, 1536 - height, width, height, 10, 10, 10, 10);
+    const std::uint64_t start = GetTickCount64();
+    int frames = 0;
+    while (GetTickCount64() - start < MeasureMs) {
+        HANDLE done = CreateSemaphoreA(nullptr, 0, 1, nullptr);
+        ExposureSemaphoreChecked(done);
+        ThreadedExposureChecked(buffer.data());
+        WaitForSingleObject(done, 5000);
+        CloseHandle(done);
+        ++frames;
+    }
+    return frames * 1000.0 / static_cast<double>(GetTickCount64() - start);
+}
+
+// Frames per second the disk takes as plain sequential writes of frameBytes each, into the folder.
+double DiskRate(const std::string& folder, std::size_t frameBytes) {
+    const std::string path = folder + "/raw.bin";
+    std::vector<unsigned char> frame(frameBytes, 0x5A);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return 0;
+    const std::uint64_t start = GetTickCount64();
+    int frames = 0;
+    while (GetTickCount64() - start < MeasureMs) {
+        if (write(fd, frame.data(), frame.size()) != static_cast<ssize_t>(frame.size())) break;
+        ++frames;
+    }
+    const double rate =
+        frames * 1000.0 / static_cast<double>(std::max<std::uint64_t>(GetTickCount64() - start, 1));
+    close(fd);
+    std::remove(path.c_str());
+    return rate;
+}
+
+struct TRecordResult {
+    double WrittenRate = 0;
+    double Seconds = 0;
+    std::uint64_t PeakResident = 0;
+    bool EndedByBudget = false;
+};
+
+// Records until stopped for MeasureMs (or until the recording ends itself) through the window.
+TRecordResult RecordThroughWindow(int width, int height, int format, const std::string& folder) {
+    CaptureThread = new TVideoCapture();
+    PreviewThread = new TPREVIEW();
+    PreviewThread->Initialize();
+    ExportThread = new TAVIExport();
+    ExportThread->Initialize();
+    auto* form = new TForm1(Application);
+    form->OnCreate = nullptr;
+    ReadFormResourceOf(form);
+    auto* display = new TBitmap();
+    display->SetPixelFormat(pf24bit);
+    display->SetSize(2048, 1536);
+    form->Image1->GetPicture()->SetGraphic(display);
+    delete display;
+    form->SetCaptureDefaults();
+    form->WireRecorderAndPreview();
+    CreateFrameSemaphores(2048, 1536);
+    // Messages posted to the window of the previous run went with it.
+    PreviewPending = -1;
+    RecordStepPending = false;
+    TakeNewFrames();
+    MainWindowHandle = form->GetHandle();
+    form->Show();
+    form->Sub = TSubframeRect{0, 0, width, height};
+    CaptureThread->SetSubframe(width, height, 0, 1536 - height);
+    CaptureThread->ExposureTime = 0;
+    CaptureThread->Start();
+
+    // A second of live view, then the capture button with the count 0 (until stopped).
+    const std::uint64_t begin = GetTickCount64();
+    while (GetTickCount64() - begin < 1000)
+        Application->ProcessMessages();
+    CaptureDir = folder;
+    form->BaseName = "bench";
+    form->ChooseOutputType(format, format == ffSer ? "SER" : "AVI");
+    form->expos->SetValue(0);
+    form->expo->SetText("0");
+    form->butCapture->SetDown(true);
+    form->butCaptureClick(nullptr);
+
+    TRecordResult result;
+    const std::uint64_t start = GetTickCount64();
+    std::uint64_t end = start;
+    while (GetTickCount64() - start < MeasureMs) {
+        Application->ProcessMessages();
+        result.PeakResident = std::max(result.PeakResident, ResidentBytes());
+        end = GetTickCount64();
+        if (ExportThread->OutputState == osIdle) {
+            result.EndedByBudget = true;
+            break;
+        }
+    }
+    const int written = ExportThread->FramesWritten;
+    if (ExportThread->OutputState != osIdle) {
+        form->butCapture->SetDown(false);
+        form->butCaptureClick(nullptr);
+        while (ExportThread->OutputState != osIdle && GetTickCount64() - end < 5000)
+            Application->ProcessMessages();
+    }
+    result.Seconds = static_cast<double>(std::max<std::uint64_t>(end - start, 1)) / 1000.0;
+    result.WrittenRate = written / result.Seconds;
+
+    CaptureThread->StopAndWait(3000);
+    FlushFrames();
+
+    delete form;
+    delete CaptureThread;
+    delete PreviewThread;
+    delete ExportThread;
+    CaptureThread = nullptr;
+    PreviewThread = nullptr;
+    ExportThread = nullptr;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        std::filesystem::remove(entry.path());
+    return result;
+}
+
+void WindowRecording(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    const int format = static_cast<int>(state.range(2));
+    const std::string folder = OutputFolder();
+    const std::size_t frameBytes =
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * (format == ffSer ? 1 : 3);
+    double camera = 0, disk = 0;
+    TRecordResult recorded;
+    for (auto _ : state) {
+        camera = CameraRate(width, height);
+        // The disk before and after the recording, each from a clean page cache, as the recording.
+        sync();
+        disk = DiskRate(folder, frameBytes);
+        sync();
+        recorded = RecordThroughWindow(width, height, format, folder);
+        sync();
+        disk = (disk + DiskRate(folder, frameBytes)) / 2;
+    }
+    std::filesystem::remove_all(folder);
+    const double bound = std::min(camera, disk);
+    state.counters["camera_fps"] = camera;
+    state.counters["disk_fps"] = disk;
+    state.counters["written_fps"] = recorded.WrittenRate;
+    state.counters["seconds"] = recorded.Seconds;
+    state.counters["ended_by_budget"] = recorded.EndedByBudget ? 1 : 0;
+    state.counters["peak_rss_MB"] = static_cast<double>(recorded.PeakResident) / 1048576.0;
+    state.counters["ratio"] = bound > 0 ? recorded.WrittenRate / bound : 0;
+}
+
+// Arguments: width, height, output type (1 AVI, 3 SER).
+BENCHMARK(WindowRecording)
+    ->Args({2048, 1536, ffSer})
+    ->Args({640, 480, ffSer})
+    ->Args({2048, 1536, ffAvi})
+    ->Args({640, 480, ffAvi})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("SKARVEL_SIM_SPEED", "fast", 1);
+    setenv("SKARVEL_SIM_SCENE", "stars", 1);
+    setenv("SKARVEL_AUTO_ANSWER", "1", 1);
+    Application->Initialize();
+    if (!LoadCameraDll("qhy5tdll.DLL")) return 1;
+    StaticCallChecked();
+    if (OpenUSBChecked() != 1) return 1;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
