@@ -662,7 +662,9 @@ std::vector<TTickPlace> TrackBarTicks(int min, int max, int position, int conten
     const std::int64_t span = static_cast<std::int64_t>(contentLength) - thumbWidth;
     const double scale = static_cast<double>(span) / static_cast<double>(Range(min, max));
     auto offset = [&](std::int64_t v) { return Nearest(scale * static_cast<double>(v - min)); };
-    auto add = [&](std::int64_t v) { out.push_back(TTickPlace{static_cast<int>(v), static_cast<int>(offset(v))}); };
+    auto add = [&](std::int64_t v) {
+        out.push_back(TTickPlace{static_cast<int>(v), static_cast<int>(offset(v))});
+    };
     if (atThumbOnly) {
         if (position >= min && position <= max && (showImageAtSteps <= 1 || position % showImageAtSteps == 0))
             add(position);
@@ -1218,16 +1220,18 @@ void TCustomTrackBar::SetPosition(int value) {
         // place in the content have none, so the walk ends there.
         const TSize item = RatingItemSize();
         const std::int64_t last =
-            std::min<std::int64_t>(std::max(old, value),
-                                   static_cast<std::int64_t>(min_) + RatingItemCount(was.Content, item.cx, item.cy));
-        const std::int64_t from = std::max<std::int64_t>(std::min(old, value), static_cast<std::int64_t>(min_) + 1);
+            std::min<std::int64_t>(std::max(old, value), static_cast<std::int64_t>(min_) +
+                                                             RatingItemCount(was.Content, item.cx, item.cy));
+        const std::int64_t from =
+            std::max<std::int64_t>(std::min(old, value), static_cast<std::int64_t>(min_) + 1);
         if (from <= last) {
             const TRect a = RatingItemRect(was.Content, min_, static_cast<int>(from), item.cx, item.cy),
                         b = RatingItemRect(was.Content, min_, static_cast<int>(last), item.cx, item.cy);
             if (a.Top == b.Top)
                 InvalidateRect(TRect(a.Left, a.Top, b.Right, b.Bottom));
             else // whole rows from the first item's to the last one's
-                InvalidateRect(TRect(was.Content.Left, a.Top, std::max(was.Content.Right, a.Right), b.Bottom));
+                InvalidateRect(
+                    TRect(was.Content.Left, a.Top, std::max(was.Content.Right, a.Right), b.Bottom));
         }
     } else {
         TTrackBarGeometry after = before;
@@ -1273,7 +1277,8 @@ void TCustomTrackBar::Change() {
 }
 
 int TrackBarStepValue(int min, int max, int position, int step, bool up) {
-    const std::int64_t v = static_cast<std::int64_t>(position) + (up ? step : -static_cast<std::int64_t>(step));
+    const std::int64_t v =
+        static_cast<std::int64_t>(position) + (up ? step : -static_cast<std::int64_t>(step));
     if (v < min) return min;
     if (v > max) return max;
     return static_cast<int>(v);

@@ -685,8 +685,8 @@ void TCustomTrackBar::PaintRating(TCanvas* c) {
     const TTrackBarLayout l = Layout();
     const TSize item = RatingItemSize();
     // Only items that can show: rows whose top lies inside the content.
-    const std::int64_t last = std::min<std::int64_t>(
-        max_, static_cast<std::int64_t>(min_) + RatingItemCount(l.Content, item.cx, item.cy));
+    const std::int64_t last = std::min<std::int64_t>(max_, static_cast<std::int64_t>(min_) +
+                                                               RatingItemCount(l.Content, item.cx, item.cy));
     for (std::int64_t v = static_cast<std::int64_t>(min_) + 1; v <= last; ++v)
         PaintRatingItem(c, static_cast<int>(v), l.Content);
 }
