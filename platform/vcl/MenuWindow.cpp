@@ -458,12 +458,11 @@ private:
     }
     // While the pointer rests on an arrow the menu keeps scrolling.
     void ArrowHover(int y) {
+        const int was = scrollStep_;
         scrollStep_ = !scrolling_ ? 0 : y < kArrow ? -1 : y >= height_ - kArrow ? 1 : 0;
-        if (scrollStep_ == 0) {
-            scrollTimer_.stop();
-            return;
-        }
-        if (!scrollTimer_.isActive()) {
+        if (scrollStep_ == was) return;
+        scrollTimer_.stop();
+        if (scrollStep_ != 0) { // one item at once, then on while the pointer stays
             ScrollItems(scrollStep_);
             scrollTimer_.start();
         }
@@ -478,6 +477,7 @@ private:
             return;
         }
         ScrollItems(scrollStep_);
+        if (scroll_ == (scrollStep_ < 0 ? 0 : MaxScroll())) scrollTimer_.stop(); // at the end
     }
     // The first or last item that can be chosen (enabled, no separator).
     int EnabledEnd(bool last) const {

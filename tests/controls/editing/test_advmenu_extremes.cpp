@@ -3,6 +3,8 @@
 // menu still measures, opens on the screen and paints its icon bar.
 #include "editing/AdvMenus.h"
 
+#include "vcl/Forms.h"
+
 #include "../../common/PumpUntil.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +42,14 @@ void Save(const TShot& shot, const char* name) {
 }
 
 struct TLongMenu : ::testing::Test {
+    // A shown form, as the program has: the menu belongs to an active application.
+    std::unique_ptr<TForm> form = std::make_unique<TForm>(nullptr);
     std::unique_ptr<TAdvPopupMenu> menu = std::make_unique<TAdvPopupMenu>(nullptr);
+    void SetUp() override {
+        form->SetBounds(100, 100, 300, 200);
+        form->Show();
+        ASSERT_TRUE(PumpUntil([&] { return form->Showing(); }));
+    }
     std::vector<TMenuItem*> items;
     std::vector<AnsiString> clicked;
     TMenuWindowHook old;
@@ -137,12 +146,19 @@ TEST_F(TLongMenu, WheelAndArrowsScrollAndClicksHitWhatIsShown) {
         const TMenuWindowInfo down = Info(w);
         EXPECT_LT(down.ItemRects[0].Top, first) << "a notch down scrolls the items up";
         EXPECT_EQ(down.ItemRects[3].Top, first) << "by three items";
-        // Resting on the top arrow scrolls back; nothing is hit under it.
+        // Reaching the top arrow scrolls one item at once, and on while the pointer rests there;
+        // nothing is hit under it.
         SendMessageA(w, WM_MOUSEMOVE, 0, MAKELPARAM(40, 5));
         EXPECT_EQ(Info(w).Hover, -1);
-        ASSERT_TRUE(PumpUntil([&] { return Info(w).ItemRects[0].Top == first; }));
+        EXPECT_EQ(Info(w).ItemRects[2].Top, first);
+        auto topOf = [&](std::size_t i) {
+            const TMenuWindowInfo info = Info(w);
+            return info.ItemRects.size() > i ? info.ItemRects[i].Top : INT_MIN; // INT_MIN: closed
+        };
+        ASSERT_TRUE(PumpUntil([&] { return topOf(0) == first || topOf(0) == INT_MIN; }));
+        ASSERT_EQ(topOf(0), first) << "the menu stays open while it scrolls";
         SendMessageA(w, WM_MOUSEMOVE, 0, MAKELPARAM(40, WindowHeight(w) - 5));
-        ASSERT_TRUE(PumpUntil([&] { return Info(w).ItemRects[0].Top < first; }));
+        EXPECT_EQ(topOf(1), first) << "the bottom arrow scrolls one item down at once";
         SendMessageA(w, WM_MOUSEMOVE, 0, MAKELPARAM(40, WindowHeight(w) / 2)); // off the arrow: it stops
         const TMenuWindowInfo now = Info(w);
         ASSERT_GE(now.Hover, 0);
