@@ -1,5 +1,6 @@
-// Owner-drawn track bar: full repaints of the default bar and of the exposure slider, and one
-// drag step that repaints only the areas it invalidated.
+// Owner-drawn track bar: full repaints of the default bar, of the exposure slider and of bars with
+// ranges far beyond their pixels (the cost follows the width, not the range), and one drag step
+// that repaints only the areas it invalidated.
 #include "editing/AdvTrackBar.h"
 
 #include "vcl/ExtCtrls.h"
@@ -50,6 +51,16 @@ void BM_ExposureSliderRepaint(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ExposureSliderRepaint)->Unit(benchmark::kMicrosecond);
+
+// Ticks at every value of 0 .. Max on a 300-pixel bar.
+void BM_LargeRangeRepaint(benchmark::State& state) {
+    TSetup s(300, static_cast<int>(state.range(0)), 1);
+    for (auto _ : state) {
+        s.bar->Invalidate();
+        s.bar->PaintNow();
+    }
+}
+BENCHMARK(BM_LargeRangeRepaint)->Arg(10)->Arg(1000000)->Arg(2147483647)->Unit(benchmark::kMicrosecond);
 
 // One step of a drag: the new position and the repaint of what it invalidated.
 void BM_DragStep(benchmark::State& state) {

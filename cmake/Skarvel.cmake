@@ -7,8 +7,10 @@ function(skarvel_target target)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
   if(SKARVEL_SANITIZE STREQUAL "address")
-    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer)
-    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+    # Undefined behaviour ends the test that meets it instead of printing and going on.
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-sanitize-recover=undefined
+                                             -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined -fno-sanitize-recover=undefined)
   elseif(SKARVEL_SANITIZE STREQUAL "fuzzer")
     # Coverage for the fuzzers (clang only); the fuzzers themselves link the fuzzer's main.
     target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)

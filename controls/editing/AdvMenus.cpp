@@ -215,7 +215,7 @@ TIconBar::TIconBar() {
 }
 
 void TIconBar::SetSize(int value) {
-    value = std::max(16, value);
+    value = std::clamp(value, 16, CoordinateLimit);
     if (value == size_) return;
     size_ = value;
     Rebuild();
@@ -621,7 +621,7 @@ TColor Rgb(TColor c) {
 }
 } // namespace
 
-TMenuFills GradientFills(TColor from, TColor to, TGradientDirection direction, const TRect& r) {
+TMenuFills GradientFills(TColor from, TColor to, TGradientDirection direction, const TRect& r, const TRect* shown) {
     TMenuFills out;
     if (r.Height() <= 0 || r.Width() <= 0) return out;
     const TColor a = Rgb(from);
@@ -630,11 +630,19 @@ TMenuFills GradientFills(TColor from, TColor to, TGradientDirection direction, c
         return out;
     }
     const TColor b = Rgb(to);
-    const int n = direction == gdVertical ? r.Height() : r.Width();
-    for (int d = 0; d < n; ++d) {
+    const bool vertical = direction == gdVertical;
+    const int n = vertical ? r.Height() : r.Width();
+    // The lines inside the shown part only: the work follows the pixels, not the rectangle.
+    std::int64_t first = 0, last = n;
+    if (shown) {
+        const std::int64_t start = vertical ? r.Top : r.Left;
+        first = std::max<std::int64_t>(0, (vertical ? shown->Top : shown->Left) - start);
+        last = std::min<std::int64_t>(n, (vertical ? shown->Bottom : shown->Right) - start);
+    }
+    for (int d = static_cast<int>(first); d < last; ++d) {
         auto channel = [&](int shift) {
             const int s = (a >> shift) & 0xFF, e = (b >> shift) & 0xFF;
-            return (s + (e - s) * d / n) & 0xFF;
+            return static_cast<int>((s + static_cast<std::int64_t>(e - s) * d / n) & 0xFF);
         };
         const TColor c = static_cast<TColor>(channel(0) | (channel(8) << 8) | (channel(16) << 16));
         if (direction == gdVertical)
@@ -646,14 +654,14 @@ TMenuFills GradientFills(TColor from, TColor to, TGradientDirection direction, c
 }
 
 TMenuFills LineEndFills(const TRect& rect, int margin, int gradientWidth, TGradientType type,
-                        TGradientDirection direction, TColor color, TColor colorTo) {
+                        TGradientDirection direction, TColor color, TColor colorTo, const TRect* shown) {
     TMenuFills out;
     const TColor S = colorTo == clNone ? color : colorTo;
     auto solid = [&](const TRect& r, TColor c) {
         if (r.Width() > 0 && r.Height() > 0) out.push_back({r, Rgb(c)});
     };
     auto fade = [&](const TRect& r, TColor from, TColor to) {
-        const TMenuFills f = GradientFills(from, to, direction, r);
+        const TMenuFills f = GradientFills(from, to, direction, r, shown);
         out.insert(out.end(), f.begin(), f.end());
     };
     TRect r = rect;
@@ -715,6 +723,15 @@ void PaintFills(TCanvas* canvas, const TMenuFills& fills) {
         canvas->FillRect(f.Rect);
     }
 }
+
+namespace {
+// The part of the canvas that can show anything: fills outside it are not worked out.
+TRect ShownBox(TCanvas* canvas) {
+    RECT box{};
+    if (GetClipBox(canvas->GetHandle(), &box) == ERROR) return TRect(0, 0, 0, 0);
+    return TRect(box);
+}
+} // namespace
 
 TRect MenuGlyphBox(const TRect& item, int iconBarSize) {
     const TRect area(item.Left, item.Top + 1, item.Left + iconBarSize, item.Bottom - 1);
@@ -911,7 +928,8 @@ TBitmap* GlyphOr(TBitmap* glyph, const char* resource) {
 void FramedFill(TCanvas* canvas, const TRect& r, TColor color, TColor colorTo, TGradientDirection direction,
                 TColor border, bool disabled) {
     const TRect inner(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1);
-    PaintFills(canvas, GradientFills(color, colorTo, direction, inner));
+    const TRect shown = ShownBox(canvas);
+    PaintFills(canvas, GradientFills(color, colorTo, direction, inner, &shown));
     if (disabled || border == clNone) return;
     canvas->GetBrush()->SetStyle(bsSolid);
     canvas->GetBrush()->SetColor(border);
@@ -926,11 +944,12 @@ void SelectionFill(TCanvas* canvas, TSelectedItem* sel, const TRect& r, bool dis
     }
     const TRect inner(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1);
     const int middle = inner.Top + inner.Height() / 2;
+    const TRect shown = ShownBox(canvas);
     PaintFills(canvas, GradientFills(sel->GetColor(), sel->GetColorTo(), sel->GetGradientDirection(),
-                                     TRect(inner.Left, inner.Top, inner.Right, middle)));
+                                     TRect(inner.Left, inner.Top, inner.Right, middle), &shown));
     PaintFills(canvas,
                GradientFills(sel->GetColorMirror(), sel->GetColorMirrorTo(), sel->GetGradientDirection(),
-                             TRect(inner.Left, middle, inner.Right, inner.Bottom)));
+                             TRect(inner.Left, middle, inner.Right, inner.Bottom), &shown));
     if (disabled) return;
     canvas->GetBrush()->SetColor(sel->GetBorderColor());
     canvas->FrameRect(r);
@@ -1015,8 +1034,9 @@ void DrawCaption(TAdvPopupMenu* menu, TMenuItem* item, TCanvas* canvas, AnsiStri
 void PaintSeparator(TCustomAdvMenuStyler* s, TCanvas* canvas, const TRect& r) {
     TSeparator* sep = s->GetSeparator();
     const TRect line = SeparatorLineRect(r, s->GetIconBar()->GetSize(), sep->GetWidth());
+    const TRect shown = ShownBox(canvas);
     PaintFills(canvas, LineEndFills(line, sep->GetMargin(), sep->GetGradientWidth(), sep->GetGradientType(),
-                                    gdHorizontal, sep->GetColor(), sep->GetColorTo()));
+                                    gdHorizontal, sep->GetColor(), sep->GetColorTo(), &shown));
 }
 
 void PaintNormalItem(TAdvPopupMenu* menu, TMenuItem* item, TCanvas* canvas, const TRect& r,
@@ -1116,7 +1136,8 @@ void PaintSideBar(TCustomAdvMenuStyler* s, TCanvas* canvas, const TRect& menuRec
     TSideBar* bar = s->GetSideBar();
     const TRect area(menuRect.Left, menuRect.Top, menuRect.Left + bar->GetSize(), menuRect.Bottom);
     TBackground* bg = bar->GetBackground();
-    PaintFills(canvas, GradientFills(bg->GetColor(), bg->GetColorTo(), bg->GetGradientDirection(), area));
+    const TRect shown = ShownBox(canvas);
+    PaintFills(canvas, GradientFills(bg->GetColor(), bg->GetColorTo(), bg->GetGradientDirection(), area, &shown));
     TBackground* image = bar->GetImage();
     if (image->GetColor() != clNone && image->GetImage()->GetGraphic() &&
         !image->GetImage()->GetGraphic()->GetEmpty()) {
@@ -1147,7 +1168,7 @@ void PaintSideBar(TCustomAdvMenuStyler* s, TCanvas* canvas, const TRect& menuRec
     const TRect splitter(area.Right, area.Top, area.Right + bar->GetSplitterWidth(), area.Bottom);
     PaintFills(canvas, LineEndFills(splitter, bar->GetSplitterMargin(), bar->GetSplitterGradientWidth(),
                                     bar->GetSplitterGradientType(), gdVertical, bar->GetSplitterColor(),
-                                    bar->GetSplitterColorTo()));
+                                    bar->GetSplitterColorTo(), &shown));
 }
 
 } // namespace
@@ -1177,7 +1198,8 @@ void DrawAdvMenuItem(TAdvPopupMenu* menu, TMenuItem* item, TCanvas* canvas, cons
     // 3. icon bar
     TIconBar* bar = s->GetIconBar();
     const TRect icon(r.Left, r.Top, r.Left + bar->GetSize(), r.Bottom);
-    PaintFills(canvas, GradientFills(bar->GetColor(), bar->GetColorTo(), bar->GetGradientDirection(), icon));
+    const TRect shown = ShownBox(canvas);
+    PaintFills(canvas, GradientFills(bar->GetColor(), bar->GetColorTo(), bar->GetGradientDirection(), icon, &shown));
     if (bar->GetSeparatorColor() != clNone) {
         canvas->GetPen()->SetColor(bar->GetSeparatorColor());
         canvas->MoveTo(icon.Right - 1, icon.Top);
@@ -1190,7 +1212,7 @@ void DrawAdvMenuItem(TAdvPopupMenu* menu, TMenuItem* item, TCanvas* canvas, cons
     if (bg->GetMarginX() || bg->GetMarginY())
         back = TRect(back.Left + bg->GetMarginX(), back.Top + bg->GetMarginY(), back.Right - bg->GetMarginX(),
                      back.Bottom - bg->GetMarginY());
-    PaintFills(canvas, GradientFills(bg->GetColor(), bg->GetColorTo(), bg->GetGradientDirection(), back));
+    PaintFills(canvas, GradientFills(bg->GetColor(), bg->GetColorTo(), bg->GetGradientDirection(), back, &shown));
     TGraphic* picture = bg->GetImage()->GetGraphic();
     if (picture && !picture->GetEmpty() && menuRect.Width() > 0 && menuRect.Height() > 0) {
         TBitmap* cache = s->GetBackgroundCache();

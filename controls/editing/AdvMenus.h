@@ -10,6 +10,7 @@
 #include "vcl/ImgList.h"
 #include "vcl/Menus.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -68,6 +69,16 @@ private:
         if (value == field) return;                                                                          \
         field = value;                                                                                       \
     }
+// Sizes, margins and offsets: clamped to the coordinate range, so the layout sums stay in int.
+#define ADVMENU_SIZE_PROP(Name, field)                                                                       \
+    int Get##Name() const {                                                                                  \
+        return field;                                                                                        \
+    }                                                                                                        \
+    void Set##Name(int value) {                                                                              \
+        value = std::clamp(value, -CoordinateLimit, CoordinateLimit);                                        \
+        if (value == field) return;                                                                          \
+        field = value;                                                                                       \
+    }
 
 class TGradientBar : public TMenuAppearance {
     VCL_DECLARE_CLASS(TGradientBar, TMenuAppearance)
@@ -100,7 +111,7 @@ public:
     ADVMENU_PROP(Advmenus::TGradientDirection, RadioGradientDirection, radioDirection_)
     ADVMENU_PROP(TColor, SeparatorColor, separatorColor_)
     int GetSize() const { return size_; }
-    // Below 16 is stored as 16; the menu measures again.
+    // Below 16 is stored as 16, above the coordinate range as its end; the menu measures again.
     void SetSize(int value);
 
 private:
@@ -194,10 +205,10 @@ public:
     TPicture* GetImage() const { return image_.get(); }
     void SetImage(const TPicture* picture);
     ADVMENU_PROP(Advmenus::TBackgroundPosition, Position, position_)
-    ADVMENU_PROP(int, OffsetX, offsetX_)
-    ADVMENU_PROP(int, OffsetY, offsetY_)
-    ADVMENU_PROP(int, MarginX, marginX_)
-    ADVMENU_PROP(int, MarginY, marginY_)
+    ADVMENU_SIZE_PROP(OffsetX, offsetX_)
+    ADVMENU_SIZE_PROP(OffsetY, offsetY_)
+    ADVMENU_SIZE_PROP(MarginX, marginX_)
+    ADVMENU_SIZE_PROP(MarginY, marginY_)
 
 private:
     std::unique_ptr<TPicture> image_;
@@ -210,10 +221,10 @@ class TSeparator : public TGradientBar {
 public:
     TSeparator();
     void Assign(const TPersistent* source) override;
-    ADVMENU_PROP(int, Width, width_)
+    ADVMENU_SIZE_PROP(Width, width_)
     ADVMENU_PROP(Advmenus::TGradientType, GradientType, gradientType_)
-    ADVMENU_PROP(int, GradientWidth, gradientWidth_)
-    ADVMENU_PROP(int, Margin, margin_)
+    ADVMENU_SIZE_PROP(GradientWidth, gradientWidth_)
+    ADVMENU_SIZE_PROP(Margin, margin_)
 
 private:
     int width_ = 1;
@@ -234,7 +245,7 @@ public:
     // The menu measures again.
     void SetFont(const TFont* f);
     ADVMENU_PROP(TColor, ShadowColor, shadowColor_)
-    ADVMENU_PROP(int, Depth, depth_)
+    ADVMENU_SIZE_PROP(Depth, depth_)
     ADVMENU_PROP(Advmenus::TDirection, Direction, direction_)
 
 protected:
@@ -259,12 +270,12 @@ public:
     void SetImage(const TBackground* value); // the menu measures again
     TBackground* GetBackground() const { return background_.get(); }
     void SetBackground(const TBackground* value) { background_->Assign(value); }
-    ADVMENU_PROP(int, Size, size_)
+    ADVMENU_SIZE_PROP(Size, size_)
     ADVMENU_PROP(TColor, SplitterColor, splitterColor_)
     ADVMENU_PROP(TColor, SplitterColorTo, splitterColorTo_)
-    ADVMENU_PROP(int, SplitterWidth, splitterWidth_)
-    ADVMENU_PROP(int, SplitterMargin, splitterMargin_)
-    ADVMENU_PROP(int, SplitterGradientWidth, splitterGradientWidth_)
+    ADVMENU_SIZE_PROP(SplitterWidth, splitterWidth_)
+    ADVMENU_SIZE_PROP(SplitterMargin, splitterMargin_)
+    ADVMENU_SIZE_PROP(SplitterGradientWidth, splitterGradientWidth_)
     ADVMENU_PROP(Advmenus::TGradientType, SplitterGradientType, splitterGradientType_)
     ADVMENU_PROP(TColor, BorderColor, borderColor_)
     // Whether the side bar shows in a menu window of that level.
@@ -504,11 +515,14 @@ struct TMenuFill {
     bool operator==(const TMenuFill&) const = default;
 };
 using TMenuFills = std::vector<TMenuFill>;
-// The gradient fill, one line at a time (or one rectangle for a solid fill).
-TMenuFills GradientFills(TColor from, TColor to, Advmenus::TGradientDirection direction, const TRect& r);
+// The gradient fill, one line at a time (or one rectangle for a solid fill); with `shown`, only the
+// lines that fall inside it.
+TMenuFills GradientFills(TColor from, TColor to, Advmenus::TGradientDirection direction, const TRect& r,
+                         const TRect* shown = nullptr);
 // The line-end fill of separators and the side bar's splitter.
 TMenuFills LineEndFills(const TRect& r, int margin, int gradientWidth, Advmenus::TGradientType type,
-                        Advmenus::TGradientDirection direction, TColor color, TColor colorTo);
+                        Advmenus::TGradientDirection direction, TColor color, TColor colorTo,
+                        const TRect* shown = nullptr);
 // The separator item's line rectangle.
 TRect SeparatorLineRect(const TRect& item, int iconBarSize, int separatorWidth);
 void PaintFills(TCanvas* canvas, const TMenuFills& fills);

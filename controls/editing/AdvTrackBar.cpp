@@ -659,11 +659,11 @@ std::vector<TTickPlace> TrackBarTicks(int min, int max, int position, int conten
                                       int showImageAtSteps, bool atThumbOnly) {
     std::vector<TTickPlace> out;
     if (min > max) return out;
-    const double scale =
-        static_cast<double>(contentLength - thumbWidth) / static_cast<double>(Range(min, max));
+    const std::int64_t span = static_cast<std::int64_t>(contentLength) - thumbWidth;
+    const double scale = static_cast<double>(span) / static_cast<double>(Range(min, max));
+    auto offset = [&](std::int64_t v) { return Nearest(scale * static_cast<double>(v - min)); };
     auto add = [&](std::int64_t v) {
-        out.push_back(
-            TTickPlace{static_cast<int>(v), static_cast<int>(Nearest(scale * static_cast<double>(v - min)))});
+        out.push_back(TTickPlace{static_cast<int>(v), static_cast<int>(offset(v))});
     };
     if (atThumbOnly) {
         if (position >= min && position <= max && (showImageAtSteps <= 1 || position % showImageAtSteps == 0))
@@ -677,8 +677,40 @@ std::vector<TTickPlace> TrackBarTicks(int min, int max, int position, int conten
         const std::int64_t r = ((first % step) + step) % step;
         if (r) first += step - r;
     }
-    for (std::int64_t v = first; v <= max; v += step)
+    if (first > max) return out;
+    const std::int64_t count = (static_cast<std::int64_t>(max) - first) / step + 1;
+    const std::int64_t pixels = std::abs(span) + 1;
+    if (count <= pixels) {
+        // Every tick can have a pixel of its own.
+        for (std::int64_t v = first; v <= max; v += step)
+            add(v);
+        return out;
+    }
+    // More ticks than pixels: the first tick that lands on each pixel stands for the others there,
+    // which would draw the same line over it.
+    // A bar shorter than its thumb runs its offsets below 0: walk their distance from 0.
+    const std::int64_t dir = span < 0 ? -1 : 1;
+    const double ascale = std::fabs(scale);
+    auto distance = [&](std::int64_t v) { return dir * offset(v); };
+    std::int64_t next = first; // the lowest tick not yet placed
+    for (std::int64_t px = 0; px < pixels && next <= max; ++px) {
+        // The lowest multiple of the step whose offset reaches this pixel, from an estimate that
+        // undershoots by at most a few steps.
+        std::int64_t v = next;
+        if (ascale > 0) {
+            const double guess = std::floor((static_cast<double>(px) - 0.5) / ascale) + min - 2.0 * step;
+            if (guess > static_cast<double>(v)) {
+                const std::int64_t g = std::min<std::int64_t>(static_cast<std::int64_t>(guess), max);
+                v = first + (g - first) / step * step;
+            }
+        }
+        while (v <= max && distance(v) < px)
+            v += step;
+        if (v > max) break;
+        if (distance(v) != px) continue; // a pixel between two ticks
         add(v);
+        next = v + step;
+    }
     return out;
 }
 
@@ -769,29 +801,32 @@ std::int64_t RatingPerRow(const TRect& c, int w) {
 }
 } // namespace
 
+std::int64_t RatingItemCount(const TRect& c, int w, int h) {
+    // Rows whose top is not below the content; items without area have no rectangle.
+    if (w <= 0 || h <= 0 || c.Bottom < c.Top) return 0;
+    return RatingPerRow(c, w) * ((static_cast<std::int64_t>(c.Bottom) - c.Top) / h + 1);
+}
+
 TRect RatingItemRect(const TRect& c, int min, int v, int w, int h) {
     if (v <= min) return NoRect;
     const std::int64_t k = static_cast<std::int64_t>(v) - min - 1;
-    std::int64_t x = c.Left, y = c.Top;
-    if (const std::int64_t n = RatingPerRow(c, w); n > 0) {
-        x = c.Left + (k % n) * w;
-        y = c.Top + (k / n) * h;
-    }
-    if (y > c.Bottom) return NoRect;
+    if (k >= RatingItemCount(c, w, h)) return NoRect;
+    const std::int64_t n = RatingPerRow(c, w);
+    const std::int64_t x = c.Left + (k % n) * w, y = c.Top + (k / n) * h;
     return TRect(static_cast<int>(x), static_cast<int>(y), static_cast<int>(x + w), static_cast<int>(y + h));
 }
 
 int RatingHitTest(const TRect& c, int min, int max, int w, int h, int x, int y) {
-    // Items that can start inside the content only: rows whose top is not below it.
-    std::int64_t count = static_cast<std::int64_t>(max) - min;
-    if (const std::int64_t n = RatingPerRow(c, w); n > 0 && h > 0)
-        count = std::min<std::int64_t>(count, n * ((c.Bottom - c.Top) / h + 1));
-    int hit = -1;
-    for (std::int64_t k = 0; k < count; ++k) {
-        const int v = static_cast<int>(min + 1 + k);
-        if (RatingItemRect(c, min, v, w, h).Contains(TPoint(x, y))) hit = v;
-    }
-    return hit;
+    // Items do not overlap: the one under the point is found from its row and column.
+    if (x < c.Left || y < c.Top || RatingItemCount(c, w, h) == 0) return -1;
+    const std::int64_t n = RatingPerRow(c, w);
+    const std::int64_t col = (static_cast<std::int64_t>(x) - c.Left) / w,
+                       row = (static_cast<std::int64_t>(y) - c.Top) / h;
+    if (col >= n) return -1;
+    const std::int64_t v = static_cast<std::int64_t>(min) + 1 + row * n + col;
+    if (v > max) return -1;
+    const int value = static_cast<int>(v);
+    return RatingItemRect(c, min, value, w, h).Contains(TPoint(x, y)) ? value : -1;
 }
 
 int TrackBarThumbState(bool enabled, bool hot, bool down) {
@@ -1181,9 +1216,23 @@ void TCustomTrackBar::SetPosition(int value) {
     const TTrackBarLayout was = TrackBarLayout(before);
     position_ = value;
     if (RatingMode()) {
+        // The items from the old to the new value that have a rectangle: values past the last
+        // place in the content have none, so the walk ends there.
         const TSize item = RatingItemSize();
-        for (std::int64_t v = std::min(old, value); v <= std::max(old, value); ++v)
-            InvalidateRect(RatingItemRect(was.Content, min_, static_cast<int>(v), item.cx, item.cy));
+        const std::int64_t last =
+            std::min<std::int64_t>(std::max(old, value), static_cast<std::int64_t>(min_) +
+                                                             RatingItemCount(was.Content, item.cx, item.cy));
+        const std::int64_t from =
+            std::max<std::int64_t>(std::min(old, value), static_cast<std::int64_t>(min_) + 1);
+        if (from <= last) {
+            const TRect a = RatingItemRect(was.Content, min_, static_cast<int>(from), item.cx, item.cy),
+                        b = RatingItemRect(was.Content, min_, static_cast<int>(last), item.cx, item.cy);
+            if (a.Top == b.Top)
+                InvalidateRect(TRect(a.Left, a.Top, b.Right, b.Bottom));
+            else // whole rows from the first item's to the last one's
+                InvalidateRect(
+                    TRect(was.Content.Left, a.Top, std::max(was.Content.Right, a.Right), b.Bottom));
+        }
     } else {
         TTrackBarGeometry after = before;
         after.Position = value;
@@ -1227,12 +1276,20 @@ void TCustomTrackBar::Change() {
     if (OnChange) OnChange(this);
 }
 
+int TrackBarStepValue(int min, int max, int position, int step, bool up) {
+    const std::int64_t v =
+        static_cast<std::int64_t>(position) + (up ? step : -static_cast<std::int64_t>(step));
+    if (v < min) return min;
+    if (v > max) return max;
+    return static_cast<int>(v);
+}
+
 void TCustomTrackBar::StepDown() {
-    if (position_ > min_) SetPosition(position_ - buttons_->GetStep());
+    if (position_ > min_) SetPosition(TrackBarStepValue(min_, max_, position_, buttons_->GetStep(), false));
 }
 
 void TCustomTrackBar::StepUp() {
-    if (position_ < max_) SetPosition(position_ + buttons_->GetStep());
+    if (position_ < max_) SetPosition(TrackBarStepValue(min_, max_, position_, buttons_->GetStep(), true));
 }
 
 void TCustomTrackBar::PositionFromMouse() {

@@ -431,9 +431,13 @@ bool TrackBarPageReached(bool vertical, const TRect& content, int thumbWidth, in
 // Keys: the new position for a key without Shift, or the current position when nothing happens.
 int TrackBarKeyValue(WORD key, TShiftState shift, bool vertical, int min, int max, int position,
                      int pageSize);
+// A step button: Position moved by Step toward Max (up) or Min, clamped to Min..Max.
+int TrackBarStepValue(int min, int max, int position, int step, bool up);
 // Wheel: one unit per notch.
 int TrackBarWheelValue(int delta, bool vertical, int min, int max, int position);
 
+// Rating items: how many values from Min + 1 on have a rectangle inside content.
+std::int64_t RatingItemCount(const TRect& content, int itemWidth, int itemHeight);
 // Rating items: the rectangle of value v inside content, or NoRect.
 TRect RatingItemRect(const TRect& content, int min, int v, int itemWidth, int itemHeight);
 // The last value Min + 1 .. Max whose item contains (x, y); -1 when none does.
@@ -643,7 +647,7 @@ private:
     void PaintThumb(TCanvas* c, const TTrackBarLayout& l);
     void PaintButton(TCanvas* c, const TTrackBarLayout& l, bool maxButton);
     void PaintRating(TCanvas* c);
-    void PaintRatingItem(TCanvas* c, int v);
+    void PaintRatingItem(TCanvas* c, int v, const TRect& content);
     void RepaintButton(bool maxButton);
     void StartRepeat();
     void ShowDragHint(int value);

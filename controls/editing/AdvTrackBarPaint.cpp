@@ -557,8 +557,10 @@ void TCustomTrackBar::PaintTicks(TCanvas* c, const TTrackBarLayout& l) {
         if (l.TickTopLeft != NoRect) drawTick(v, offset, true);
         if (l.TickBottomRight != NoRect) drawTick(v, offset, false);
     };
-    if (OnDrawTick) {
-        // The handler sees every value; the filters apply after it.
+    const std::int64_t pixels = std::abs(static_cast<std::int64_t>(length) - thumb_->GetWidth()) + 1;
+    if (OnDrawTick && static_cast<std::int64_t>(max_) - min_ < pixels) {
+        // The handler sees every value; the filters apply after it. A range with more values than
+        // pixels shows it only the ticks that are drawn, one per pixel.
         for (std::int64_t v = min_; v <= max_; ++v)
             visit(static_cast<int>(v),
                   static_cast<int>(std::nearbyint(scale * static_cast<double>(v - min_))));

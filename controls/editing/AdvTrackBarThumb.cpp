@@ -670,10 +670,10 @@ void TCustomTrackBar::PaintButton(TCanvas* c, const TTrackBarLayout& l, bool max
 // ---------------------------------------------------------------------------------------------
 // 5. Rating
 
-void TCustomTrackBar::PaintRatingItem(TCanvas* c, int v) {
+void TCustomTrackBar::PaintRatingItem(TCanvas* c, int v, const TRect& content) {
     if (!RatingMode() || v <= min_) return;
     const TSize item = RatingItemSize();
-    const TRect r = RatingItemRect(Layout().Content, min_, v, item.cx, item.cy);
+    const TRect r = RatingItemRect(content, min_, v, item.cx, item.cy);
     if (r == NoRect || r.Left < 1 || r.Bottom < 1) return;
     TGDIPPicture* p = v > position_ ? rateInActive_.get() : rateActive_.get();
     if (p->GetEmpty()) return;
@@ -685,9 +685,8 @@ void TCustomTrackBar::PaintRating(TCanvas* c) {
     const TTrackBarLayout l = Layout();
     const TSize item = RatingItemSize();
     // Only items that can show: rows whose top lies inside the content.
-    for (std::int64_t v = static_cast<std::int64_t>(min_) + 1; v <= max_; ++v) {
-        const TRect r = RatingItemRect(l.Content, min_, static_cast<int>(v), item.cx, item.cy);
-        if (r == NoRect) break;
-        PaintRatingItem(c, static_cast<int>(v));
-    }
+    const std::int64_t last = std::min<std::int64_t>(max_, static_cast<std::int64_t>(min_) +
+                                                               RatingItemCount(l.Content, item.cx, item.cy));
+    for (std::int64_t v = static_cast<std::int64_t>(min_) + 1; v <= last; ++v)
+        PaintRatingItem(c, static_cast<int>(v), l.Content);
 }

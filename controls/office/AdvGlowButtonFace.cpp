@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -179,14 +180,16 @@ bool GlowInDropDownArea(int x, int y, int W, int H, TDropDownPosition position, 
 
 TSize GlowAutoSize(int cw, int ch, int spacing, int marginHorz, int marginVert, bool dropDownButton,
                    TDropDownPosition position) {
-    TSize s{3 * spacing + cw + 2 + 2 * marginHorz, 2 * spacing + ch + 2 * marginVert};
+    std::int64_t w = 3LL * spacing + cw + 2 + 2LL * marginHorz, h = 2LL * spacing + ch + 2LL * marginVert;
     if (dropDownButton) {
         if (position == dpBottom)
-            s.cy += 13;
+            h += 13;
         else
-            s.cx += 13;
+            w += 13;
     }
-    return s;
+    // A size the platform can take: none below 0, none beyond the coordinate range.
+    return TSize{static_cast<int>(std::clamp<std::int64_t>(w, 0, CoordinateLimit)),
+                 static_cast<int>(std::clamp<std::int64_t>(h, 0, CoordinateLimit))};
 }
 
 TPoint GlowCentredPicture(int W2, int H2, int pw, int ph, bool dropDownButton, TDropDownPosition position) {
@@ -439,13 +442,22 @@ GLOW_SETTER(AntiAlias, antiAlias_, TAntiAlias, Changed)
 GLOW_SETTER(AutoSize, autoSize_, bool, AutoSizeChanged)
 GLOW_SETTER(BorderStyle, borderStyle_, TBorderStyle, Changed)
 GLOW_SETTER(ImageIndex, imageIndex_, int, AutoSizeChanged)
-GLOW_SETTER(MarginVert, marginVert_, int, AutoSizeChanged)
-GLOW_SETTER(MarginHorz, marginHorz_, int, AutoSizeChanged)
+// Values that enter the button's size: clamped to the coordinate range, so the size sums stay in int.
+#define GLOW_SIZE_SETTER(Name, field, after)                                                                 \
+    void TAdvCustomGlowButton::Set##Name(int value) {                                                        \
+        value = std::clamp(value, -CoordinateLimit, CoordinateLimit);                                        \
+        if (value == field) return;                                                                          \
+        field = value;                                                                                       \
+        after();                                                                                             \
+    }
+GLOW_SIZE_SETTER(MarginVert, marginVert_, AutoSizeChanged)
+GLOW_SIZE_SETTER(MarginHorz, marginHorz_, AutoSizeChanged)
+GLOW_SIZE_SETTER(Spacing, spacing_, Changed)
+#undef GLOW_SIZE_SETTER
 GLOW_SETTER(Position, position_, TButtonPosition, Changed)
 GLOW_SETTER(Rounded, rounded_, bool, Changed)
 GLOW_SETTER(ShowCaption, showCaption_, bool, AutoSizeChanged)
 GLOW_SETTER(ShowDisabled, showDisabled_, bool, Changed)
-GLOW_SETTER(Spacing, spacing_, int, Changed)
 GLOW_SETTER(Transparent, transparent_, bool, Changed)
 GLOW_SETTER(Trimming, trimming_, StringTrimming, Changed)
 GLOW_SETTER(WordWrap, wordWrap_, bool, Changed)

@@ -546,8 +546,11 @@ TCustomForm* TControl::GetParentForm() const {
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
-    width = constraints_->ClampWidth(std::max(0, width));
-    height = constraints_->ClampHeight(std::max(0, height));
+    // Inside the coordinate range, so that sums of a position and a size stay in int.
+    left = std::clamp(left, -CoordinateLimit, CoordinateLimit);
+    top = std::clamp(top, -CoordinateLimit, CoordinateLimit);
+    width = std::clamp(constraints_->ClampWidth(std::max(0, width)), 0, CoordinateLimit);
+    height = std::clamp(constraints_->ClampHeight(std::max(0, height)), 0, CoordinateLimit);
     if (left == left_ && top == top_ && width == width_ && height == height_) return;
     bool resized = width != width_ || height != height_;
     bool moved = left != left_ || top != top_;

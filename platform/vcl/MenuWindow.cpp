@@ -15,9 +15,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -122,6 +125,8 @@ public:
         setAttribute(Qt::WA_DeleteOnClose, false);
         setFocusPolicy(Qt::StrongFocus);
         setMouseTracking(true);
+        scrollTimer_.setInterval(60);
+        QObject::connect(&scrollTimer_, &QTimer::timeout, this, [this] { ScrollTimerTick(); });
         handle_ = CreateWindowHandle(this, [this](UINT msg, WPARAM w, LPARAM l) { return Proc(msg, w, l); });
         SetWindowSurface(
             handle_,
@@ -148,24 +153,36 @@ public:
     int Hover() const { return hover_; }
     TMenuItem* ParentItem() const { return parent_; }
     const std::vector<TMenuItem*>& Items() const { return items_; }
-    const std::vector<TRect>& Rects() const { return rects_; }
+    // The items' rectangles in window coordinates (scrolled).
+    std::vector<TRect> Rects() const {
+        std::vector<TRect> out;
+        for (std::size_t i = 0; i < rects_.size(); ++i)
+            out.push_back(Shown(i));
+        return out;
+    }
 
-    // Measures the visible items and sizes the window (the position stays).
+    // Measures the visible items and sizes the window (the position stays). A menu longer than
+    // the screen gets the screen's height and scroll arrows at its top and bottom; one wider than
+    // the screen is cut at its edge.
     void Layout() {
         items_.clear();
         rects_.clear();
         for (int i = 0; i < parent_->Count(); ++i)
             if (parent_->GetItem(i)->GetVisible()) items_.push_back(parent_->GetItem(i));
         const TSize preset = MenuItemMeasurePreset();
-        int x = 3, y = 3, columnWidth = 0, bottom = 3;
+        std::int64_t x = 3, y = 3, columnWidth = 0, bottom = 3;
         std::size_t columnStart = 0;
         auto endColumn = [&](std::size_t end) {
             for (std::size_t k = columnStart; k < end; ++k)
-                rects_[k].Right = rects_[k].Left + columnWidth;
+                rects_[k].Right =
+                    static_cast<int>(std::min<std::int64_t>(rects_[k].Left + columnWidth, kFar));
         };
         for (std::size_t i = 0; i < items_.size(); ++i) {
             int w = preset.cx, h = preset.cy;
             MeasureMenuItem(items_[i], w, h);
+            // A handler's sizes are kept to the coordinate range, so the sums below stay in range.
+            w = std::clamp(w, 0, CoordinateLimit);
+            h = std::clamp(h, 0, CoordinateLimit);
             if (i > 0 && items_[i]->GetBreak() != mbNone) {
                 endColumn(i);
                 x += columnWidth;
@@ -173,14 +190,30 @@ public:
                 columnWidth = 0;
                 columnStart = i;
             }
-            h = std::max(0, h);
-            rects_.push_back(TRect(x, y, x + std::max(0, w), y + h));
+            if (x >= kFar || y >= kFar) { // beyond any screen: not laid out
+                items_.resize(i);
+                break;
+            }
+            rects_.push_back(TRect(static_cast<int>(x), static_cast<int>(y),
+                                   static_cast<int>(std::min<std::int64_t>(x + w, kFar)),
+                                   static_cast<int>(std::min<std::int64_t>(y + h, kFar))));
             y += h;
-            columnWidth = std::max(columnWidth, w);
+            columnWidth = std::max<std::int64_t>(columnWidth, w);
             bottom = std::max(bottom, y);
         }
         endColumn(items_.size());
-        const int width = x + columnWidth + 3, height = bottom + 3;
+        const int sw = std::max(1, GetSystemMetrics(SM_CXSCREEN)),
+                  sh = std::max(1, GetSystemMetrics(SM_CYSCREEN));
+        const std::int64_t fullWidth = x + columnWidth + 3, fullHeight = bottom + 3;
+        const int width = static_cast<int>(std::min<std::int64_t>(fullWidth, sw));
+        scrolling_ = fullHeight > sh && sh > 4 * kArrow;
+        const int height = scrolling_ ? sh : static_cast<int>(std::min<std::int64_t>(fullHeight, sh));
+        contentBottom_ = static_cast<int>(std::min<std::int64_t>(bottom, kFar));
+        // Cut at the window's right edge: what lies beyond is not shown.
+        for (TRect& r : rects_) {
+            r.Left = std::min(r.Left, width - 3);
+            r.Right = std::min(r.Right, width - 3);
+        }
         if (hover_ >= static_cast<int>(items_.size())) hover_ = -1;
         if (!bitmap_ || width != width_ || height != height_) {
             if (bitmap_) DeleteObject(bitmap_);
@@ -194,6 +227,7 @@ public:
             height_ = height;
         }
         resize(width_, height_);
+        scroll_ = std::clamp(scroll_, 0, MaxScroll());
     }
 
     // Level 1: at (x, y) by the alignment, kept on the screen.
@@ -238,6 +272,7 @@ public:
     void Close() {
         if (closing_) return;
         closing_ = true;
+        scrollTimer_.stop();
         if (child_) child_->Close();
         SendMessageA(handle_, WM_SHOWWINDOW, FALSE, 0);
         hide();
@@ -257,8 +292,12 @@ public:
         if (!dc) return;
         SendMessageA(handle_, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
         SendMessageA(handle_, WM_NCPAINT, 1, 0);
+        const TRect view = View();
         for (std::size_t i = 0; i < items_.size() && handle_; ++i) {
+            const TRect shown = Shown(i);
+            if (shown.Bottom <= view.Top || shown.Top >= view.Bottom) continue;
             const int saved = SaveDC(dc);
+            if (scrolling_) IntersectClipRect(dc, 0, view.Top, width_, view.Bottom);
             TCanvas canvas;
             canvas.SetHandle(dc);
             canvas.GetFont()->Assign(ScreenMenuFont());
@@ -268,10 +307,11 @@ public:
             if (!item->GetEnabled()) state |= (1u << odDisabled) | (1u << odGrayed);
             if (item->GetChecked()) state |= 1u << odChecked;
             if (item->GetDefault()) state |= 1u << odDefault;
-            item->AdvancedDrawItem(&canvas, rects_[i], state, false);
+            item->AdvancedDrawItem(&canvas, shown, state, false);
             canvas.SetHandle(nullptr);
             RestoreDC(dc, saved);
         }
+        if (scrolling_ && handle_) PaintArrows(dc);
         if (handle_)
             ReleaseDC(handle_, dc);
         else
@@ -279,8 +319,10 @@ public:
     }
 
     int HitTest(int x, int y) const {
+        const TRect view = View();
+        if (y < view.Top || y >= view.Bottom) return -1;
         for (std::size_t i = 0; i < rects_.size(); ++i) {
-            const TRect& r = rects_[i];
+            const TRect r = Shown(i);
             if (x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom)
                 return items_[i]->IsLine() ? -1 : static_cast<int>(i);
         }
@@ -298,6 +340,13 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override { Route(e, WM_MOUSEMOVE); }
     void mousePressEvent(QMouseEvent* e) override { Route(e, WM_LBUTTONDOWN); }
     void mouseReleaseEvent(QMouseEvent* e) override { Route(e, WM_LBUTTONUP); }
+    void wheelEvent(QWheelEvent* e) override {
+        if (!handle_) return;
+        // One notch of 120 moves three items, like the scroll arrows held for three steps.
+        const int notches = e->angleDelta().y() / 120;
+        SendMessageA(handle_, WM_MOUSEWHEEL,
+                     MAKEWPARAM(0, static_cast<WORD>(static_cast<short>(notches * 120))), 0);
+    }
     void keyPressEvent(QKeyEvent* e) override {
         const TKeyTranslation k = TranslateKeyEvent(e);
         HWND self = handle_;
@@ -321,6 +370,9 @@ private:
         TMenuWindow* target = nullptr;
         for (auto& w : session_->Windows)
             if (w && w->handle_ && w->geometry().contains(global)) target = w.data();
+        if (msg == WM_MOUSEMOVE) // only the window under the pointer may keep scrolling
+            for (auto& w : session_->Windows)
+                if (w && w.data() != target) w->StopScrolling();
         if (!target) {
             if (msg == WM_LBUTTONDOWN) EndSession(session_, 0);
             return;
@@ -333,7 +385,109 @@ private:
     void SetHover(int index) {
         if (index == hover_) return;
         hover_ = index;
+        EnsureVisible(index);
         PaintAll();
+    }
+
+    // Scrolling: the part between the arrows that shows items, and an item's place in it.
+    static constexpr int kArrow = 16;
+    // Items starting this far down or right are beyond any screen and are not laid out; with each
+    // size inside the coordinate range, the sums stay in int.
+    static constexpr std::int64_t kFar = std::int64_t{1} << 30;
+    TRect View() const {
+        return scrolling_ ? TRect(0, kArrow, width_, height_ - kArrow) : TRect(0, 0, width_, height_);
+    }
+    TRect Shown(std::size_t i) const {
+        TRect r = rects_[i];
+        if (scrolling_) {
+            const int dy = kArrow - 3 - scroll_;
+            r.Top += dy;
+            r.Bottom += dy;
+        }
+        return r;
+    }
+    int MaxScroll() const {
+        if (!scrolling_) return 0;
+        return std::max(0, (contentBottom_ - 3) - (View().Bottom - View().Top));
+    }
+    void ScrollTo(int offset) {
+        offset = std::clamp(offset, 0, MaxScroll());
+        if (offset == scroll_) return;
+        scroll_ = offset;
+        PaintAll();
+    }
+    void EnsureVisible(int index) {
+        if (!scrolling_ || index < 0 || index >= static_cast<int>(rects_.size())) return;
+        const TRect& r = rects_[static_cast<std::size_t>(index)];
+        const int height = View().Bottom - View().Top;
+        if (r.Top - 3 < scroll_)
+            scroll_ = r.Top - 3;
+        else if (r.Bottom - 3 > scroll_ + height)
+            scroll_ = r.Bottom - 3 - height;
+        scroll_ = std::clamp(scroll_, 0, MaxScroll());
+    }
+    // Moves by whole items: the offset becomes the top of the n-th item edge above or below.
+    void ScrollItems(int n) {
+        int offset = scroll_;
+        for (int k = 0; k < std::abs(n); ++k) {
+            int next = n > 0 ? MaxScroll() : 0;
+            for (const TRect& r : rects_) {
+                const int top = r.Top - 3;
+                if (n > 0 && top > offset) next = std::min(next, top);
+                if (n < 0 && top < offset) next = std::max(next, top);
+            }
+            offset = next;
+        }
+        ScrollTo(offset);
+    }
+    void PaintArrows(HDC dc) {
+        const int cx = width_ / 2;
+        auto strip = [&](int top, int bottom, bool up, bool active) {
+            RECT back{3, top, width_ - 3, bottom};
+            FillRect(dc, &back, GetSysColorBrush(COLOR_MENU));
+            HBRUSH ink = GetSysColorBrush(active ? COLOR_MENUTEXT : COLOR_GRAYTEXT);
+            const int y0 = (top + bottom) / 2 - 2;
+            for (int k = 0; k < 4; ++k) {
+                const int y = up ? y0 + k : y0 + 3 - k;
+                RECT line{cx - k, y, cx + k + 1, y + 1};
+                FillRect(dc, &line, ink);
+            }
+        };
+        strip(3, kArrow, true, scroll_ > 0);
+        strip(height_ - kArrow, height_ - 3, false, scroll_ < MaxScroll());
+    }
+    // While the pointer rests on an arrow the menu keeps scrolling.
+    void ArrowHover(int y) {
+        const int was = scrollStep_;
+        scrollStep_ = !scrolling_ ? 0 : y < kArrow ? -1 : y >= height_ - kArrow ? 1 : 0;
+        if (scrollStep_ == was) return;
+        scrollTimer_.stop();
+        if (scrollStep_ != 0) { // one item at once, then on while the pointer stays
+            ScrollItems(scrollStep_);
+            scrollTimer_.start();
+        }
+    }
+    void StopScrolling() {
+        scrollStep_ = 0;
+        scrollTimer_.stop();
+    }
+    void ScrollTimerTick() {
+        if (scrollStep_ == 0 || closing_) {
+            scrollTimer_.stop();
+            return;
+        }
+        ScrollItems(scrollStep_);
+        if (scroll_ == (scrollStep_ < 0 ? 0 : MaxScroll())) scrollTimer_.stop(); // at the end
+    }
+    // The first or last item that can be chosen (enabled, no separator).
+    int EnabledEnd(bool last) const {
+        const int n = static_cast<int>(items_.size());
+        for (int k = 0; k < n; ++k) {
+            const int i = last ? n - 1 - k : k;
+            const TMenuItem* item = items_[static_cast<std::size_t>(i)];
+            if (!item->IsLine() && item->GetEnabled()) return i;
+        }
+        return -1;
     }
 
     void OpenSub(int index, bool selectFirst) {
@@ -349,7 +503,7 @@ private:
         session_->Windows.resize(static_cast<std::size_t>(level_));
         session_->Windows.push_back(w);
         w->Layout();
-        w->PlaceBeside(this, rects_[static_cast<std::size_t>(index)]);
+        w->PlaceBeside(this, Shown(static_cast<std::size_t>(index)));
         if (selectFirst) w->hover_ = w->NextSelectable(-1, 1);
         w->Open();
     }
@@ -430,6 +584,7 @@ private:
             return 0;
         }
         case WM_MOUSEMOVE: {
+            ArrowHover(GET_Y_LPARAM(lParam));
             const int index = HitTest(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
             if (index == hover_) return 0;
             SetHover(index);
@@ -446,8 +601,17 @@ private:
             if (index >= 0) Activate(index);
             return 0;
         }
+        case WM_MOUSEWHEEL:
+            ScrollItems(-3 * static_cast<short>(HIWORD(wParam)) / 120);
+            return 0;
         case WM_KEYDOWN:
             switch (wParam) {
+            case VK_HOME:
+                if (const int i = EnabledEnd(false); i >= 0) SetHover(i);
+                break;
+            case VK_END:
+                if (const int i = EnabledEnd(true); i >= 0) SetHover(i);
+                break;
             case VK_DOWN:
                 Step(1);
                 break;
@@ -483,6 +647,11 @@ private:
     TSession* session_;
     TMenuItem* parent_;
     int level_;
+    bool scrolling_ = false;
+    int scroll_ = 0;        // pixels of the items scrolled above the top arrow
+    int contentBottom_ = 3; // the items' bottom edge before scrolling
+    int scrollStep_ = 0;    // -1 up, 1 down while the pointer rests on an arrow
+    QTimer scrollTimer_;
     HWND handle_ = nullptr;
     HBITMAP bitmap_ = nullptr;
     int width_ = 0;
