@@ -595,9 +595,10 @@ TEST(PaintError, AnErrorInTheHistogramLeavesNoPaintPending) {
     std::unique_ptr<THistogramForm> histogram(CreateForm<THistogramForm>(nullptr));
     HistogramForm = histogram.get();
     histogram->Show();
-    histogram->SetHeight(150);
+    // The switch to colour lays the window out anew, which resizes it: the handler fails there.
     histogram->OnResize = [](TObject*) { throw std::runtime_error("tool window failed"); };
     TPREVIEW preview;
+    preview.ColorMode = 1;
     PreviewPending = 1;
     EXPECT_THROW(preview.PaintFrame(), std::runtime_error) << "the error goes on to be shown";
     EXPECT_EQ(PreviewPending, -1) << "the next frame may ask for a paint";
