@@ -15,6 +15,10 @@
 #include <ctime>
 #include <filesystem>
 #include <limits>
+#include <mutex>
+#include <set>
+#include <cstring>
+#include <utility>
 
 #include <atomic>
 #include <clocale>
@@ -1155,26 +1159,109 @@ double Int(double value) {
 }
 
 bool ReadRegularFile(const AnsiString& fileName, AnsiString& text, std::size_t maxBytes) {
+    return ReadRegularFileStatus(fileName, text, maxBytes) == 0;
+}
+
+int ReadRegularFileStatus(const AnsiString& fileName, AnsiString& text, std::size_t maxBytes) {
     text.clear();
     const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return false;
+    if (fd < 0) return errno == ENOTDIR ? ENOENT : errno;
     struct stat info {};
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-              static_cast<std::uint64_t>(info.st_size) <= maxBytes;
+    int status = 0;
+    if (::fstat(fd, &info) != 0)
+        status = errno;
+    else if (S_ISDIR(info.st_mode))
+        status = EISDIR;
+    else if (!S_ISREG(info.st_mode))
+        status = EINVAL;
+    else if (static_cast<std::uint64_t>(info.st_size) > maxBytes)
+        status = EFBIG;
+    else
+        text.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[65536];
-    while (ok) {
+    while (status == 0) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
+        if (n < 0) status = errno;
+        if (n <= 0) break;
         text.append(buffer, static_cast<std::size_t>(n));
-        ok = text.size() <= maxBytes;
+        if (text.size() > maxBytes) status = EFBIG; // it grew while being read
     }
     ::close(fd);
-    if (!ok) text.clear();
-    return ok;
+    if (status != 0) text.clear();
+    return status;
+}
+
+AnsiString FileReadProblem(int status) {
+    switch (status) {
+    case 0:
+        return "read";
+    case ENOENT:
+        return "absent";
+    case EFBIG:
+        return "too large";
+    case EISDIR:
+        return "a folder";
+    case EINVAL:
+        return "not a regular file";
+    default:
+        return std::strerror(status);
+    }
+}
+
+int KeepDamagedFile(const AnsiString& fileName, bool moveAside, AnsiString& keptAs) {
+    keptAs.clear();
+    for (int n = 1; n <= 9; ++n) {
+        const AnsiString copy = fileName + ".damaged" + (n == 1 ? AnsiString() : "." + std::to_string(n));
+        struct stat info {};
+        if (::lstat(copy.c_str(), &info) == 0) continue;
+        if (errno != ENOENT) return errno;
+        if (moveAside) {
+            // Refuses to replace a copy that appeared meanwhile.
+            int moved = ::renameat2(AT_FDCWD, fileName.c_str(), AT_FDCWD, copy.c_str(), RENAME_NOREPLACE);
+            if (moved != 0 && errno == EINVAL) // a file system without the flag: checked just above
+                moved = std::rename(fileName.c_str(), copy.c_str());
+            if (moved != 0) {
+                if (errno == EEXIST) continue;
+                return errno;
+            }
+        } else {
+            std::error_code ec;
+            if (!std::filesystem::copy_file(fileName, copy, std::filesystem::copy_options::none, ec)) {
+                if (ec == std::errc::file_exists) continue;
+                std::filesystem::remove(copy, ec);
+                return ec ? ec.value() : EIO;
+            }
+        }
+        keptAs = copy;
+        return 0;
+    }
+    return EEXIST;
+}
+
+namespace {
+std::mutex& NoticeLock() {
+    static std::mutex lock;
+    return lock;
+}
+std::set<AnsiString>& NoticedFiles() {
+    static std::set<AnsiString> files;
+    return files;
+}
+std::vector<AnsiString>& PendingNotices() {
+    static std::vector<AnsiString> notices;
+    return notices;
+}
+} // namespace
+
+void AddFileNotice(const AnsiString& fileName, const AnsiString& text) {
+    std::lock_guard<std::mutex> lock(NoticeLock());
+    if (NoticedFiles().insert(fileName).second) PendingNotices().push_back(text);
+}
+
+std::vector<AnsiString> TakeFileNotices() {
+    std::lock_guard<std::mutex> lock(NoticeLock());
+    return std::exchange(PendingNotices(), {});
 }
 
 int WriteFileAtomically(const AnsiString& fileName, const AnsiString& text, unsigned mode) {

@@ -160,6 +160,23 @@ int WriteFileAtomically(const AnsiString& fileName, const AnsiString& text, unsi
 // absent path, a folder, a FIFO or a device (opened without waiting for a writer), a larger file
 // or a read error.
 bool ReadRegularFile(const AnsiString& fileName, AnsiString& text, std::size_t maxBytes = 64u << 20);
+// The same, telling why: 0 when read; ENOENT when nothing is at the path (or a folder on the way
+// is missing or is a file); otherwise the path holds something that could not be read: EFBIG for
+// a file over maxBytes, EISDIR for a folder, EINVAL for a FIFO or a device, or the errno of the
+// open or read (EACCES, ELOOP, EIO...).
+int ReadRegularFileStatus(const AnsiString& fileName, AnsiString& text, std::size_t maxBytes = 64u << 20);
+// A short text for a status of ReadRegularFileStatus ("larger than 64 MiB", "a folder", ...).
+AnsiString FileReadProblem(int status);
+// Keeps what is at fileName as the first free of <fileName>.damaged, .damaged.2 ... .damaged.9,
+// never overwriting an earlier copy: a copy of the file (moveAside false) or the entry itself
+// renamed (moveAside true, for what cannot be read: an unreadable or oversized file, a folder, a
+// FIFO). Returns 0 with the name used, or an errno (EEXIST when all nine names are taken).
+int KeepDamagedFile(const AnsiString& fileName, bool moveAside, AnsiString& keptAs);
+
+// Settings files that could not be read whole. Their readers note each file once per process with
+// the text for the user; the program takes the notes and shows them. Any thread.
+void AddFileNotice(const AnsiString& fileName, const AnsiString& text);
+std::vector<AnsiString> TakeFileNotices();
 AnsiString GetCurrentDir();
 
 // File search by pattern: "folder/name*?" with * and ? matching in the name part only. Matches
