@@ -203,6 +203,7 @@ struct TFormatter {
     const AnsiString& Fmt;
     const TVarRec* Args;
     std::size_t ArgCount;
+    std::size_t Limit = AnsiString::npos; // the text is cut here, and never built beyond
     std::size_t Next = 0;
 
     const TVarRec* Take() { return Next < ArgCount ? &Args[Next++] : nullptr; }
@@ -214,13 +215,13 @@ struct TFormatter {
             ++i;
             const TVarRec* a = Take();
             if (!a || a->Kind != TVarRec::vtInteger) return ok = false;
-            value = static_cast<int>(std::max<std::int64_t>(a->Int, 0));
+            value = static_cast<int>(std::clamp<std::int64_t>(a->Int, 0, INT_MAX));
             return true;
         }
         if (i < Fmt.size() && std::isdigit(static_cast<unsigned char>(Fmt[i]))) {
             long long v = 0;
             while (i < Fmt.size() && std::isdigit(static_cast<unsigned char>(Fmt[i]))) {
-                v = std::min<long long>(v * 10 + (Fmt[i] - '0'), 1 << 20);
+                v = std::min<long long>(v * 10 + (Fmt[i] - '0'), INT_MAX);
                 ++i;
             }
             value = static_cast<int>(v);
@@ -280,7 +281,7 @@ struct TFormatter {
                                     10, true);
             else
                 text = std::to_string(a->Int);
-            if (precision >= 0) text = ZeroPad(text, precision);
+            if (precision >= 0) text = ZeroPad(text, std::min(precision, MaxFormatWidth));
             break;
         }
         case 'X': {
@@ -289,7 +290,7 @@ struct TFormatter {
                               : a->Kind == TVarRec::vtInteger ? static_cast<std::uint32_t>(a->Int)
                                                               : static_cast<std::uint64_t>(a->Int);
             text = UnsignedText(v, 16, true);
-            if (precision >= 0) text = ZeroPad(text, precision);
+            if (precision >= 0) text = ZeroPad(text, std::min(precision, MaxFormatWidth));
             break;
         }
         case 'F':
@@ -340,6 +341,7 @@ struct TFormatter {
         default:
             return false;
         }
+        width = std::min(width, MaxFormatWidth); // a string's precision only cuts, so it needs no bound
         if (width > 0 && static_cast<int>(text.size()) < width) {
             const std::size_t pad = static_cast<std::size_t>(width) - text.size();
             if (left)
@@ -357,6 +359,7 @@ struct TFormatter {
         AnsiString out;
         std::size_t i = 0;
         while (i < Fmt.size()) {
+            if (out.size() >= Limit) break; // each piece is bounded, so this is never far over
             const char c = Fmt[i];
             if (c != '%') {
                 out += c;
@@ -371,10 +374,15 @@ struct TFormatter {
             const std::size_t start = i;
             ++i;
             AnsiString piece;
-            if (!Spec(i, piece)) return out + Fmt.substr(start);
+            if (!Spec(i, piece)) return Cut(out + Fmt.substr(start));
             out += piece;
         }
-        return out;
+        return Cut(out);
+    }
+
+    AnsiString Cut(AnsiString s) const {
+        if (s.size() > Limit) s.resize(Limit);
+        return s;
     }
 };
 } // namespace
@@ -389,6 +397,11 @@ AnsiString Format(const AnsiString& format, std::initializer_list<TVarRec> args)
 
 AnsiString Format(const AnsiString& format, const std::vector<TVarRec>& args) {
     TFormatter f{format, args.data(), args.size()};
+    return f.Run();
+}
+
+AnsiString Format(const AnsiString& format, const std::vector<TVarRec>& args, std::size_t maxLength) {
+    TFormatter f{format, args.data(), args.size(), maxLength};
     return f.Run();
 }
 
@@ -490,7 +503,7 @@ AnsiString FormatFloat(const AnsiString& format, double value) {
         negativeSection = true;
     }
     TFloatSection s = ParseSection(f);
-    if (!s.HasDigits && f.empty()) return GeneralFloat(value, 15);
+    if (!s.HasDigits && f.empty()) return Localized(GeneralFloat(value, 15));
     double v = negativeSection ? -value : value;
     AnsiString digits;
     int exponent = 0;
@@ -506,8 +519,8 @@ AnsiString FormatFloat(const AnsiString& format, double value) {
     while (static_cast<int>(frac.size()) > s.FracZeros && !frac.empty() && frac.back() == '0')
         frac.pop_back();
     if (intPart == "0" && s.IntZeros == 0) intPart.clear();
-    while (static_cast<int>(intPart.size()) < s.IntZeros)
-        intPart.insert(0, "0");
+    if (static_cast<int>(intPart.size()) < s.IntZeros)
+        intPart.insert(0, static_cast<std::size_t>(s.IntZeros) - intPart.size(), '0');
     if (negative && std::all_of(intPart.begin(), intPart.end(), [](char c) { return c == '0'; }) &&
         std::all_of(frac.begin(), frac.end(), [](char c) { return c == '0'; }))
         negative = false; // -0.00 shows as 0.00
@@ -516,6 +529,7 @@ AnsiString FormatFloat(const AnsiString& format, double value) {
     if (s.Thousands) intPart = GroupThousands(intPart);
     AnsiString out = intPart;
     if (!frac.empty()) out += "." + frac;
+    out = Localized(out); // the pattern's "." and "," stand for the separators of the settings
     if (s.Exponent) {
         AnsiString e = std::to_string(std::abs(exponent));
         while (static_cast<int>(e.size()) < s.ExpDigits)
@@ -565,8 +579,19 @@ unsigned DaysInMonth(unsigned y, unsigned m) {
 
 // Splits a date-time into whole days and milliseconds of the day, the time of day always counted
 // forward (as the class library does for dates before 1899-12-30).
+// 0001-01-01 and the first day after 9999-12-31: the dates the calendar functions work on.
+constexpr double kFirstDay = -693593.0;
+constexpr double kPastLastDay = 2958466.0;
+
+bool InDateRange(TDateTime dt) {
+    return std::isfinite(dt) && dt > kFirstDay - 1 && dt < kPastLastDay;
+}
+
+// Dates outside the range are taken at its ends (not-a-number as day 0), so no conversion below
+// leaves its type.
 void Split(TDateTime dt, std::int64_t& days, std::int64_t& msec) {
-    if (!std::isfinite(dt)) dt = 0;
+    if (std::isnan(dt)) dt = 0;
+    dt = std::clamp(dt, std::nextafter(kFirstDay - 1, 0.0), std::nextafter(kPastLastDay, 0.0));
     days = static_cast<std::int64_t>(std::trunc(dt));
     msec = static_cast<std::int64_t>(std::llround(std::fabs(dt - static_cast<double>(days)) * MSecsPerDay));
     if (msec >= 86400000) {
@@ -684,6 +709,7 @@ TDateTime IncSecond(TDateTime dt, std::int64_t seconds) {
 }
 
 AnsiString FormatDateTime(const AnsiString& format, TDateTime dt) {
+    if (!InDateRange(dt)) throw EConvertError("Invalid date value " + FloatToStr(dt) + " for FormatDateTime");
     WORD year, month, day, hour, min, sec, msec;
     DecodeDate(dt, year, month, day);
     DecodeTime(dt, hour, min, sec, msec);
@@ -744,7 +770,7 @@ AnsiString FormatDateTime(const AnsiString& format, TDateTime dt) {
         switch (lc) {
         case 'y':
             n = run('y');
-            out += n <= 2 ? Two(year % 100) : std::to_string(year);
+            out += n <= 2 ? Two(year % 100) : ZeroPad(std::to_string(year), 4);
             afterHour = false;
             break;
         case 'm':
