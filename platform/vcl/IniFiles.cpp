@@ -126,7 +126,7 @@ TCustomIniFile::TCustomIniFile(const AnsiString& fileName, bool writeThrough)
         AddFileNotice(fileName, "The settings file " + fileName + " could not be read (" +
                                     FileReadProblem(status) +
                                     "). The program uses the default settings; the file is kept as " +
-                                    fileName + ".damaged when the settings are next saved.");
+                                    fileName + ".damaged (or .damaged.2 ... .9), never overwritten.");
     }
     std::istringstream in(text);
     AnsiString line;

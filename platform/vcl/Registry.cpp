@@ -318,14 +318,14 @@ THive Load(const AnsiString& file) {
         hive.Unreadable = status;
         AddFileNotice(file, "The settings file " + file + " could not be read (" + FileReadProblem(status) +
                                 "). The program uses the default settings; the file is kept as " + file +
-                                ".damaged when the settings are next saved.");
+                                ".damaged (or .damaged.2 ... .9), never overwritten.");
         return hive;
     }
     hive = Parse(text);
     if (hive.Damaged)
         AddFileNotice(file, "Some lines of the settings file " + file +
                                 " could not be read; the other settings are used. The file is kept as " +
-                                file + ".damaged when the settings are next saved.");
+                                file + ".damaged (or .damaged.2 ... .9), never overwritten.");
     return hive;
 }
 
