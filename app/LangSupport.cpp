@@ -15,6 +15,8 @@
 #include "vcl/SysUtils.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -170,6 +172,65 @@ AnsiString Translate(const AnsiString& key) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Status texts
+
+namespace {
+// The pieces of a format: a literal character, "%%", or one field up to its type letter (a field
+// that never ends runs to the end of the text).
+std::vector<std::size_t> PieceEnds(const AnsiString& format) {
+    std::vector<std::size_t> ends;
+    std::size_t i = 0;
+    while (i < format.size()) {
+        if (format[i] != '%') {
+            ++i; // a character of several bytes stays whole
+            while (i < format.size() && (static_cast<unsigned char>(format[i]) & 0xC0) == 0x80)
+                ++i;
+        } else if (i + 1 < format.size() && format[i + 1] == '%') {
+            i += 2;
+        } else {
+            i = format.find_first_of("dDuUsSfFeEgGnNmMpPxX", i + 1);
+            i = i == AnsiString::npos ? format.size() : i + 1;
+        }
+        ends.push_back(i);
+    }
+    return ends;
+}
+
+// The longest text the format makes for arguments of these kinds, cut just past the limit.
+std::size_t LongestText(const AnsiString& format, const std::vector<bool>& wide, std::size_t limit) {
+    std::size_t longest = 0;
+    for (const std::int64_t sample : {std::int64_t{-1}, std::int64_t{INT64_MIN}, std::int64_t{INT64_MAX}}) {
+        std::vector<TVarRec> args;
+        for (const bool w : wide)
+            args.emplace_back(
+                w ? TVarRec(static_cast<long long>(sample))
+                  : TVarRec(static_cast<int>(std::clamp<std::int64_t>(sample, INT_MIN, INT_MAX))));
+        longest = std::max(longest, Format(format, args, limit + 1).size());
+    }
+    return longest;
+}
+} // namespace
+
+AnsiString FitStatusFormat(const AnsiString& format, const std::vector<bool>& wideArgs) {
+    if (wideArgs.empty()) { // shown as it is
+        std::size_t end = 0;
+        for (const std::size_t e : PieceEnds(format)) {
+            if (e > MaxStatusTextLength) break;
+            end = e;
+        }
+        return format.size() <= MaxStatusTextLength ? format : format.substr(0, end);
+    }
+    if (LongestText(format, wideArgs, MaxStatusTextLength) <= MaxStatusTextLength) return format;
+    // Each piece adds to the text, so the first prefix that is too long ends the search.
+    std::size_t fits = 0;
+    for (const std::size_t end : PieceEnds(format)) {
+        if (LongestText(format.substr(0, end), wideArgs, MaxStatusTextLength) > MaxStatusTextLength) break;
+        fits = end;
+    }
+    return format.substr(0, fits);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Interface texts
 
 namespace {
@@ -222,9 +283,11 @@ TTarget Store(AnsiString& field) {
     return {[&field](TComponent*, const AnsiString& text) { field = text; }};
 }
 
-TTarget Recorder(AnsiString TAVIExport::*field) {
-    return {[field](TComponent*, const AnsiString& text) {
-        if (ExportThread) ExportThread->*field = text;
+// A recorder status text or format, fitted to a status bar (args: the kinds of its arguments).
+TTarget Recorder(AnsiString TAVIExport::*field, std::initializer_list<bool> args = {}) {
+    const std::vector<bool> kinds(args);
+    return {[field, kinds](TComponent*, const AnsiString& text) {
+        if (ExportThread) ExportThread->*field = FitStatusFormat(text, kinds);
     }};
 }
 
@@ -277,10 +340,10 @@ const std::vector<TInterfaceRow>& InterfaceRows() {
         {"WIN_RODUSEREF", WindowText("TRoddier", "AdvGlassButton1")},
         {"WIN_ROD_SHOWSIZE", WindowText("TRoddier", "CheckBox1")},
         {"SAVE_FRAME", Recorder(&TAVIExport::SaveFrameText)},
-        {"FRAMES_LEFT", Recorder(&TAVIExport::FramesLeftFormat)},
-        {"MEMORYLEFT", Recorder(&TAVIExport::MemoryLeftFormat)},
+        {"FRAMES_LEFT", Recorder(&TAVIExport::FramesLeftFormat, {false})},
+        {"MEMORYLEFT", Recorder(&TAVIExport::MemoryLeftFormat, {true})},
         {"CAPTURING", Recorder(&TAVIExport::CapturingText)},
-        {"SECONDSLEFT", Recorder(&TAVIExport::SecondsLeftFormat)},
+        {"SECONDSLEFT", Recorder(&TAVIExport::SecondsLeftFormat, {true, false})},
         {"CAPTURELOCATION", MainCaption("SetCaptureLocation1")},
         {"CAPTUREFILENAME", MainCaption("SetCaptureFilename1")},
         {"ABOUT", WindowText("TAboutBox")},

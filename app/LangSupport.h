@@ -33,6 +33,12 @@ bool LoadLanguage(const AnsiString& fileName);
 // The same for a file given by path. Only regular files are read. A file that is not valid UTF-8 is
 // read as Windows-1252.
 bool LoadLanguageFile(const AnsiString& path);
+// The longest text a recorder status may show. A language text for the status bar that could
+// make more (wide fields such as %0:1048575d, or many fields) is cut between its pieces to the
+// longest start that fits for any arguments of its kinds (wideArgs: true for a 64-bit integer,
+// false for a 32-bit one; none for a plain text), so no longer text is ever built.
+inline constexpr std::size_t MaxStatusTextLength = 256;
+AnsiString FitStatusFormat(const AnsiString& format, const std::vector<bool>& wideArgs);
 // The value of the key; when the key is missing, shows "Key not found " + key and gives "UNDEF:" + key.
 AnsiString Translate(const AnsiString& key);
 

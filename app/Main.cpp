@@ -269,6 +269,7 @@ void TForm1::FormCreate(TObject*) {
         SettingStrings.Language = ReadRegString(&registry, "LANGUAGE", "E");
     }
     SwitchLanguage(this, LanguageForSetting(SettingStrings.Language));
+    ShowSettingsNotices();
     StaticCallChecked();
 
     PreviewThread->BlackLevel = 0;
@@ -395,6 +396,7 @@ void TForm1::ReadSettings() {
     GREEN->SetPosition(SettingToInt(ReadRegString(&registry, "GREENBALANCE", "100"), 100));
     BLUE->SetPosition(SettingToInt(ReadRegString(&registry, "BLUEBALANCE", "100"), 100));
     Gain->SetPosition(SettingToInt(ReadRegString(&registry, "GAIN", "10"), 10));
+    ShowSettingsNotices();
 }
 
 void TForm1::RefreshSettingStrings() {

@@ -1,7 +1,9 @@
 // Registry settings: read and write string values under the program's key.
 #include "Settings.h"
 
+#include "vcl/Forms.h"
 #include "vcl/Registry.h"
+#include "vcl/SysUtils.h"
 
 #include <charconv>
 
@@ -63,4 +65,9 @@ void WriteSettingStrings(const TSettingStrings& s) {
     } catch (...) {
         // Settings that cannot be written are lost silently; the program goes on.
     }
+}
+
+void ShowSettingsNotices() {
+    for (const AnsiString& text : TakeFileNotices())
+        Application->MessageBox(text, Application->GetTitle(), MB_OK | MB_ICONWARNING);
 }

@@ -37,3 +37,8 @@ extern TSettingStrings SettingStrings;
 // COLORMODE, REDBALANCE, GREENBALANCE, BLUEBALANCE, GAIN, in one replacement of the settings file.
 // Errors are swallowed.
 void WriteSettingStrings(const TSettingStrings& settings);
+
+// Shows each note about a settings file that could not be read whole (platform readers note each
+// file once per run: the defaults are used and the old file is kept as <name>.damaged), one
+// message box per file. Start-up calls it after the settings are read.
+void ShowSettingsNotices();

@@ -2,7 +2,9 @@
 #include "vcl/IniFiles.h"
 #include "vcl/SysUtils.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -26,16 +28,106 @@ AnsiString KeyOf(const AnsiString& line) {
     return eq == AnsiString::npos ? Trim(line) : Trim(line.substr(0, eq));
 }
 
+// A value the file could not hold as it is: a line break would end it, blanks around it and
+// enclosing quotes would be taken off.
+bool NeedsQuotes(const AnsiString& value) {
+    if (value.empty()) return false;
+    if (static_cast<unsigned char>(value.front()) <= ' ' || static_cast<unsigned char>(value.back()) <= ' ')
+        return true;
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') return true;
+    return std::any_of(value.begin(), value.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == 0x7F;
+    });
+}
+
+AnsiString Quoted(const AnsiString& value) {
+    AnsiString out = "\"";
+    for (char c : value) {
+        const auto u = static_cast<unsigned char>(c);
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (u < 0x20 || u == 0x7F) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\x%02X", u);
+                out += buf;
+            } else {
+                out += c;
+            }
+        }
+    }
+    return out + "\"";
+}
+
+// The inside of a value in double quotes with its escapes undone; false when the quotes do not
+// enclose one escaped text (a bare quote inside), which is then taken as it stands.
+bool Unquoted(const AnsiString& t, AnsiString& out) {
+    if (t.size() < 2 || t.front() != '"' || t.back() != '"') return false;
+    out.clear();
+    for (std::size_t i = 1; i + 1 < t.size(); ++i) {
+        const char c = t[i];
+        if (c == '"') return false;
+        if (c != '\\' || i + 2 >= t.size()) {
+            out += c;
+            continue;
+        }
+        const char e = t[i + 1];
+        if (e == '\\' || e == '"') {
+            out += e;
+        } else if (e == 'n') {
+            out += '\n';
+        } else if (e == 'r') {
+            out += '\r';
+        } else if (e == 't') {
+            out += '\t';
+        } else if (e == 'x' && i + 3 < t.size() - 1 && std::isxdigit(static_cast<unsigned char>(t[i + 2])) &&
+                   std::isxdigit(static_cast<unsigned char>(t[i + 3]))) {
+            out += static_cast<char>(std::stoi(t.substr(i + 2, 2), nullptr, 16));
+            i += 2;
+        } else { // any other backslash stands for itself
+            out += c;
+            continue;
+        }
+        ++i;
+    }
+    return true;
+}
+
 AnsiString ValueOf(const AnsiString& line) {
     const std::size_t eq = line.find('=');
-    return eq == AnsiString::npos ? AnsiString() : Trim(line.substr(eq + 1));
+    if (eq == AnsiString::npos) return AnsiString();
+    AnsiString value = Trim(line.substr(eq + 1));
+    AnsiString inside;
+    return Unquoted(value, inside) ? inside : value;
 }
 } // namespace
 
 TCustomIniFile::TCustomIniFile(const AnsiString& fileName, bool writeThrough)
     : fileName_(fileName), writeThrough_(writeThrough) {
-    AnsiString text; // a path that is not a regular file reads as an empty file
-    ReadRegularFile(fileName, text);
+    AnsiString text; // a path that holds no readable regular file reads as an empty file
+    const int status = ReadRegularFileStatus(fileName, text);
+    if (status != 0 && status != ENOENT) {
+        unreadable_ = status;
+        AddFileNotice(fileName, "The settings file " + fileName + " could not be read (" +
+                                    FileReadProblem(status) +
+                                    "). The program uses the default settings; the file is kept as " +
+                                    fileName + ".damaged (or .damaged.2 ... .9), never overwritten.");
+    }
     std::istringstream in(text);
     AnsiString line;
     bool first = true;
@@ -94,7 +186,7 @@ double TCustomIniFile::ReadFloat(const AnsiString& section, const AnsiString& id
 
 void TCustomIniFile::WriteString(const AnsiString& section, const AnsiString& ident,
                                  const AnsiString& value) {
-    const AnsiString line = ident + "=" + value;
+    const AnsiString line = ident + "=" + (NeedsQuotes(value) ? Quoted(value) : value);
     const int k = FindKey(section, ident);
     if (k >= 0) {
         if (lines_[static_cast<std::size_t>(k)] == line) return;
@@ -199,6 +291,15 @@ void TCustomIniFile::UpdateFile() {
     AnsiString text;
     for (const AnsiString& line : lines_)
         text += line + "\n";
+    if (unreadable_) { // what could not be read is moved aside, never replaced
+        AnsiString keptAs;
+        const int error = KeepDamagedFile(fileName_, true, keptAs);
+        if (error != 0 && error != ENOENT)
+            throw EIniFileException("Unable to write to " + fileName_ +
+                                    ": the file there could not be read " +
+                                    "and could not be kept: " + std::strerror(error));
+        unreadable_ = 0;
+    }
     if (const int error = WriteFileAtomically(fileName_, text))
         throw EIniFileException("Unable to write to " + fileName_ + ": " + std::strerror(error));
 }

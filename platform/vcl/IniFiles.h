@@ -13,8 +13,14 @@ public:
 
 // An INI file. The file is read once when the object is made (a missing or unreadable file counts
 // as empty); TIniFile writes every change to disk at once (atomically: temporary file + rename),
-// TMemIniFile only on UpdateFile. Section and key names compare case-insensitively; values are
-// trimmed; comments (";" or "#") and blank lines survive rewriting. One thread at a time.
+// TMemIniFile only on UpdateFile. A file that was there but could not be read (too large, no read
+// permission, a folder, a FIFO) is noted for the user once (TakeFileNotices) and moved aside to
+// <name>.damaged (.damaged.2 ... .9) by the first write, which fails when it cannot keep it.
+// Section and key names compare case-insensitively; values are trimmed; comments (";" or "#") and
+// blank lines survive rewriting. A value in double quotes is read without them, with \\ \" \n \r
+// \t \xHH escapes undone (any other backslash stands for itself); a value holding a line break or
+// another control character, blanks at either end or enclosing quotes is written so, so every
+// value reads back whole. One thread at a time.
 class TCustomIniFile : public TObject {
 public:
     explicit TCustomIniFile(const AnsiString& fileName, bool writeThrough);
@@ -47,6 +53,7 @@ private:
     void Changed();
     AnsiString fileName_;
     bool writeThrough_;
+    int unreadable_ = 0; // why the file at the path could not be read; 0 when it was, or was absent
     std::vector<AnsiString> lines_;
 };
 

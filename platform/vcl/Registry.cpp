@@ -12,7 +12,12 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <sstream>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <sys/stat.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -41,35 +46,85 @@ struct TValue {
     std::int32_t Int = 0;
 };
 
+// Key and value names compare case-insensitively (ASCII): the index holds the upper-cased names.
 struct TKey {
     AnsiString Path;
     std::vector<TValue> Values;
+    std::unordered_map<AnsiString, std::size_t> Index;
     TValue* Find(const AnsiString& name) {
-        for (TValue& v : Values)
-            if (SameText(v.Name, name)) return &v;
-        return nullptr;
+        const auto it = Index.find(UpperCase(name));
+        return it == Index.end() ? nullptr : &Values[it->second];
+    }
+    const TValue* Find(const AnsiString& name) const { return const_cast<TKey*>(this)->Find(name); }
+    TValue& Make(const AnsiString& name) {
+        if (TValue* v = Find(name)) return *v;
+        Index.emplace(UpperCase(name), Values.size());
+        Values.push_back(TValue{name, false, {}, 0});
+        return Values.back();
+    }
+    void Reindex() {
+        Index.clear();
+        for (std::size_t i = 0; i < Values.size(); ++i)
+            Index.emplace(UpperCase(Values[i].Name), i);
     }
 };
 
 struct THive {
     std::vector<TKey> Keys;
-    bool Damaged = false;
-    bool Exists = false;
+    std::unordered_map<AnsiString, std::size_t> Index;
+    bool Damaged = false; // lines were skipped: the next write keeps a copy first
+    int Unreadable = 0;   // why a file at the path could not be read: the next write moves it aside
     TKey* Find(const AnsiString& path) {
-        for (TKey& k : Keys)
-            if (SameText(k.Path, path)) return &k;
-        return nullptr;
+        const auto it = Index.find(UpperCase(path));
+        return it == Index.end() ? nullptr : &Keys[it->second];
     }
+    const TKey* Find(const AnsiString& path) const { return const_cast<THive*>(this)->Find(path); }
     bool HasKey(const AnsiString& path) const {
         if (path.empty()) return true;
         return std::any_of(Keys.begin(), Keys.end(), [&](const TKey& k) { return IsUnder(k.Path, path); });
     }
     TKey& Make(const AnsiString& path) {
         if (TKey* k = Find(path)) return *k;
-        Keys.push_back(TKey{path, {}});
+        Index.emplace(UpperCase(path), Keys.size());
+        Keys.push_back(TKey{path, {}, {}});
         return Keys.back();
     }
+    void Reindex() {
+        Index.clear();
+        for (std::size_t i = 0; i < Keys.size(); ++i)
+            Index.emplace(UpperCase(Keys[i].Path), i);
+    }
 };
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view TrimBlanks(std::string_view s) {
+    while (!s.empty() && IsBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+// A key path as written by hand: "\Software\Skarvo\", "Software\Skarvo" and "\Software\\Skarvo"
+// all name "\Software\Skarvo".
+AnsiString NormalKeyPath(std::string_view text) {
+    AnsiString out;
+    std::size_t i = 0;
+    while (i <= text.size()) {
+        std::size_t j = text.find('\\', i);
+        if (j == std::string_view::npos) j = text.size();
+        const std::string_view part = TrimBlanks(text.substr(i, j - i));
+        if (!part.empty()) {
+            out += '\\';
+            out.append(part);
+        }
+        i = j + 1;
+    }
+    return out;
+}
 
 AnsiString Escape(const AnsiString& s) {
     AnsiString out;
@@ -105,17 +160,17 @@ AnsiString Escape(const AnsiString& s) {
 }
 
 // Reads a quoted, escaped string at s[i] (at the opening quote); false when malformed.
-bool Unquote(const AnsiString& s, std::size_t& i, AnsiString& out) {
+bool Unquote(std::string_view s, std::size_t& i, AnsiString& out) {
     if (i >= s.size() || s[i] != '"') return false;
     ++i;
     out.clear();
     while (i < s.size()) {
+        const std::size_t stop = s.find_first_of("\"\\", i);
+        if (stop == std::string_view::npos) break;
+        out.append(s.substr(i, stop - i));
+        i = stop;
         char c = s[i++];
         if (c == '"') return true;
-        if (c != '\\') {
-            out += c;
-            continue;
-        }
         if (i >= s.size()) return false;
         c = s[i++];
         switch (c) {
@@ -138,7 +193,7 @@ bool Unquote(const AnsiString& s, std::size_t& i, AnsiString& out) {
             if (i + 2 > s.size() || !std::isxdigit(static_cast<unsigned char>(s[i])) ||
                 !std::isxdigit(static_cast<unsigned char>(s[i + 1])))
                 return false;
-            out += static_cast<char>(std::stoi(s.substr(i, 2), nullptr, 16));
+            out += static_cast<char>(std::stoi(AnsiString(s.substr(i, 2)), nullptr, 16));
             i += 2;
             break;
         }
@@ -150,7 +205,7 @@ bool Unquote(const AnsiString& s, std::size_t& i, AnsiString& out) {
     return false;
 }
 
-bool ParseValue(const AnsiString& line, TValue& v) {
+bool ParseValue(std::string_view line, TValue& v) {
     std::size_t i = 0;
     if (line[0] == '@') {
         v.Name.clear();
@@ -161,32 +216,39 @@ bool ParseValue(const AnsiString& line, TValue& v) {
     if (i >= line.size() || line[i] != '=') return false;
     ++i;
     if (line.compare(i, 6, "dword:") == 0) {
-        const AnsiString hex = line.substr(i + 6);
+        const std::string_view hex = line.substr(i + 6);
         if (hex.size() != 8 || !std::all_of(hex.begin(), hex.end(), [](char c) {
                 return std::isxdigit(static_cast<unsigned char>(c));
             }))
             return false;
         v.IsInt = true;
-        v.Int = static_cast<std::int32_t>(static_cast<std::uint32_t>(std::stoul(hex, nullptr, 16)));
+        v.Int =
+            static_cast<std::int32_t>(static_cast<std::uint32_t>(std::stoul(AnsiString(hex), nullptr, 16)));
         return true;
     }
     v.IsInt = false;
     return Unquote(line, i, v.Str) && i == line.size();
 }
 
-// A line that does not parse costs that line only; the hive is then marked damaged, so the next
-// write keeps a copy of the file as it was. A value before any key, or under a key line that did
-// not parse, is such a line.
-THive Parse(const AnsiString& text) {
+// One pass over the text, each line looked up in the indexes: linear in the file's size. A line
+// that does not parse costs that line only; the hive is then marked damaged, so the next write
+// keeps a copy of the file as it was. A value before any key, or under a key line that did not
+// parse, is such a line. Blanks around a line and hand-written spellings of a key path are taken
+// as they are meant.
+THive Parse(std::string_view text) {
     THive hive;
-    hive.Exists = true;
-    std::istringstream in(text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? text.substr(3) : text);
-    AnsiString line;
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     bool header = false;
     bool ended = false;
     TKey* key = nullptr;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t eol = text.find('\n', at);
+        if (eol == std::string_view::npos) eol = text.size();
+        std::string_view line = text.substr(at, eol - at);
+        at = eol + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        line = TrimBlanks(line);
         if (line.empty()) continue;
         if (ended) { // nothing may follow the end line
             hive.Damaged = true;
@@ -201,7 +263,7 @@ THive Parse(const AnsiString& text) {
             continue;
         }
         if (line[0] == '[') {
-            key = line.back() == ']' ? &hive.Make(line.substr(1, line.size() - 2)) : nullptr;
+            key = line.back() == ']' ? &hive.Make(NormalKeyPath(line.substr(1, line.size() - 2))) : nullptr;
             if (!key) hive.Damaged = true;
             continue;
         }
@@ -210,10 +272,10 @@ THive Parse(const AnsiString& text) {
             hive.Damaged = true;
             continue;
         }
-        if (TValue* old = key->Find(v.Name))
-            *old = v;
-        else
-            key->Values.push_back(v);
+        TValue& slot = key->Make(v.Name);
+        slot.IsInt = v.IsInt;
+        slot.Int = v.Int;
+        slot.Str = std::move(v.Str);
     }
     if (!header || !ended) hive.Damaged = true;
     return hive;
@@ -244,27 +306,49 @@ AnsiString Directory() {
     return AnsiString(home && *home ? home : ".") + "/.config/skarvel";
 }
 
-// A path that is not a regular file (a FIFO would block the open for ever) counts as absent.
+// What a read found at the path: a file that exists but could not be read (too large, a folder,
+// a FIFO, no permission) reads as empty and is marked so; an absent one is simply empty. The user
+// is told once about a file that could not be read whole.
 THive Load(const AnsiString& file) {
     AnsiString text;
-    if (!ReadRegularFile(file, text)) return THive{};
-    return Parse(text);
+    const int status = ReadRegularFileStatus(file, text);
+    if (status == ENOENT) return THive{};
+    THive hive;
+    if (status != 0) {
+        hive.Unreadable = status;
+        AddFileNotice(file, "The settings file " + file + " could not be read (" + FileReadProblem(status) +
+                                "). The program uses the default settings; the file is kept as " + file +
+                                ".damaged (or .damaged.2 ... .9), never overwritten.");
+        return hive;
+    }
+    hive = Parse(text);
+    if (hive.Damaged)
+        AddFileNotice(file, "Some lines of the settings file " + file +
+                                " could not be read; the other settings are used. The file is kept as " +
+                                file + ".damaged (or .damaged.2 ... .9), never overwritten.");
+    return hive;
 }
 
 [[noreturn]] void WriteFailed(const AnsiString& file, int error) {
     throw ERegistryException("Failed to write registry file " + file + ": " + std::strerror(error));
 }
 
-void Save(const AnsiString& file, const THive& hive, bool keepDamaged) {
+// Every save counts here, so a snapshot read before it is not used after it.
+std::atomic<unsigned long> Saves{0};
+
+// A file that was damaged or could not be read is kept (copied, or moved aside when it could not
+// be read) before it is replaced; when it cannot be kept, it is not replaced.
+void Save(const AnsiString& file, const THive& hive) {
     const std::filesystem::path path(file);
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
-    // An earlier copy is never overwritten: the first free of .damaged, .damaged.2 ... .damaged.9.
-    for (int n = 1; keepDamaged && n <= 9; ++n) {
-        const AnsiString copy = file + ".damaged" + (n == 1 ? AnsiString() : "." + std::to_string(n));
-        if (std::filesystem::exists(std::filesystem::symlink_status(copy, ec))) continue;
-        std::filesystem::copy_file(path, copy, ec);
-        break;
+    ++Saves;
+    if (hive.Damaged || hive.Unreadable) {
+        AnsiString keptAs;
+        if (const int error = KeepDamagedFile(file, hive.Unreadable != 0, keptAs)) {
+            // Gone meanwhile: nothing left to keep.
+            if (error != ENOENT) WriteFailed(file, error);
+        }
     }
     if (const int error = WriteFileAtomically(file, Serialise(hive), 0600)) WriteFailed(file, error);
 }
@@ -283,11 +367,37 @@ template <class F> auto Modify(HKEY root, F change) {
     std::lock_guard<std::mutex> lock(FileLock());
     const AnsiString file = TRegistry::FileNameOf(root);
     THive hive = Read(root);
-    const bool damaged = hive.Damaged;
-    hive.Damaged = false;
     auto result = change(hive);
-    Save(file, hive, damaged);
+    Save(file, hive);
     return result;
+}
+
+// Identity of what is at a path: any write, ours (a new file renamed over) or another's, changes it.
+struct TFileStamp {
+    bool Present = false;
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    off_t Size = 0;
+    timespec Modified{};
+    timespec Changed{};
+    bool operator==(const TFileStamp& o) const {
+        return Present == o.Present && Device == o.Device && Inode == o.Inode && Size == o.Size &&
+               Modified.tv_sec == o.Modified.tv_sec && Modified.tv_nsec == o.Modified.tv_nsec &&
+               Changed.tv_sec == o.Changed.tv_sec && Changed.tv_nsec == o.Changed.tv_nsec;
+    }
+};
+
+TFileStamp StampOf(const AnsiString& file) {
+    TFileStamp s;
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) return s;
+    s.Present = true;
+    s.Device = info.st_dev;
+    s.Inode = info.st_ino;
+    s.Size = info.st_size;
+    s.Modified = info.st_mtim;
+    s.Changed = info.st_ctim;
+    return s;
 }
 
 const char* RootName(HKEY root) {
@@ -298,6 +408,15 @@ const char* RootName(HKEY root) {
     return "HKEY_CURRENT_USER";
 }
 } // namespace
+
+// The hive as read for this object: kept while nothing saved the file and the file at the path is
+// the same, so a run of reads on an open key (OpenKey, ValueExists, ReadString) parses it once.
+struct TRegistry::TSnapshot {
+    AnsiString File;
+    TFileStamp Stamp;
+    unsigned long SaveCount = 0;
+    THive Hive;
+};
 
 TRegistry::TRegistry() : TRegistry(KEY_ALL_ACCESS) {}
 
@@ -314,7 +433,24 @@ AnsiString TRegistry::FileNameOf(HKEY root) {
 void TRegistry::SetRootKey(HKEY root) {
     if (root == root_) return;
     CloseKey();
+    snapshot_.reset();
     root_ = root;
+}
+
+// Called with the file lock held.
+std::shared_ptr<const TRegistry::TSnapshot> TRegistry::Snapshot() {
+    const AnsiString file = FileNameOf(root_);
+    const TFileStamp stamp = StampOf(file);
+    const unsigned long saves = Saves.load();
+    if (snapshot_ && snapshot_->File == file && snapshot_->SaveCount == saves && snapshot_->Stamp == stamp)
+        return snapshot_;
+    auto fresh = std::make_shared<TSnapshot>();
+    fresh->File = file;
+    fresh->Stamp = stamp;
+    fresh->SaveCount = saves;
+    fresh->Hive = Read(root_);
+    snapshot_ = fresh;
+    return fresh;
 }
 
 AnsiString TRegistry::Resolve(const AnsiString& key) const {
@@ -335,7 +471,7 @@ bool TRegistry::OpenKey(const AnsiString& key, bool canCreate) {
     bool exists;
     {
         std::lock_guard<std::mutex> lock(FileLock());
-        exists = Read(root_).HasKey(path);
+        exists = Snapshot()->Hive.HasKey(path);
     }
     if (!exists) {
         if (!canCreate) return false;
@@ -348,7 +484,6 @@ bool TRegistry::OpenKey(const AnsiString& key, bool canCreate) {
             return false;
         }
     }
-    CloseKey();
     current_ = path;
     open_ = true;
     readOnly_ = (access_ & KEY_WRITE & ~KEY_READ) == 0;
@@ -367,6 +502,7 @@ void TRegistry::CloseKey() {
     current_.clear();
     open_ = false;
     readOnly_ = false;
+    snapshot_.reset();
 }
 
 bool TRegistry::CreateKey(const AnsiString& key) {
@@ -390,6 +526,7 @@ bool TRegistry::DeleteKey(const AnsiString& key) {
             h.Keys.erase(std::remove_if(h.Keys.begin(), h.Keys.end(),
                                         [&](const TKey& k) { return IsUnder(k.Path, path); }),
                          h.Keys.end());
+            h.Reindex();
             return h.Keys.size() != before;
         });
     } catch (const ERegistryException&) {
@@ -400,12 +537,12 @@ bool TRegistry::DeleteKey(const AnsiString& key) {
 bool TRegistry::KeyExists(const AnsiString& key) {
     const AnsiString path = Resolve(key);
     std::lock_guard<std::mutex> lock(FileLock());
-    return Read(root_).HasKey(path);
+    return Snapshot()->Hive.HasKey(path);
 }
 
 bool TRegistry::HasSubKeys() {
     std::lock_guard<std::mutex> lock(FileLock());
-    THive h = Read(root_);
+    const THive& h = Snapshot()->Hive;
     return std::any_of(h.Keys.begin(), h.Keys.end(), [&](const TKey& k) {
         return k.Path.size() > current_.size() && IsUnder(k.Path, current_);
     });
@@ -417,9 +554,9 @@ bool TRegistry::ValueExists(const AnsiString& name) {
 
 TRegDataType TRegistry::GetDataType(const AnsiString& name) {
     std::lock_guard<std::mutex> lock(FileLock());
-    THive h = Read(root_);
-    TKey* k = h.Find(current_);
-    TValue* v = k ? k->Find(name) : nullptr;
+    const auto snapshot = Snapshot();
+    const TKey* k = snapshot->Hive.Find(current_);
+    const TValue* v = k ? k->Find(name) : nullptr;
     return !v ? rdUnknown : v->IsInt ? rdInteger : rdString;
 }
 
@@ -434,6 +571,7 @@ bool TRegistry::DeleteValue(const AnsiString& name) {
         vs.erase(
             std::remove_if(vs.begin(), vs.end(), [&](const TValue& v) { return SameText(v.Name, name); }),
             vs.end());
+        k->Reindex();
         return vs.size() != before;
     });
 }
@@ -442,8 +580,8 @@ void TRegistry::GetValueNames(TStrings* strings) {
     if (!strings) return;
     strings->Clear();
     std::lock_guard<std::mutex> lock(FileLock());
-    THive h = Read(root_);
-    if (TKey* k = h.Find(current_))
+    const auto snapshot = Snapshot();
+    if (const TKey* k = snapshot->Hive.Find(current_))
         for (const TValue& v : k->Values)
             strings->Add(v.Name);
 }
@@ -452,20 +590,21 @@ void TRegistry::GetKeyNames(TStrings* strings) {
     if (!strings) return;
     strings->Clear();
     std::lock_guard<std::mutex> lock(FileLock());
-    THive h = Read(root_);
-    for (const TKey& k : h.Keys) {
+    const auto snapshot = Snapshot();
+    std::unordered_set<AnsiString> seen;
+    for (const TKey& k : snapshot->Hive.Keys) {
         if (k.Path.size() <= current_.size() || !IsUnder(k.Path, current_)) continue;
         AnsiString rest = k.Path.substr(current_.size() + 1);
         AnsiString child = rest.substr(0, rest.find('\\'));
-        if (strings->IndexOf(child) < 0) strings->Add(child);
+        if (seen.insert(UpperCase(child)).second) strings->Add(child);
     }
 }
 
 AnsiString TRegistry::ReadString(const AnsiString& name) {
     std::lock_guard<std::mutex> lock(FileLock());
-    THive h = Read(root_);
-    TKey* k = h.Find(current_);
-    TValue* v = k ? k->Find(name) : nullptr;
+    const auto snapshot = Snapshot();
+    const TKey* k = snapshot->Hive.Find(current_);
+    const TValue* v = k ? k->Find(name) : nullptr;
     if (!v) return AnsiString();
     if (v->IsInt) throw ERegistryException("Invalid data type for '" + name + "'");
     return v->Str;
@@ -473,9 +612,9 @@ AnsiString TRegistry::ReadString(const AnsiString& name) {
 
 int TRegistry::ReadInteger(const AnsiString& name) {
     std::lock_guard<std::mutex> lock(FileLock());
-    THive h = Read(root_);
-    TKey* k = h.Find(current_);
-    TValue* v = k ? k->Find(name) : nullptr;
+    const auto snapshot = Snapshot();
+    const TKey* k = snapshot->Hive.Find(current_);
+    const TValue* v = k ? k->Find(name) : nullptr;
     if (!v || !v->IsInt) throw ERegistryException("Invalid data type for '" + name + "'");
     return v->Int;
 }
@@ -498,13 +637,9 @@ void TRegistry::WriteStrings(const std::vector<std::pair<AnsiString, AnsiString>
     Modify(root_, [&](THive& h) {
         TKey& k = h.Make(current_);
         for (const auto& [name, value] : values) {
-            TValue* v = k.Find(name);
-            if (!v) {
-                k.Values.push_back(TValue{name, false, {}, 0});
-                v = &k.Values.back();
-            }
-            v->IsInt = false;
-            v->Str = value;
+            TValue& v = k.Make(name);
+            v.IsInt = false;
+            v.Str = value;
         }
         return 0;
     });
@@ -513,15 +648,10 @@ void TRegistry::WriteStrings(const std::vector<std::pair<AnsiString, AnsiString>
 void TRegistry::WriteInteger(const AnsiString& name, int value) {
     CheckWritable(name);
     Modify(root_, [&](THive& h) {
-        TKey& k = h.Make(current_);
-        TValue* v = k.Find(name);
-        if (!v) {
-            k.Values.push_back(TValue{name, true, {}, 0});
-            v = &k.Values.back();
-        }
-        v->IsInt = true;
-        v->Str.clear();
-        v->Int = value;
+        TValue& v = h.Make(current_).Make(name);
+        v.IsInt = true;
+        v.Str.clear();
+        v.Int = value;
         return 0;
     });
 }

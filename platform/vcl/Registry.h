@@ -4,6 +4,7 @@
 #include "vcl/Classes.h"
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -32,13 +33,20 @@ enum TRegDataType { rdUnknown, rdString, rdInteger };
 // text: a first line "Skarvel registry 1", then sections "[\Software\Skarvo]" with lines
 // "NAME"="text" or "NAME"=dword:0000000a ("@" names the default value; \\ \" \n \r \t \xHH
 // escapes; any other backslash stands for itself), and a last line "end". Key and value names
-// compare case-insensitively. A byte-order mark may lead. Only regular files are read.
+// compare case-insensitively. A byte-order mark may lead; blanks around a line are ignored, and a
+// key line written by hand as [\Software\Skarvo\] or [Software\Skarvo] names the same key.
+// Only regular files are read, 64 MiB at most, in one linear pass; the reads of one open key
+// share that pass while the file does not change.
 // Every write reads the file, changes it and replaces it atomically (temporary file in the same
 // folder, fsync, rename), so a crash never leaves it half-written. Lines that do not parse are
-// skipped, the rest read; such a file (or a truncated one) is kept beside the new one at the next
-// write as <name>.reg.damaged, or .damaged.2 to .damaged.9 when earlier copies exist. Reads
-// never throw for file problems; write failures throw ERegistryException. Any thread may use its
-// own TRegistry object; file access is serialised by one lock in the process.
+// skipped, the rest read; such a file (or a truncated one) is copied to <name>.reg.damaged, or
+// .damaged.2 to .damaged.9 when earlier copies exist, before the next write replaces it. A path
+// that holds something unreadable (a larger file, one without read permission, a folder, a FIFO)
+// reads as empty and is moved aside under the same names before the next write. A write that
+// cannot keep the old file fails and leaves it. Either kind of file is noted once per process for
+// the user (TakeFileNotices). Reads never throw for file problems; write failures throw
+// ERegistryException. Any thread may use its own TRegistry object; file access is serialised by
+// one lock in the process.
 class TRegistry : public TObject {
 public:
     TRegistry();
@@ -88,8 +96,11 @@ public:
     static AnsiString FileNameOf(HKEY root);
 
 private:
+    struct TSnapshot;
+    std::shared_ptr<const TSnapshot> Snapshot();
     AnsiString Resolve(const AnsiString& key) const;
     void CheckWritable(const AnsiString& name) const;
+    std::shared_ptr<const TSnapshot> snapshot_;
     HKEY root_;
     unsigned access_;
     AnsiString current_;

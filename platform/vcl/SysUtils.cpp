@@ -15,6 +15,10 @@
 #include <ctime>
 #include <filesystem>
 #include <limits>
+#include <mutex>
+#include <set>
+#include <cstring>
+#include <utility>
 
 #include <atomic>
 #include <clocale>
@@ -201,6 +205,7 @@ struct TFormatter {
     const AnsiString& Fmt;
     const TVarRec* Args;
     std::size_t ArgCount;
+    std::size_t Limit = AnsiString::npos; // the text is cut here, and never built beyond
     std::size_t Next = 0;
 
     const TVarRec* Take() { return Next < ArgCount ? &Args[Next++] : nullptr; }
@@ -212,13 +217,13 @@ struct TFormatter {
             ++i;
             const TVarRec* a = Take();
             if (!a || a->Kind != TVarRec::vtInteger) return ok = false;
-            value = static_cast<int>(std::max<std::int64_t>(a->Int, 0));
+            value = static_cast<int>(std::clamp<std::int64_t>(a->Int, 0, INT_MAX));
             return true;
         }
         if (i < Fmt.size() && std::isdigit(static_cast<unsigned char>(Fmt[i]))) {
             long long v = 0;
             while (i < Fmt.size() && std::isdigit(static_cast<unsigned char>(Fmt[i]))) {
-                v = std::min<long long>(v * 10 + (Fmt[i] - '0'), 1 << 20);
+                v = std::min<long long>(v * 10 + (Fmt[i] - '0'), INT_MAX);
                 ++i;
             }
             value = static_cast<int>(v);
@@ -278,7 +283,7 @@ struct TFormatter {
                                     10, true);
             else
                 text = std::to_string(a->Int);
-            if (precision >= 0) text = ZeroPad(text, precision);
+            if (precision >= 0) text = ZeroPad(text, std::min(precision, MaxFormatWidth));
             break;
         }
         case 'X': {
@@ -287,7 +292,7 @@ struct TFormatter {
                               : a->Kind == TVarRec::vtInteger ? static_cast<std::uint32_t>(a->Int)
                                                               : static_cast<std::uint64_t>(a->Int);
             text = UnsignedText(v, 16, true);
-            if (precision >= 0) text = ZeroPad(text, precision);
+            if (precision >= 0) text = ZeroPad(text, std::min(precision, MaxFormatWidth));
             break;
         }
         case 'F':
@@ -338,6 +343,7 @@ struct TFormatter {
         default:
             return false;
         }
+        width = std::min(width, MaxFormatWidth); // a string's precision only cuts, so it needs no bound
         if (width > 0 && static_cast<int>(text.size()) < width) {
             const std::size_t pad = static_cast<std::size_t>(width) - text.size();
             if (left)
@@ -355,6 +361,7 @@ struct TFormatter {
         AnsiString out;
         std::size_t i = 0;
         while (i < Fmt.size()) {
+            if (out.size() >= Limit) break; // each piece is bounded, so this is never far over
             const char c = Fmt[i];
             if (c != '%') {
                 out += c;
@@ -369,10 +376,15 @@ struct TFormatter {
             const std::size_t start = i;
             ++i;
             AnsiString piece;
-            if (!Spec(i, piece)) return out + Fmt.substr(start);
+            if (!Spec(i, piece)) return Cut(out + Fmt.substr(start));
             out += piece;
         }
-        return out;
+        return Cut(out);
+    }
+
+    AnsiString Cut(AnsiString s) const {
+        if (s.size() > Limit) s.resize(Limit);
+        return s;
     }
 };
 } // namespace
@@ -387,6 +399,11 @@ AnsiString Format(const AnsiString& format, std::initializer_list<TVarRec> args)
 
 AnsiString Format(const AnsiString& format, const std::vector<TVarRec>& args) {
     TFormatter f{format, args.data(), args.size()};
+    return f.Run();
+}
+
+AnsiString Format(const AnsiString& format, const std::vector<TVarRec>& args, std::size_t maxLength) {
+    TFormatter f{format, args.data(), args.size(), maxLength};
     return f.Run();
 }
 
@@ -488,7 +505,7 @@ AnsiString FormatFloat(const AnsiString& format, double value) {
         negativeSection = true;
     }
     TFloatSection s = ParseSection(f);
-    if (!s.HasDigits && f.empty()) return GeneralFloat(value, 15);
+    if (!s.HasDigits && f.empty()) return Localized(GeneralFloat(value, 15));
     double v = negativeSection ? -value : value;
     AnsiString digits;
     int exponent = 0;
@@ -504,8 +521,8 @@ AnsiString FormatFloat(const AnsiString& format, double value) {
     while (static_cast<int>(frac.size()) > s.FracZeros && !frac.empty() && frac.back() == '0')
         frac.pop_back();
     if (intPart == "0" && s.IntZeros == 0) intPart.clear();
-    while (static_cast<int>(intPart.size()) < s.IntZeros)
-        intPart.insert(0, "0");
+    if (static_cast<int>(intPart.size()) < s.IntZeros)
+        intPart.insert(0, static_cast<std::size_t>(s.IntZeros) - intPart.size(), '0');
     if (negative && std::all_of(intPart.begin(), intPart.end(), [](char c) { return c == '0'; }) &&
         std::all_of(frac.begin(), frac.end(), [](char c) { return c == '0'; }))
         negative = false; // -0.00 shows as 0.00
@@ -514,6 +531,7 @@ AnsiString FormatFloat(const AnsiString& format, double value) {
     if (s.Thousands) intPart = GroupThousands(intPart);
     AnsiString out = intPart;
     if (!frac.empty()) out += "." + frac;
+    out = Localized(out); // the pattern's "." and "," stand for the separators of the settings
     if (s.Exponent) {
         AnsiString e = std::to_string(std::abs(exponent));
         while (static_cast<int>(e.size()) < s.ExpDigits)
@@ -563,8 +581,19 @@ unsigned DaysInMonth(unsigned y, unsigned m) {
 
 // Splits a date-time into whole days and milliseconds of the day, the time of day always counted
 // forward (as the class library does for dates before 1899-12-30).
+// 0001-01-01 and the first day after 9999-12-31: the dates the calendar functions work on.
+constexpr double kFirstDay = -693593.0;
+constexpr double kPastLastDay = 2958466.0;
+
+bool InDateRange(TDateTime dt) {
+    return std::isfinite(dt) && dt > kFirstDay - 1 && dt < kPastLastDay;
+}
+
+// Dates outside the range are taken at its ends (not-a-number as day 0), so no conversion below
+// leaves its type.
 void Split(TDateTime dt, std::int64_t& days, std::int64_t& msec) {
-    if (!std::isfinite(dt)) dt = 0;
+    if (std::isnan(dt)) dt = 0;
+    dt = std::clamp(dt, std::nextafter(kFirstDay - 1, 0.0), std::nextafter(kPastLastDay, 0.0));
     days = static_cast<std::int64_t>(std::trunc(dt));
     msec = static_cast<std::int64_t>(std::llround(std::fabs(dt - static_cast<double>(days)) * MSecsPerDay));
     if (msec >= 86400000) {
@@ -682,6 +711,7 @@ TDateTime IncSecond(TDateTime dt, std::int64_t seconds) {
 }
 
 AnsiString FormatDateTime(const AnsiString& format, TDateTime dt) {
+    if (!InDateRange(dt)) throw EConvertError("Invalid date value " + FloatToStr(dt) + " for FormatDateTime");
     WORD year, month, day, hour, min, sec, msec;
     DecodeDate(dt, year, month, day);
     DecodeTime(dt, hour, min, sec, msec);
@@ -742,7 +772,7 @@ AnsiString FormatDateTime(const AnsiString& format, TDateTime dt) {
         switch (lc) {
         case 'y':
             n = run('y');
-            out += n <= 2 ? Two(year % 100) : std::to_string(year);
+            out += n <= 2 ? Two(year % 100) : ZeroPad(std::to_string(year), 4);
             afterHour = false;
             break;
         case 'm':
@@ -1215,26 +1245,109 @@ double Int(double value) {
 }
 
 bool ReadRegularFile(const AnsiString& fileName, AnsiString& text, std::size_t maxBytes) {
+    return ReadRegularFileStatus(fileName, text, maxBytes) == 0;
+}
+
+int ReadRegularFileStatus(const AnsiString& fileName, AnsiString& text, std::size_t maxBytes) {
     text.clear();
     const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return false;
+    if (fd < 0) return errno == ENOTDIR ? ENOENT : errno;
     struct stat info {};
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-              static_cast<std::uint64_t>(info.st_size) <= maxBytes;
+    int status = 0;
+    if (::fstat(fd, &info) != 0)
+        status = errno;
+    else if (S_ISDIR(info.st_mode))
+        status = EISDIR;
+    else if (!S_ISREG(info.st_mode))
+        status = EINVAL;
+    else if (static_cast<std::uint64_t>(info.st_size) > maxBytes)
+        status = EFBIG;
+    else
+        text.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[65536];
-    while (ok) {
+    while (status == 0) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
+        if (n < 0) status = errno;
+        if (n <= 0) break;
         text.append(buffer, static_cast<std::size_t>(n));
-        ok = text.size() <= maxBytes;
+        if (text.size() > maxBytes) status = EFBIG; // it grew while being read
     }
     ::close(fd);
-    if (!ok) text.clear();
-    return ok;
+    if (status != 0) text.clear();
+    return status;
+}
+
+AnsiString FileReadProblem(int status) {
+    switch (status) {
+    case 0:
+        return "read";
+    case ENOENT:
+        return "absent";
+    case EFBIG:
+        return "too large";
+    case EISDIR:
+        return "a folder";
+    case EINVAL:
+        return "not a regular file";
+    default:
+        return std::strerror(status);
+    }
+}
+
+int KeepDamagedFile(const AnsiString& fileName, bool moveAside, AnsiString& keptAs) {
+    keptAs.clear();
+    for (int n = 1; n <= 9; ++n) {
+        const AnsiString copy = fileName + ".damaged" + (n == 1 ? AnsiString() : "." + std::to_string(n));
+        struct stat info {};
+        if (::lstat(copy.c_str(), &info) == 0) continue;
+        if (errno != ENOENT) return errno;
+        if (moveAside) {
+            // Refuses to replace a copy that appeared meanwhile.
+            int moved = ::renameat2(AT_FDCWD, fileName.c_str(), AT_FDCWD, copy.c_str(), RENAME_NOREPLACE);
+            if (moved != 0 && errno == EINVAL) // a file system without the flag: checked just above
+                moved = std::rename(fileName.c_str(), copy.c_str());
+            if (moved != 0) {
+                if (errno == EEXIST) continue;
+                return errno;
+            }
+        } else {
+            std::error_code ec;
+            if (!std::filesystem::copy_file(fileName, copy, std::filesystem::copy_options::none, ec)) {
+                if (ec == std::errc::file_exists) continue;
+                std::filesystem::remove(copy, ec);
+                return ec ? ec.value() : EIO;
+            }
+        }
+        keptAs = copy;
+        return 0;
+    }
+    return EEXIST;
+}
+
+namespace {
+std::mutex& NoticeLock() {
+    static std::mutex lock;
+    return lock;
+}
+std::set<AnsiString>& NoticedFiles() {
+    static std::set<AnsiString> files;
+    return files;
+}
+std::vector<AnsiString>& PendingNotices() {
+    static std::vector<AnsiString> notices;
+    return notices;
+}
+} // namespace
+
+void AddFileNotice(const AnsiString& fileName, const AnsiString& text) {
+    std::lock_guard<std::mutex> lock(NoticeLock());
+    if (NoticedFiles().insert(fileName).second) PendingNotices().push_back(text);
+}
+
+std::vector<AnsiString> TakeFileNotices() {
+    std::lock_guard<std::mutex> lock(NoticeLock());
+    return std::exchange(PendingNotices(), {});
 }
 
 int WriteFileAtomically(const AnsiString& fileName, const AnsiString& text, unsigned mode) {

@@ -66,10 +66,15 @@ extern TFormatSettings FormatSettings;
 // d, u, x: precision is the least number of digits (zeros after the sign); a width written with a
 // leading zero (%03d) also pads with zeros. f, n, m: precision is the decimals (default 2);
 // e, g: precision is the significant digits (default 15). s: precision cuts the string.
-// Integers are accepted for floating types. Format never throws: at a bad specifier, a missing
-// or mismatched argument it returns the text made so far followed by the rest of the format as is.
+// Integers are accepted for floating types. Widths, and the precisions of d, u and x, are bounded
+// by MaxFormatWidth (written or given by *), so one specifier makes a few kilobytes at most.
+// Format never throws: at a bad specifier, a missing or mismatched argument it returns the text
+// made so far followed by the rest of the format as is.
+inline constexpr int MaxFormatWidth = 4096;
 AnsiString Format(const AnsiString& format, std::initializer_list<TVarRec> args);
 AnsiString Format(const AnsiString& format, const std::vector<TVarRec>& args);
+// The same text cut to maxLength characters; what lies beyond is not built.
+AnsiString Format(const AnsiString& format, const std::vector<TVarRec>& args, std::size_t maxLength);
 
 // Dates and times: days since 30 December 1899, the fraction being the time of day.
 using TDateTime = double;
@@ -91,6 +96,8 @@ TDateTime IncSecond(TDateTime dt, std::int64_t seconds);
 // Pattern letters: yyyy yy mmmm mmm mm m dddd ddd dd d hh h nn n ss s zzz z am/pm a/p, "/" (date
 // separator "/") and ":" (time separator ":"); m or mm right after an hour means minutes; text
 // in double or single quotes is copied; other characters are copied as they are.
+// Dates from 0001-01-01 to 9999-12-31 only: any other value (or not a number) throws
+// EConvertError. The decoding functions take such values at the nearest end of that range.
 AnsiString FormatDateTime(const AnsiString& format, TDateTime dt);
 AnsiString DateToStr(TDateTime dt);     // dd/mm/yyyy
 AnsiString TimeToStr(TDateTime dt);     // hh:nn:ss
@@ -115,7 +122,8 @@ bool TryStrToFloat(const AnsiString& s, double& value);
 // 15 significant digits, no trailing zeros: 1.5, 100, 1E20, 1E-7.
 AnsiString FloatToStr(double value);
 // Pattern of 0 (digit), # (optional digit), . (decimal point), , (thousands), E+00 / E-00
-// (exponent), quoted literals and up to three sections positive;negative;zero.
+// (exponent), quoted literals and up to three sections positive;negative;zero. The pattern's "."
+// and "," give FormatSettings' decimal and thousand separators.
 AnsiString FormatFloat(const AnsiString& format, double value);
 
 // Strings (ASCII case rules; other bytes of UTF-8 stay as they are).
@@ -162,6 +170,23 @@ int WriteFileAtomically(const AnsiString& fileName, const AnsiString& text, unsi
 // absent path, a folder, a FIFO or a device (opened without waiting for a writer), a larger file
 // or a read error.
 bool ReadRegularFile(const AnsiString& fileName, AnsiString& text, std::size_t maxBytes = 64u << 20);
+// The same, telling why: 0 when read; ENOENT when nothing is at the path (or a folder on the way
+// is missing or is a file); otherwise the path holds something that could not be read: EFBIG for
+// a file over maxBytes, EISDIR for a folder, EINVAL for a FIFO or a device, or the errno of the
+// open or read (EACCES, ELOOP, EIO...).
+int ReadRegularFileStatus(const AnsiString& fileName, AnsiString& text, std::size_t maxBytes = 64u << 20);
+// A short text for a status of ReadRegularFileStatus ("larger than 64 MiB", "a folder", ...).
+AnsiString FileReadProblem(int status);
+// Keeps what is at fileName as the first free of <fileName>.damaged, .damaged.2 ... .damaged.9,
+// never overwriting an earlier copy: a copy of the file (moveAside false) or the entry itself
+// renamed (moveAside true, for what cannot be read: an unreadable or oversized file, a folder, a
+// FIFO). Returns 0 with the name used, or an errno (EEXIST when all nine names are taken).
+int KeepDamagedFile(const AnsiString& fileName, bool moveAside, AnsiString& keptAs);
+
+// Settings files that could not be read whole. Their readers note each file once per process with
+// the text for the user; the program takes the notes and shows them. Any thread.
+void AddFileNotice(const AnsiString& fileName, const AnsiString& text);
+std::vector<AnsiString> TakeFileNotices();
 AnsiString GetCurrentDir();
 
 // File search by pattern: "folder/name*?" with * and ? matching in the name part only. Matches

@@ -1,0 +1,324 @@
+// Settings files that cannot be read are kept, hand-edited key lines read, INI values read back whole.
+#include "vcl/IniFiles.h"
+#include "vcl/Registry.h"
+#include "vcl/SysUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+namespace fs = std::filesystem;
+
+AnsiString ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const fs::path& p, const AnsiString& text) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+const AnsiString kSettings = "Skarvel registry 1\n[\\Software\\Skarvo]\n\"GAIN\"=\"42\"\nend\n";
+
+// A fresh settings folder per test; notices left by earlier tests are dropped.
+class SettingsFileTest : public testing::Test {
+protected:
+    void SetUp() override {
+        const char* old = std::getenv("SKARVEL_REGISTRY_DIR");
+        hadOld_ = old != nullptr;
+        if (old) saved_ = old;
+        AnsiString test = testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(test.begin(), test.end(), '/', '_');
+        dir_ = fs::temp_directory_path() / ("skarvel_settings_" + std::to_string(::getpid()) + "_" + test);
+        RemoveAll();
+        fs::create_directories(dir_);
+        ::setenv("SKARVEL_REGISTRY_DIR", dir_.c_str(), 1);
+        TakeFileNotices();
+    }
+    void TearDown() override {
+        RemoveAll();
+        if (hadOld_)
+            ::setenv("SKARVEL_REGISTRY_DIR", saved_.c_str(), 1);
+        else
+            ::unsetenv("SKARVEL_REGISTRY_DIR");
+    }
+    void RemoveAll() {
+        std::error_code ec;
+        if (fs::exists(dir_, ec))
+            for (const auto& e : fs::recursive_directory_iterator(dir_, ec))
+                ::chmod(e.path().c_str(), e.is_directory() ? 0700 : 0600);
+        fs::remove_all(dir_, ec);
+    }
+    fs::path dir_;
+    AnsiString saved_;
+    bool hadOld_ = false;
+};
+
+// ------------------------------------------------------------------ unreadable settings files
+
+struct TUnreadableCase {
+    const char* Name;
+    // Puts something unreadable at the path; false when this run cannot make it so.
+    std::function<bool(const fs::path&)> Make;
+    // The kept copy is what was there.
+    std::function<bool(const fs::path&)> IsKept;
+};
+
+bool KeptFile(const fs::path& p) {
+    return fs::is_regular_file(fs::symlink_status(p)) && ReadFile(p).rfind(kSettings, 0) == 0;
+}
+
+const TUnreadableCase kUnreadable[] = {
+    {"Oversized",
+     [](const fs::path& p) {
+         WriteFile(p, kSettings);
+         fs::resize_file(p, (64u << 20) + 1); // sparse: no 64 MiB written
+         return true;
+     },
+     [](const fs::path& p) { return fs::file_size(p) == (64u << 20) + 1 && KeptFile(p); }},
+    {"NoReadPermission",
+     [](const fs::path& p) {
+         WriteFile(p, kSettings);
+         ::chmod(p.c_str(), 0);
+         return ::geteuid() != 0; // root reads it anyway
+     },
+     [](const fs::path& p) {
+         ::chmod(p.c_str(), 0600);
+         return KeptFile(p);
+     }},
+    {"SymlinkLoop", // an entry the reader cannot open, whoever runs the test
+     [](const fs::path& p) {
+         fs::create_symlink(p.filename(), p);
+         return true;
+     },
+     [](const fs::path& p) { return fs::is_symlink(fs::symlink_status(p)); }},
+    {"Folder",
+     [](const fs::path& p) {
+         fs::create_directory(p);
+         WriteFile(p / "inside", "kept");
+         return true;
+     },
+     [](const fs::path& p) { return fs::is_directory(p) && ReadFile(p / "inside") == "kept"; }},
+    {"Fifo", [](const fs::path& p) { return ::mkfifo(p.c_str(), 0600) == 0; },
+     [](const fs::path& p) { return fs::is_fifo(fs::symlink_status(p)); }},
+};
+
+class UnreadableSettingsFile : public SettingsFileTest,
+                               public testing::WithParamInterface<TUnreadableCase> {};
+
+// The registry reads defaults, tells the user once, and the first write moves the old entry aside
+// as <name>.damaged before writing the new file.
+TEST_P(UnreadableSettingsFile, RegistryKeepsItReadsDefaultsAndTellsOnce) {
+    const fs::path file = dir_ / "HKEY_LOCAL_MACHINE.reg";
+    if (!GetParam().Make(file)) GTEST_SKIP() << "cannot make the file unreadable when running as root";
+    TRegistry r;
+    r.SetRootKey(HKEY_LOCAL_MACHINE);
+    EXPECT_FALSE(r.OpenKey("\\Software\\Skarvo", false));
+    EXPECT_FALSE(r.ValueExists("GAIN"));
+    std::vector<AnsiString> notices = TakeFileNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find(file.string()), AnsiString::npos) << notices[0];
+    EXPECT_NE(notices[0].find("default"), AnsiString::npos) << notices[0];
+    EXPECT_FALSE(r.OpenKey("\\Software\\Skarvo", false));
+    EXPECT_TRUE(TakeFileNotices().empty()); // once
+
+    ASSERT_TRUE(r.OpenKey("\\Software\\Skarvo", true));
+    r.WriteString("LANGUAGE", "G");
+    EXPECT_TRUE(GetParam().IsKept(dir_ / "HKEY_LOCAL_MACHINE.reg.damaged"));
+    ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+    TRegistry again;
+    again.SetRootKey(HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(again.OpenKey("\\Software\\Skarvo", false));
+    EXPECT_EQ(again.ReadString("LANGUAGE"), "G");
+    EXPECT_TRUE(TakeFileNotices().empty());
+}
+
+TEST_P(UnreadableSettingsFile, IniFileKeepsItReadsDefaultsAndTellsOnce) {
+    const fs::path file = dir_ / "settings.ini";
+    if (!GetParam().Make(file)) GTEST_SKIP() << "cannot make the file unreadable when running as root";
+    {
+        TIniFile ini(file.string());
+        EXPECT_EQ(ini.ReadString("Main", "GAIN", "10"), "10");
+        TIniFile second(file.string());
+        std::vector<AnsiString> notices = TakeFileNotices();
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_NE(notices[0].find(file.string()), AnsiString::npos) << notices[0];
+        ini.WriteString("Main", "LANGUAGE", "G");
+    }
+    EXPECT_TRUE(GetParam().IsKept(dir_ / "settings.ini.damaged"));
+    TIniFile ini(file.string());
+    EXPECT_EQ(ini.ReadString("Main", "LANGUAGE", ""), "G");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnreadableSettingsFile, testing::ValuesIn(kUnreadable),
+                         [](const testing::TestParamInfo<TUnreadableCase>& info) {
+                             return AnsiString(info.param.Name);
+                         });
+
+// With every copy name taken the unreadable file is not replaced: the write fails.
+TEST_F(SettingsFileTest, AnUnreadableFileThatCannotBeKeptIsNotReplaced) {
+    const fs::path file = dir_ / "HKEY_CURRENT_USER.reg";
+    fs::create_directory(file);
+    WriteFile(dir_ / "HKEY_CURRENT_USER.reg.damaged", "one");
+    for (int n = 2; n <= 9; ++n)
+        WriteFile(dir_ / ("HKEY_CURRENT_USER.reg.damaged." + std::to_string(n)), "more");
+    TRegistry r;
+    EXPECT_FALSE(r.OpenKey("\\Software\\Skarvo", true));
+    EXPECT_TRUE(fs::is_directory(file));
+    EXPECT_EQ(ReadFile(dir_ / "HKEY_CURRENT_USER.reg.damaged"), "one");
+
+    TIniFile ini((dir_ / "HKEY_CURRENT_USER.reg").string());
+    EXPECT_THROW(ini.WriteString("S", "k", "v"), EIniFileException);
+    EXPECT_TRUE(fs::is_directory(file));
+}
+
+// ------------------------------------------------------------------ hand-edited key lines
+
+struct TKeyLineCase {
+    const char* Name;
+    AnsiString KeyLine;
+};
+
+class HandEditedKeyLine : public SettingsFileTest, public testing::WithParamInterface<TKeyLineCase> {};
+
+TEST_P(HandEditedKeyLine, NamesTheSameKeyWithoutDamage) {
+    const fs::path file = dir_ / "HKEY_LOCAL_MACHINE.reg";
+    WriteFile(file,
+              "Skarvel registry 1\n" + GetParam().KeyLine + "\n  \"GAIN\"=\"42\" \n\"CAPDIR\"=\"/d\"\nend\n");
+    TRegistry r;
+    r.SetRootKey(HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(r.OpenKey("\\Software\\Skarvo\\", false));
+    EXPECT_EQ(r.ReadString("GAIN"), "42");
+    EXPECT_EQ(r.ReadString("CAPDIR"), "/d");
+    r.WriteString("LANGUAGE", "E");
+    EXPECT_FALSE(fs::exists(dir_ / "HKEY_LOCAL_MACHINE.reg.damaged"));
+    EXPECT_TRUE(TakeFileNotices().empty());
+    const AnsiString text = ReadFile(file);
+    EXPECT_NE(text.find("[\\Software\\Skarvo]\n"), AnsiString::npos) << text;
+    EXPECT_EQ(r.ReadString("GAIN"), "42");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HandEditedKeyLine,
+                         testing::Values(TKeyLineCase{"Canonical", "[\\Software\\Skarvo]"},
+                                         TKeyLineCase{"TrailingBackslash", "[\\Software\\Skarvo\\]"},
+                                         TKeyLineCase{"NoLeadingBackslash", "[Software\\Skarvo]"},
+                                         TKeyLineCase{"LeadingBlank", " [\\Software\\Skarvo]"},
+                                         TKeyLineCase{"TabsAndBlanksInside", "\t[ Software\\\\Skarvo\\ ]  "},
+                                         TKeyLineCase{"CrLf", "[\\Software\\Skarvo]\r"}),
+                         [](const testing::TestParamInfo<TKeyLineCase>& info) {
+                             return AnsiString(info.param.Name);
+                         });
+
+// A damaged file is still told once, and kept.
+TEST_F(SettingsFileTest, BadLinesAreToldOnce) {
+    const fs::path file = dir_ / "HKEY_LOCAL_MACHINE.reg";
+    WriteFile(file, kSettings + "stray line\n");
+    TRegistry r;
+    r.SetRootKey(HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(r.OpenKey("\\Software\\Skarvo", false));
+    EXPECT_EQ(r.ReadString("GAIN"), "42");
+    r.CloseKey();
+    ASSERT_TRUE(r.OpenKey("\\Software\\Skarvo", false));
+    EXPECT_EQ(TakeFileNotices().size(), 1u);
+    r.WriteString("LANGUAGE", "E");
+    EXPECT_EQ(ReadFile(dir_ / "HKEY_LOCAL_MACHINE.reg.damaged"), kSettings + "stray line\n");
+}
+
+// A change made behind an open key's back is seen by its next read.
+TEST_F(SettingsFileTest, ReadsSeeChangesByOthers) {
+    TRegistry r;
+    ASSERT_TRUE(r.OpenKey("\\Software\\Skarvo", true));
+    r.WriteString("GAIN", "1");
+    EXPECT_EQ(r.ReadString("GAIN"), "1");
+    {
+        TRegistry other;
+        ASSERT_TRUE(other.OpenKey("\\Software\\Skarvo", false));
+        other.WriteString("GAIN", "2");
+    }
+    EXPECT_EQ(r.ReadString("GAIN"), "2");
+    WriteFile(dir_ / "HKEY_CURRENT_USER.reg",
+              "Skarvel registry 1\n[\\Software\\Skarvo]\n\"GAIN\"=\"3 by hand\"\nend\n");
+    EXPECT_EQ(r.ReadString("GAIN"), "3 by hand");
+}
+
+// Many keys and one large value read whole (the speed is measured in bench/).
+TEST_F(SettingsFileTest, ManyKeysAndALargeValueRead) {
+    AnsiString text = "Skarvel registry 1\n";
+    for (int k = 0; k < 2000; ++k)
+        text += "[\\Software\\K" + std::to_string(k) + "]\n\"V\"=\"" + std::to_string(k) + "\"\n";
+    const AnsiString big(3 << 20, 'x');
+    text += "[\\Software\\Skarvo]\n\"BIG\"=\"" + big + "\\n\"\nend\n";
+    WriteFile(dir_ / "HKEY_CURRENT_USER.reg", text);
+    TRegistry r;
+    ASSERT_TRUE(r.OpenKey("\\Software\\k1999", false));
+    EXPECT_EQ(r.ReadString("v"), "1999");
+    ASSERT_TRUE(r.OpenKey("\\Software\\Skarvo", false));
+    EXPECT_EQ(r.ReadString("BIG"), big + "\n");
+    TStringList names;
+    r.OpenKey("\\Software", false);
+    r.GetKeyNames(&names);
+    EXPECT_EQ(names.Count(), 2001);
+}
+
+// ------------------------------------------------------------------ INI values
+
+struct TIniValueCase {
+    const char* Name;
+    AnsiString Value;
+};
+
+class IniValue : public SettingsFileTest, public testing::WithParamInterface<TIniValueCase> {};
+
+TEST_P(IniValue, ReadsBackWholeAndAddsNoLines) {
+    const fs::path file = dir_ / "values.ini";
+    {
+        TIniFile ini(file.string());
+        ini.WriteString("Main", "Text", GetParam().Value);
+        ini.WriteString("Main", "After", "1");
+    }
+    TIniFile ini(file.string());
+    EXPECT_EQ(ini.ReadString("Main", "Text", "?"), GetParam().Value);
+    EXPECT_EQ(ini.ReadString("Main", "After", "?"), "1");
+    TStringList sections, keys;
+    ini.ReadSections(&sections);
+    ini.ReadSection("Main", &keys);
+    EXPECT_EQ(sections.GetCommaText(), "Main");
+    EXPECT_EQ(keys.GetCommaText(), "Text,After");
+    const AnsiString text = ReadFile(file);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IniValue,
+    testing::Values(
+        TIniValueCase{"Plain", "abc"}, TIniValueCase{"Empty", ""}, TIniValueCase{"LineBreak", "one\ntwo"},
+        TIniValueCase{"PastedSection", "x\r\n[Other]\r\nkey=value\n"}, TIniValueCase{"Blanks", "  padded  "},
+        TIniValueCase{"Quoted", "\"q\""}, TIniValueCase{"QuotedWithEscapes", "\"a\\nb\""},
+        TIniValueCase{"Tab", "a\tb"}, TIniValueCase{"Control", AnsiString("a\x01z\x7F", 4)},
+        TIniValueCase{"BackslashPath", "C:\\new\\table"}, TIniValueCase{"QuoteInside", "say \"hi\" now"}),
+    [](const testing::TestParamInfo<TIniValueCase>& info) { return AnsiString(info.param.Name); });
+
+// Values written by hand: quotes enclosing one escaped text are taken off, others stay.
+TEST_F(SettingsFileTest, HandWrittenIniValues) {
+    const fs::path file = dir_ / "hand.ini";
+    WriteFile(file, "[S]\na=\"x\\ty\"\nb=\"one\" and \"two\"\nc=C:\\new\nd=  \"  s  \"  \ne=\"\\q\"\n");
+    TIniFile ini(file.string());
+    EXPECT_EQ(ini.ReadString("S", "a", ""), "x\ty");
+    EXPECT_EQ(ini.ReadString("S", "b", ""), "\"one\" and \"two\"");
+    EXPECT_EQ(ini.ReadString("S", "c", ""), "C:\\new");
+    EXPECT_EQ(ini.ReadString("S", "d", ""), "  s  ");
+    EXPECT_EQ(ini.ReadString("S", "e", ""), "\\q");
+}
+} // namespace
