@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The on-screen keyboard keeps typing after a tool window was closed through the window manager:
 # under a window manager, the histogram opens from the View menu and is closed by the window
-# manager's close command; then the keyboard types "aze" into the time-stamp settings' prefix and
+# manager (Alt+F4, whose Alt release goes to no window of the program); then the keyboard types "aze" into the time-stamp settings' prefix and
 # "m31" into the file-name window (OK on the keyboard stores it).
 source "$(dirname "$0")/common.bash"
 command -v xdotool >/dev/null || { echo "SKIP: no xdotool"; exit 0; }
@@ -52,11 +52,17 @@ menu Right Right Right Right Right Down Return
 hist=$(timeout 10 bash -c "$(declare -f win); win '^Histogram$'")
 [ -n "$hist" ] || { echo "NO-HISTOGRAM"; finish; }
 echo "HISTOGRAM"
-wm_close "$hist" '^Histogram$'
+# Alt+F4: the window manager's close of the focused window (Alt's release never reaches it).
+xdotool windowactivate --sync "$hist" 2>/dev/null; sleep 0.3
+xdotool key alt+F4
+for _ in $(seq 50); do xdotool search --onlyvisible --name '^Histogram$' >/dev/null 2>&1 || break; sleep 0.1; done
+xdotool search --onlyvisible --name '^Histogram$' >/dev/null 2>&1 && echo "STILL-SHOWN Histogram"
 echo "HISTOGRAM-CLOSED"
 sleep 0.5
-# Time Stamp > Configure, its keyboard button, then A, Z, E on the keyboard (AZERTY, first row).
-menu Right Right Right Right Down Down Return
+# From here on menus open with the mouse, as a user would: a key event would let the program see
+# Alt again. Time Stamp > Configure, its keyboard button, then A, Z, E on the keyboard (AZERTY, first
+# row).
+click "$main" 253 8; sleep 0.3; click "$main" 270 51; sleep 0.4
 conf=$(timeout 10 bash -c "$(declare -f win); win 'Time Stamp Settings'")
 [ -n "$conf" ] || { echo "NO-SETTINGS"; finish; }
 click "$conf" 300 130
@@ -73,8 +79,8 @@ echo "PREFIX-TYPED"
 click "$conf" 300 130   # the keyboard goes away
 click "$conf" 230 262   # OK
 sleep 0.4
-# Capture > file names, its keyboard button, then M, 3, 1 and return (OK).
-menu Right Right Down Down Return
+# Capture > base name, its keyboard button, then M, 3, 1 and return (OK).
+click "$main" 130 8; sleep 0.3; click "$main" 160 51; sleep 0.4
 names=$(timeout 10 bash -c "$(declare -f win); win 'Output File Names'")
 [ -n "$names" ] || { echo "NO-FILENAME-WINDOW"; finish; }
 click "$names" 270 19
@@ -100,7 +106,8 @@ grep -q "^HISTOGRAM-CLOSED" "$WORK/out" || fail "histogram not opened and closed
 grep -q "^STILL-SHOWN" "$WORK/out" && fail "a window ignored the close command"
 grep -q "^PREFIX-TYPED" "$WORK/out" || fail "keyboard not shown from the time-stamp settings"
 changed=$(compare -metric AE "$WORK/prefix-before.png" "$WORK/prefix-after.png" null: 2>&1 || true)
-[ "${changed%% *}" -gt 20 ] 2>/dev/null || fail "the keyboard typed nothing into the prefix ($changed pixels changed)"
+[ "${changed%% *}" -gt 60 ] 2>/dev/null || fail "the keyboard typed nothing into the prefix ($changed pixels changed)"
+echo "prefix pixels changed: $changed"
 grep -q "^NAMES-STILL-OPEN" "$WORK/out" && fail "return on the keyboard did not act as OK"
 grep -q "^EXIT 0" "$WORK/out" || fail "program did not end cleanly"
 reg=$(cat "$SKARVEL_REGISTRY_DIR/HKEY_LOCAL_MACHINE.reg")
