@@ -339,7 +339,69 @@ void FillRegion(QPainter* p, const QRegion& region, const QBrush& brush) {
         p->fillRect(r, brush);
 }
 
-// Strokes a path of points with a wide pen.
+// Whether the pen's style leaves gaps: dashes, dots, every other pixel.
+bool Styled(const TPen& pen) {
+    const int s = pen.Style;
+    return s == PS_DASH || s == PS_DOT || s == PS_DASHDOT || s == PS_DASHDOTDOT || s == PS_ALTERNATE;
+}
+
+// On and off lengths in pixels of a styled pen: a thin pen's cosmetic pattern; a wider pen's the
+// same shapes in units of its width (dash 3, dot and gap 1).
+QList<qreal> DashLengths(const TPen& pen) {
+    QList<qreal> out;
+    if (Thin(pen)) {
+        for (int v : DashPattern(pen.Style))
+            out << v;
+        return out;
+    }
+    const qreal w = pen.Width;
+    switch (pen.Style) {
+    case PS_DASH:
+        return {3 * w, w};
+    case PS_DASHDOT:
+        return {3 * w, w, w, w};
+    case PS_DASHDOTDOT:
+        return {3 * w, w, w, w, w, w};
+    default: // dot, alternate
+        return {w, w};
+    }
+}
+
+// The pixels that a styled pen's dashes cover along an outline: a band across the outline, wide
+// enough for the ring of a pen of this width on either side, cut square into the dashes.
+QRegion DashMask(const QPainterPath& outline, const TPen& pen) {
+    const qreal band = 2.0 * std::max(1, pen.Width) + 2.0;
+    QPainterPathStroker stroker;
+    stroker.setWidth(band);
+    stroker.setCapStyle(Qt::FlatCap);
+    stroker.setJoinStyle(Qt::BevelJoin);
+    QList<qreal> pattern;
+    for (qreal v : DashLengths(pen))
+        pattern << v / band; // the stroker counts in units of its width
+    stroker.setDashPattern(pattern);
+    QPainterPath mask = stroker.createStroke(outline);
+    mask.setFillRule(Qt::WindingFill);
+    return RegionOfPathPixels(mask.simplified());
+}
+
+// Paints a pen's ring of pixels. A styled pen paints only its dashes along the outline; a thin one
+// fills the gaps with the background colour when the background mode is opaque.
+void DrawRing(TDc& d, QPainter* p, const QRegion& ring, const QPainterPath* outline) {
+    const TPen& pen = *d.S.Pen;
+    QRegion on = ring, off;
+    if (outline && Styled(pen)) {
+        on = ring.intersected(DashMask(*outline, pen));
+        off = ring.subtracted(on);
+    }
+    QColor c = ToQColor(pen.Color);
+    if (ApplyRop2(p, d.S.Rop2, c)) FillRegion(p, on, QBrush(c));
+    if (Thin(pen) && d.S.BkMode == OPAQUE && !off.isEmpty()) {
+        QColor bk = ToQColor(d.S.BkColor);
+        if (ApplyRop2(p, d.S.Rop2, bk)) FillRegion(p, off, QBrush(bk));
+    }
+}
+
+// Strokes a path of points with a wide pen; a styled one in square-cut dashes.
 void WideStroke(TDc& d, QPainter* p, const QPolygon& points, bool closed) {
     const TPen& pen = *d.S.Pen;
     QColor c = ToQColor(pen.Color);
@@ -358,6 +420,13 @@ void WideStroke(TDc& d, QPainter* p, const QPolygon& points, bool closed) {
     stroker.setJoinStyle(join == PS_JOIN_BEVEL   ? Qt::BevelJoin
                          : join == PS_JOIN_MITER ? Qt::MiterJoin
                                                  : Qt::RoundJoin);
+    if (Styled(pen)) {
+        QList<qreal> pattern;
+        for (qreal v : DashLengths(pen))
+            pattern << v / pen.Width;
+        stroker.setDashPattern(pattern);
+        stroker.setCapStyle(Qt::FlatCap); // round ends would close the gaps between dots
+    }
     QPainterPath outline = stroker.createStroke(path);
     outline.setFillRule(Qt::WindingFill);
     const QRect box = d.ReachBox();
@@ -407,8 +476,10 @@ QRegion Erode(const QRegion& r) {
         .intersected(r.translated(0, -1));
 }
 
-// Fills the interior with the brush and the ring of a shape region with the pen.
-void DrawShapeRegion(TDc& d, QPainter* p, const QRegion& shape, const QRegion* ringLimit = nullptr) {
+// Fills the interior with the brush and the ring of a shape region with the pen; a styled pen
+// dashes the ring along the outline.
+void DrawShapeRegion(TDc& d, QPainter* p, const QRegion& shape, const QRegion* ringLimit = nullptr,
+                     const QPainterPath* outline = nullptr) {
     QRegion inner = shape;
     bool pen = !IsNullPen(d.S.Pen.get());
     if (pen) {
@@ -428,8 +499,7 @@ void DrawShapeRegion(TDc& d, QPainter* p, const QRegion& shape, const QRegion* r
     if (pen) {
         QRegion ring = shape.subtracted(inner);
         if (ringLimit) ring = ring.intersected(*ringLimit);
-        QColor c = ToQColor(d.S.Pen->Color);
-        if (ApplyRop2(p, d.S.Rop2, c)) FillRegion(p, ring, QBrush(c));
+        DrawRing(d, p, ring, outline);
     }
 }
 
@@ -995,8 +1065,9 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
             FillRegion(p, innerRegion, b);
         }
     }
-    QColor c = ToQColor(pn.Color);
-    if (ApplyRop2(p, d->S.Rop2, c)) FillRegion(p, QRegion(outer).subtracted(innerRegion), QBrush(c));
+    QPainterPath outline;
+    outline.addRect(QRectF(outer).adjusted(w / 2.0, w / 2.0, -w / 2.0, -w / 2.0));
+    DrawRing(*d, p, QRegion(outer).subtracted(innerRegion), &outline);
     return TRUE;
 }
 
@@ -1007,7 +1078,7 @@ BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
         QPainterPath path;
         path.addEllipse(QRectF(NormalRect(left, top, right, bottom)));
         const QRect limit = ShapeLimit(*d);
-        DrawShapeRegion(*d, p, RegionOfPathPixels(path, &limit));
+        DrawShapeRegion(*d, p, RegionOfPathPixels(path, &limit), nullptr, &path);
     }
     return TRUE;
 }
@@ -1021,7 +1092,7 @@ BOOL RoundRect(HDC dc, int left, int top, int right, int bottom, int width, int 
         path.addRoundedRect(box, std::min(width / 2.0, box.width() / 2),
                             std::min(height / 2.0, box.height() / 2));
         const QRect limit = ShapeLimit(*d);
-        DrawShapeRegion(*d, p, RegionOfPathPixels(path, &limit));
+        DrawShapeRegion(*d, p, RegionOfPathPixels(path, &limit), nullptr, &path);
     }
     return TRUE;
 }
@@ -1046,15 +1117,13 @@ BOOL ArcShape(HDC dc, int l, int t, int r, int b, int xs, int ys, int xe, int ye
         double cx = fb.center().x(), cy = fb.center().y();
         QRegion ring =
             SweepLimit(shape.subtracted(inner), cx, cy, AngleOf(cx, cy, xs, ys), AngleOf(cx, cy, xe, ye));
-        QColor c = ToQColor(d->S.Pen->Color);
-        if (ApplyRop2(p, d->S.Rop2, c)) FillRegion(p, ring, QBrush(c));
+        DrawRing(*d, p, ring, &path);
         return TRUE;
     }
     const QRect limit = ShapeLimit(*d);
-    DrawShapeRegion(
-        *d, p,
-        RegionOfPathPixels(
-            ArcPath(box.left(), box.top(), box.right() + 1, box.bottom() + 1, xs, ys, xe, ye, kind), &limit));
+    const QPainterPath outline =
+        ArcPath(box.left(), box.top(), box.right() + 1, box.bottom() + 1, xs, ys, xe, ye, kind);
+    DrawShapeRegion(*d, p, RegionOfPathPixels(outline, &limit), nullptr, &outline);
     return TRUE;
 }
 } // namespace

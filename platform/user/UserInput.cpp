@@ -192,11 +192,57 @@ bool IsDown(WORD vk) {
     return vk <= 255 && (KeyStates()[vk].load() & 0x80) != 0;
 }
 
+// Forgets key presses whose release cannot have reached us: the release of a key held while the
+// keyboard moved to another window (Alt of Alt+F4 when the window closes, a key held while a
+// window manager closes or hides the window) goes elsewhere. Modifiers take the window system's
+// state; other keys count as up. Without this a lost Alt release would leave every synthetic key
+// stroke (the on-screen keyboard's) an Alt chord that types nothing.
+void ForgetLostKeys() {
+    const Qt::KeyboardModifiers mods = QGuiApplication::queryKeyboardModifiers();
+    for (int vk = 1; vk < 256; ++vk) {
+        if (!IsDown(static_cast<WORD>(vk))) continue;
+        bool down = false;
+        switch (vk) {
+        case VK_SHIFT:
+        case VK_LSHIFT:
+        case VK_RSHIFT:
+            down = mods & Qt::ShiftModifier;
+            break;
+        case VK_CONTROL:
+        case VK_LCONTROL:
+        case VK_RCONTROL:
+            down = mods & Qt::ControlModifier;
+            break;
+        case VK_MENU:
+        case VK_LMENU:
+        case VK_RMENU:
+            down = mods & Qt::AltModifier;
+            break;
+        case VK_LBUTTON:
+        case VK_RBUTTON:
+        case VK_MBUTTON:
+            down = true; // buttons follow every mouse event
+            break;
+        default:
+            break;
+        }
+        if (!down) SetKeyDown(static_cast<WORD>(vk), false);
+    }
+}
+
 // Follows key and button events application-wide, so GetKeyState reflects them.
 class TInputTracker : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
+        case QEvent::WindowActivate:
+        case QEvent::WindowDeactivate:
+        case QEvent::ApplicationDeactivate:
+            // The keyboard moves between windows: releases may have gone elsewhere.
+            if (event->type() == QEvent::ApplicationDeactivate ||
+                (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()))
+                ForgetLostKeys();
+            break;
         case QEvent::KeyPress:
         case QEvent::KeyRelease: {
             auto* key = static_cast<QKeyEvent*>(event);

@@ -11,6 +11,8 @@ VCL_REGISTER_CLASS(TSpeedButton) {
 }
 
 TSpeedButton::TSpeedButton(TComponent* owner) : TGraphicControl(owner), glyph_(std::make_unique<TBitmap>()) {
+    // Every press is a press: a quick pair on a key pad's key types the key twice.
+    controlStyle_ &= ~csDoubleClicks;
     glyph_->OnChange = [this](TObject*) { Invalidate(); };
     SetBounds(0, 0, 23, 22);
 }

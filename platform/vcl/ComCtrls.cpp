@@ -176,6 +176,7 @@ VCL_REGISTER_CLASS(TTrackBar) {
 }
 
 TTrackBar::TTrackBar(TComponent* owner) : TWinControl(owner) {
+    controlStyle_ &= ~csDoubleClicks;
     slider_ = new QSlider(Qt::Horizontal, widget_);
     slider_->show();
     QObject::connect(slider_, &QSlider::valueChanged, [this](int v) {

@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <cctype>
@@ -234,6 +235,38 @@ bool Vcl::SendKeyMessages(TControl* control, QKeyEvent* e, bool press) {
     return SendKeyMessagesFrom(control, e, press, false);
 }
 
+// The toolkit's own entry for mouse input from the window system (it sits in the GUI library).
+QT_BEGIN_NAMESPACE
+Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
+                                      Qt::MouseButtons state, Qt::MouseButton button, QEvent::Type type,
+                                      Qt::KeyboardModifiers mods, int timestamp);
+QT_END_NAMESPACE
+
+void Vcl::MouseInput(const TPoint& screen, TMouseButton button, bool down, int timestampMs) {
+    static Qt::MouseButtons held;
+    const QPoint global(screen.x, screen.y);
+    QWindow* window = QGuiApplication::topLevelAt(global);
+    if (!window) return;
+    const Qt::MouseButton b = button == mbRight    ? Qt::RightButton
+                              : button == mbMiddle ? Qt::MiddleButton
+                                                   : Qt::LeftButton;
+    if (down)
+        held |= b;
+    else
+        held &= ~b;
+    qt_handleMouseEvent(window, window->mapFromGlobal(QPointF(global)), QPointF(global), held, b,
+                        down ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease,
+                        QGuiApplication::keyboardModifiers(), timestampMs);
+}
+
+void Vcl::Guarded(TControl* control, const std::function<void()>& work) {
+    try {
+        work();
+    } catch (...) {
+        if (Application) Application->HandleException(control);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // The widget
 
@@ -246,10 +279,17 @@ void TControlWidget::paintEvent(QPaintEvent* e) {
     if (!control_) return;
     QPainter p(this);
     QRect r = e->rect();
-    control_->WidgetPaint(p, TRect(r.left(), r.top(), r.right() + 1, r.bottom() + 1));
+    Vcl::Guarded(control_,
+                 [&] { control_->WidgetPaint(p, TRect(r.left(), r.top(), r.right() + 1, r.bottom() + 1)); });
 }
 
 void TControlWidget::mousePressEvent(QMouseEvent* e) {
+    Vcl::Guarded(control_, [&] { Press(e, false); });
+}
+
+// A press, or the second press of a quick pair (Qt sends it as a double-click instead of a press).
+// Either may activate the form first. A control without csDoubleClicks gets a plain press.
+void TControlWidget::Press(QMouseEvent* e, bool dbl) {
     if (!control_) return;
     QPointer<TControlWidget> self(this);
     if (TCustomForm* form = control_->GetParentForm()) {
@@ -259,7 +299,9 @@ void TControlWidget::mousePressEvent(QMouseEvent* e) {
             if (r == MA_NOACTIVATEANDEAT || r == MA_ACTIVATEANDEAT) return;
         }
     }
-    UINT msg = ButtonMessage(e->button(), WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN);
+    dbl = dbl && (control_->GetControlStyle() & csDoubleClicks);
+    UINT msg = dbl ? ButtonMessage(e->button(), WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDBLCLK)
+                   : ButtonMessage(e->button(), WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN);
     if (!msg) return;
     QPoint p = e->position().toPoint();
     TMessage m{msg, MouseFlags(e), PointParam(p.x(), p.y()), 0};
@@ -272,64 +314,70 @@ void TControlWidget::mouseReleaseEvent(QMouseEvent* e) {
     if (!msg) return;
     QPoint p = e->position().toPoint();
     TMessage m{msg, MouseFlags(e), PointParam(p.x(), p.y()), 0};
-    control_->WndProc(m);
+    Vcl::Guarded(control_, [&] { control_->WndProc(m); });
 }
 
 void TControlWidget::mouseDoubleClickEvent(QMouseEvent* e) {
-    if (!control_) return;
-    UINT msg = ButtonMessage(e->button(), WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDBLCLK);
-    if (!msg) return;
-    QPoint p = e->position().toPoint();
-    TMessage m{msg, MouseFlags(e), PointParam(p.x(), p.y()), 0};
-    control_->WndProc(m);
+    Vcl::Guarded(control_, [&] { Press(e, true); });
 }
 
 void TControlWidget::mouseMoveEvent(QMouseEvent* e) {
     if (!control_) return;
     QPoint p = e->position().toPoint();
     TMessage m{WM_MOUSEMOVE, MouseFlags(e), PointParam(p.x(), p.y()), 0};
-    control_->WndProc(m);
+    Vcl::Guarded(control_, [&] { control_->WndProc(m); });
 }
 
 void TControlWidget::keyPressEvent(QKeyEvent* e) {
-    if (!control_ || !SendKeyMessagesFrom(control_, e, true, true)) QWidget::keyPressEvent(e);
+    bool eaten = true;
+    if (control_) Vcl::Guarded(control_, [&] { eaten = SendKeyMessagesFrom(control_, e, true, true); });
+    if (!control_ || !eaten) QWidget::keyPressEvent(e);
 }
 
 void TControlWidget::keyReleaseEvent(QKeyEvent* e) {
-    if (!control_ || !Vcl::SendKeyMessages(control_, e, false)) QWidget::keyReleaseEvent(e);
+    bool eaten = true;
+    if (control_) Vcl::Guarded(control_, [&] { eaten = Vcl::SendKeyMessages(control_, e, false); });
+    if (!control_ || !eaten) QWidget::keyReleaseEvent(e);
 }
 
 void TControlWidget::focusInEvent(QFocusEvent* e) {
     QWidget::focusInEvent(e);
     if (!control_) return;
-    QPointer<TControlWidget> self(this);
-    control_->Perform(WM_SETFOCUS);
-    if (!self || !control_) return;
-    if (TCustomForm* form = control_->GetParentForm())
-        form->Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(control_));
+    Vcl::Guarded(control_, [&] {
+        QPointer<TControlWidget> self(this);
+        control_->Perform(WM_SETFOCUS);
+        if (!self || !control_) return;
+        if (TCustomForm* form = control_->GetParentForm())
+            form->Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(control_));
+    });
 }
 
 void TControlWidget::focusOutEvent(QFocusEvent* e) {
     QWidget::focusOutEvent(e);
-    if (control_) control_->Perform(WM_KILLFOCUS);
+    if (control_) Vcl::Guarded(control_, [&] { control_->Perform(WM_KILLFOCUS); });
 }
 
 void TControlWidget::enterEvent(QEnterEvent* e) {
     QWidget::enterEvent(e);
-    if (control_) control_->Perform(CM_MOUSEENTER);
+    if (control_) Vcl::Guarded(control_, [&] { control_->Perform(CM_MOUSEENTER); });
 }
 
 void TControlWidget::leaveEvent(QEvent* e) {
     QWidget::leaveEvent(e);
-    if (control_) control_->Perform(CM_MOUSELEAVE);
+    if (control_) Vcl::Guarded(control_, [&] { control_->Perform(CM_MOUSELEAVE); });
 }
 
 void TControlWidget::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    if (control_) control_->WidgetResized(e->size().width(), e->size().height());
+    if (control_)
+        Vcl::Guarded(control_, [&] { control_->WidgetResized(e->size().width(), e->size().height()); });
 }
 
 void TControlWidget::wheelEvent(QWheelEvent* e) {
+    Vcl::Guarded(control_, [&] { Wheel(e); });
+}
+
+void TControlWidget::Wheel(QWheelEvent* e) {
     if (!control_) return;
     // Windows sends the wheel to the focused window with screen coordinates; here the control
     // under the pointer gets it, and an unhandled wheel goes on to the parent.
@@ -348,11 +396,13 @@ bool TControlWidget::event(QEvent* e) {
     // Tab moves the focus unless the control asks for it (WM_GETDLGCODE answers DLGC_WANTTAB).
     if (e->type() == QEvent::KeyPress && control_) {
         auto* k = static_cast<QKeyEvent*>(e);
-        if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) &&
-            (control_->Perform(WM_GETDLGCODE) & DLGC_WANTTAB)) {
-            SendKeyMessagesFrom(control_, k, true, true);
-            return true;
-        }
+        bool wantTab = false;
+        Vcl::Guarded(control_, [&] {
+            wantTab = (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) &&
+                      (control_->Perform(WM_GETDLGCODE) & DLGC_WANTTAB);
+            if (wantTab) SendKeyMessagesFrom(control_, k, true, true);
+        });
+        if (wantTab) return true;
     }
     return QWidget::event(e);
 }
@@ -630,7 +680,13 @@ void TControl::SetEnabled(bool v) {
 }
 
 void TControl::EnabledChanged() {
-    if (widget_) widget_->setEnabled(enabled_);
+    if (widget_) {
+        widget_->setEnabled(enabled_);
+        // A disabled graphic control lets the mouse through to what lies beneath it; a disabled
+        // widget would swallow the press or hand it to the parent instead.
+        if (!dynamic_cast<TWinControl*>(this))
+            widget_->setAttribute(Qt::WA_TransparentForMouseEvents, !enabled_);
+    }
     Invalidate();
 }
 
@@ -750,21 +806,25 @@ void TControl::Update() {
 }
 
 void TControl::BringToFront() {
-    if (widget_) widget_->raise();
-    if (parent_) {
-        auto& v = parent_->controls_;
-        v.erase(std::remove(v.begin(), v.end(), this), v.end());
-        v.push_back(this);
+    if (!parent_) {
+        if (widget_) widget_->raise();
+        return;
     }
+    auto& v = parent_->controls_;
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+    v.push_back(this);
+    parent_->StackChild(this);
 }
 
 void TControl::SendToBack() {
-    if (widget_) widget_->lower();
-    if (parent_) {
-        auto& v = parent_->controls_;
-        v.erase(std::remove(v.begin(), v.end(), this), v.end());
-        v.insert(v.begin(), this);
+    if (!parent_) {
+        if (widget_) widget_->lower();
+        return;
     }
+    auto& v = parent_->controls_;
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+    v.insert(v.begin(), this);
+    parent_->StackChild(this);
 }
 
 bool TControl::GetMouseCapture() const {
@@ -787,6 +847,9 @@ LRESULT TControl::Perform(UINT msg, WPARAM w, LPARAM l) {
 }
 
 void TControl::WndProc(TMessage& msg) {
+    if (!(controlStyle_ & csDoubleClicks) &&
+        (msg.Msg == WM_LBUTTONDBLCLK || msg.Msg == WM_RBUTTONDBLCLK || msg.Msg == WM_MBUTTONDBLCLK))
+        msg.Msg -= WM_LBUTTONDBLCLK - WM_LBUTTONDOWN;
     Dispatch(msg);
 }
 
@@ -814,6 +877,9 @@ void TControl::DefaultHandler(TMessage& msg) {
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK:
         pressCaptured_ = true;
         break;
     case WM_LBUTTONUP:
@@ -1024,6 +1090,7 @@ void TWinControl::InsertControl(TControl* c) {
     c->parent_ = this;
     if (c->widget_) {
         c->widget_->setParent(ClientWidget());
+        StackChild(c);
         c->UpdateWidgetGeometry();
         c->UpdateWidgetVisibility();
     }
@@ -1047,6 +1114,36 @@ void TWinControl::RemoveControl(TControl* c) {
         c->widget_->setParent(nullptr);
     }
     if (c->align_ != alNone) Realign();
+}
+
+// The children's widgets stack as the class library layers its controls: every graphic control
+// below every windowed one, each kind in the order of the list (later ones above). The widget
+// stack decides both what paints on top and which control the mouse reaches. The other children
+// already stand in that order; c's widget moves to its place.
+void TWinControl::StackChild(TControl* c) {
+    if (!c->widget_ || c->widget_->parentWidget() != ClientWidget()) return;
+    const bool windowed = dynamic_cast<TWinControl*>(c) != nullptr;
+    auto it = std::find(controls_.begin(), controls_.end(), c);
+    if (it == controls_.end()) return;
+    auto stacks = [this](const TControl* other) {
+        return other->widget_ && other->widget_->parentWidget() == ClientWidget();
+    };
+    // The next control of the same kind above c, else (for a graphic control) the lowest windowed.
+    for (auto next = it + 1; next != controls_.end(); ++next) {
+        if ((dynamic_cast<TWinControl*>(*next) != nullptr) == windowed && stacks(*next)) {
+            c->widget_->stackUnder((*next)->widget_);
+            return;
+        }
+    }
+    if (!windowed) {
+        for (TControl* other : controls_) {
+            if (dynamic_cast<TWinControl*>(other) && stacks(other)) {
+                c->widget_->stackUnder(other->widget_);
+                return;
+            }
+        }
+    }
+    c->widget_->raise();
 }
 
 bool TWinControl::ContainsControl(const TControl* c) const {
@@ -1420,7 +1517,15 @@ void TCustomControl::PaintBacking() {
 
 void TCustomControl::WidgetPaint(QPainter& painter, const TRect&) {
     // Asked again from inside its own Paint (a child painting its background): the picture so far.
-    if (!inPaint_) PaintBacking();
+    // A Paint that throws still leaves what it drew on the screen; the exception goes on after.
+    std::exception_ptr failed;
+    if (!inPaint_) {
+        try {
+            PaintBacking();
+        } catch (...) {
+            failed = std::current_exception();
+        }
+    }
     int w = backing_->GetWidth(), h = backing_->GetHeight();
     // The bitmap's rows run bottom-up: view the memory as an image and flip it while drawing.
     const auto* bottom = static_cast<const uchar*>(backing_->ScanLine(h - 1));
@@ -1430,6 +1535,7 @@ void TCustomControl::WidgetPaint(QPainter& painter, const TRect&) {
     painter.scale(1, -1);
     painter.drawImage(0, 0, img);
     painter.restore();
+    if (failed) std::rethrow_exception(failed);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -74,6 +74,14 @@ enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
 enum TBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 
+// Control style: what the class library does for a control by itself.
+enum TControlStyleFlag : unsigned {
+    // The control takes double-clicks (WM_xBUTTONDBLCLK, OnDblClick). Without it the second press
+    // of a quick pair arrives as a plain press, so it counts as a click of its own.
+    csDoubleClicks = 1u << 0,
+};
+using TControlStyle = unsigned; // TControlStyleFlag bits
+
 // Cursors: standard ones are negative, custom ones registered in Screen->Cursors are positive.
 using TCursor = int;
 inline constexpr TCursor crDefault = 0;
@@ -219,6 +227,10 @@ public:
     bool GetMouseCapture() const;
     void SetMouseCapture(bool v);
 
+    // Every control takes double-clicks unless its class removes csDoubleClicks.
+    TControlStyle GetControlStyle() const { return controlStyle_; }
+    void SetControlStyle(TControlStyle v) { controlStyle_ = v; }
+
     // Sends a message straight to WndProc and returns its result.
     LRESULT Perform(UINT msg, WPARAM w = 0, LPARAM l = 0);
     virtual void WndProc(TMessage& msg);
@@ -314,6 +326,7 @@ protected:
     bool showHint_ = false;
     bool parentShowHint_ = true;
     TCursor cursor_ = crDefault;
+    TControlStyle controlStyle_ = csDoubleClicks;
     TPopupMenu* popupMenu_ = nullptr;
     TControlActionLink* actionLink_ = nullptr; // owned
     std::unique_ptr<TFont> font_;
@@ -389,6 +402,8 @@ protected:
     void UpdateChildren();
     void Loaded() override;
     void AllocateHandle();
+    // Puts a child's widget at its place in the stack of the children's widgets.
+    void StackChild(TControl* c);
 
     std::vector<TControl*> controls_;
     HWND handle_ = nullptr;
@@ -465,6 +480,10 @@ TShiftState KeyboardShiftState();
 // The control under a screen point: the deepest visible one of the showing forms (disabled ones
 // too when allowDisabled), or null.
 TControl* FindControlAtPos(const TPoint& screen, bool allowDisabled);
+// A mouse button pressed or released at a screen point, delivered as the window system delivers a
+// real mouse's: to the window and the control the point hits. Presses closer in time (time stamps
+// in milliseconds) than the double-click time make a double-click. For tests and scripted input.
+void MouseInput(const TPoint& screen, TMouseButton button, bool down, int timestampMs);
 // Registers the published properties that most visible controls share on a class table.
 template <class T> void PublishControlProps(TClassBuilder<T>& b);
 // The same plus what windowed controls add (tab order, focus and key events).

@@ -5,13 +5,16 @@ namespace {
 TControl* Deepest(TControl* control, const TPoint& screen, bool allowDisabled) {
     auto* parent = dynamic_cast<TWinControl*>(control);
     if (!parent) return control;
-    // Later children lie above earlier ones.
-    for (int i = parent->ControlCount() - 1; i >= 0; --i) {
-        TControl* c = parent->GetControl(i);
-        if (!c->GetVisible() || (!allowDisabled && !c->GetEnabled())) continue;
-        const TPoint p = c->ScreenToClient(screen);
-        if (p.x >= 0 && p.y >= 0 && p.x < c->GetWidth() && p.y < c->GetHeight())
-            return Deepest(c, screen, allowDisabled);
+    // Windowed children lie above graphic ones; of each kind, later children above earlier ones.
+    for (const bool windowed : {true, false}) {
+        for (int i = parent->ControlCount() - 1; i >= 0; --i) {
+            TControl* c = parent->GetControl(i);
+            if ((dynamic_cast<TWinControl*>(c) != nullptr) != windowed) continue;
+            if (!c->GetVisible() || (!allowDisabled && !c->GetEnabled())) continue;
+            const TPoint p = c->ScreenToClient(screen);
+            if (p.x >= 0 && p.y >= 0 && p.x < c->GetWidth() && p.y < c->GetHeight())
+                return Deepest(c, screen, allowDisabled);
+        }
     }
     return control;
 }

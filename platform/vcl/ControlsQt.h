@@ -10,6 +10,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class QPainter;
 
 // The widget a control owns. It turns Qt events into messages for the control's WndProc and
@@ -38,10 +40,15 @@ protected:
     bool event(QEvent* e) override;
 
 private:
+    void Press(QMouseEvent* e, bool dbl);
+    void Wheel(QWheelEvent* e);
     TControl* control_;
 };
 
 namespace Vcl {
+// Runs a piece of event handling for a control: an exception that escapes it goes to
+// Application's exception handling and the event ends there; the program goes on.
+void Guarded(TControl* control, const std::function<void()>& work);
 QString ToQString(const AnsiString& s);
 AnsiString FromQString(const QString& s);
 QColor ToQColor(TColor c);

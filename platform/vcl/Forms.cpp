@@ -350,23 +350,25 @@ public:
 protected:
     void closeEvent(QCloseEvent* e) override {
         e->ignore();
-        if (form_) form_->Perform(WM_SYSCOMMAND, SC_CLOSE, 0);
+        if (form_) Vcl::Guarded(form_, [&] { form_->Perform(WM_SYSCOMMAND, SC_CLOSE, 0); });
     }
     void resizeEvent(QResizeEvent* e) override {
         QWidget::resizeEvent(e);
-        if (form_) form_->FrameResized(e->size().width(), e->size().height());
+        if (form_) Vcl::Guarded(form_, [&] { form_->FrameResized(e->size().width(), e->size().height()); });
     }
     void moveEvent(QMoveEvent* e) override {
         QWidget::moveEvent(e);
-        if (form_) form_->FrameMoved(pos().x(), pos().y());
+        if (form_) Vcl::Guarded(form_, [&] { form_->FrameMoved(pos().x(), pos().y()); });
     }
     void changeEvent(QEvent* e) override {
         QWidget::changeEvent(e);
         if (!form_) return;
-        if (e->type() == QEvent::WindowStateChange)
-            form_->FrameStateChanged();
-        else if (e->type() == QEvent::ActivationChange)
-            form_->Activated(isActiveWindow());
+        Vcl::Guarded(form_, [&] {
+            if (e->type() == QEvent::WindowStateChange)
+                form_->FrameStateChanged();
+            else if (e->type() == QEvent::ActivationChange)
+                form_->Activated(isActiveWindow());
+        });
     }
 
 private:
@@ -1047,6 +1049,52 @@ void TApplication::Initialize() {
     initialized_ = true;
     InitializeUserInterface();
     QApplication::setQuitOnLastWindowClosed(false);
+    // Window procedures and calls queued to this thread report what escapes them here.
+    SetExceptionHandler([](std::exception_ptr error) {
+        if (Application) Application->ReportException(error, Application);
+    });
+}
+
+void TApplication::HandleException(TObject* sender) {
+    ReportException(std::current_exception(), sender);
+}
+
+void TApplication::ReportException(std::exception_ptr error, TObject* sender) {
+    if (!error) return;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        if (OnException) {
+            // A copy: the handler may replace itself. What it throws is shown, not passed on.
+            auto handler = OnException;
+            try {
+                handler(sender ? sender : this, e);
+                return;
+            } catch (const std::exception& again) {
+                ShowException(again);
+                return;
+            } catch (...) {
+                ShowException(Exception("Unknown exception"));
+                return;
+            }
+        }
+        ShowException(e);
+    } catch (...) {
+        ReportException(std::make_exception_ptr(Exception("Unknown exception")), sender);
+    }
+}
+
+void TApplication::ShowException(const std::exception& e) {
+    if (showingException_) return;
+    showingException_ = true;
+    struct TReset {
+        bool& Flag;
+        ~TReset() { Flag = false; }
+    } reset{showingException_};
+    AnsiString text = e.what();
+    if (text.empty()) text = "Unknown exception";
+    if (!text.empty() && text.back() != '.') text += '.';
+    MessageBox(text, title_, MB_OK | MB_ICONSTOP);
 }
 
 void TApplication::Run() {

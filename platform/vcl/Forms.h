@@ -360,6 +360,15 @@ public:
     void Restore();
     void BringToFront();
 
+    // An exception that escaped a message handler, a paint or an event: OnException when assigned,
+    // else ShowException; either way the program goes on. HandleException is called from inside the
+    // catch block; ReportException takes an exception caught elsewhere.
+    void HandleException(TObject* sender);
+    void ReportException(std::exception_ptr error, TObject* sender);
+    // A message box with the exception's text. While one is open, further exceptions are not shown
+    // (a failing paint would otherwise open one box per repaint of the box's own loop).
+    void ShowException(const std::exception& e);
+
     std::function<void(TObject* Sender, const std::exception& E)> OnException;
 
 private:
@@ -376,6 +385,7 @@ private:
     int hintHidePause_ = 2500;
     std::vector<std::function<void()>> exitProcs_;
     bool exitProcsRun_ = false;
+    bool showingException_ = false;
 };
 
 // Screen size, cursors and the list of forms.

@@ -221,6 +221,8 @@ TGroupBox::TGroupBox(TComponent* owner) : TCustomGroupBox(owner) {}
 VCL_REGISTER_CLASS(TButtonControl) {}
 
 TButtonControl::TButtonControl(TComponent* owner) : TWinControl(owner) {
+    // Buttons, check boxes and radio buttons count a quick second press as another click.
+    controlStyle_ &= ~csDoubleClicks;
     SetTabStop(true);
     SetBounds(0, 0, 97, 17);
 }
@@ -481,7 +483,7 @@ protected:
     }
     void keyPressEvent(QKeyEvent* e) override {
         if (owner_)
-            owner_->KeyEvent(e);
+            Vcl::Guarded(owner_, [&] { owner_->KeyEvent(e); });
         else
             QLineEdit::keyPressEvent(e);
     }
@@ -507,7 +509,7 @@ protected:
         QPointer<TLineEdit> self(this);
         TCustomEdit* owner = owner_;
         owner->pendingMouse_ = e;
-        owner->Perform(msg, flags, MAKELPARAM(p.x(), p.y()));
+        Vcl::Guarded(owner, [&] { owner->Perform(msg, flags, MAKELPARAM(p.x(), p.y())); });
         if (self && owner_) owner_->pendingMouse_ = nullptr;
     }
     void mousePressEvent(QMouseEvent* e) override {

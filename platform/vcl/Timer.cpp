@@ -1,6 +1,8 @@
 // TTimer on a privately owned QTimer.
 #include "vcl/Timer.h"
 
+#include "vcl/Forms.h"
+
 #include <QTimer>
 
 class TTimer::TImpl {
@@ -58,7 +60,13 @@ void TTimer::Loaded() {
 
 void TTimer::Timer() {
     // A copy, so the handler survives when it frees this timer.
-    if (TNotifyEvent handler = OnTimer) handler(this);
+    if (TNotifyEvent handler = OnTimer) {
+        try {
+            handler(this);
+        } catch (...) {
+            if (Application) Application->HandleException(this);
+        }
+    }
 }
 
 void TTimer::UpdateTimer() {
