@@ -4,6 +4,7 @@
 
 #include "Globals.h"
 #include "charts/SDL_rchart.h"
+#include "common/PumpUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +150,25 @@ TEST_F(HistogramWindow, MonoFramePlotsOneGreyChart) {
     EXPECT_EQ(form->H1->GetDataColor(), RGB(160, 160, 160));
     // One vertical line per bin.
     EXPECT_EQ(form->H1->ItemCount(), 512);
+}
+
+// Every paint during an update shows a whole plot, never the cleared chart (a flicker on screen).
+TEST_F(HistogramWindow, UpdatesPaintOnlyWholePlots) {
+    form->Show();
+    ASSERT_TRUE(PumpUntil([&] { return !form->H1->IsBusy(); }));
+    std::vector<int> itemsAtPaint;
+    for (TRChart* chart : {form->H1, form->H2, form->H3})
+        chart->OnScalesRendered = [&itemsAtPaint, chart](TObject*, TCanvas*&, int, int) {
+            itemsAtPaint.push_back(chart->ItemCount());
+        };
+    std::vector<BYTE> frame(16, 100);
+    for (bool colour : {false, true, true, false}) {
+        itemsAtPaint.clear();
+        form->UpdateHistogram(frame.data(), 4, colour, 4);
+        EXPECT_FALSE(itemsAtPaint.empty()) << colour;
+        for (int items : itemsAtPaint)
+            EXPECT_EQ(items, 512) << "colour " << colour;
+    }
 }
 
 TEST_F(HistogramWindow, ColourFramePlotsThreeCharts) {
