@@ -43,7 +43,7 @@ std::shared_ptr<TBitmap> NewBitmap(int width, int height, int bpp, bool topDown)
     b->Height = height;
     b->Bpp = bpp;
     b->TopDown = topDown;
-    b->Stride = ((width * bpp + 31) / 32) * 4;
+    b->Stride = static_cast<int>((static_cast<std::int64_t>(width) * bpp + 31) / 32 * 4);
     b->Memory.reset(new (std::nothrow)
                         BYTE[static_cast<std::size_t>(b->Stride) * static_cast<std::size_t>(height)]());
     if (!b->Memory) return nullptr;

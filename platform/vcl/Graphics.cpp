@@ -793,7 +793,8 @@ void TBitmap::Changed() {
 }
 
 int TBitmap::BytesPerRow() const {
-    return ((width_ * (format_ == pf32bit ? 32 : 24) + 31) / 32) * 4;
+    return static_cast<int>((static_cast<std::int64_t>(width_) * (format_ == pf32bit ? 32 : 24) + 31) / 32 *
+                            4);
 }
 
 void* TBitmap::ScanLine(int y) const {
@@ -818,7 +819,8 @@ void TBitmap::Recreate(int width, int height, TPixelFormat format, bool keep) {
                                   std::to_string(height));
         freshBits = static_cast<BYTE*>(bits);
     }
-    int newStride = ((width * (format == pf32bit ? 32 : 24) + 31) / 32) * 4;
+    int newStride =
+        static_cast<int>((static_cast<std::int64_t>(width) * (format == pf32bit ? 32 : 24) + 31) / 32 * 4);
     if (keep && bits_ && freshBits) {
         int oldBytes = format_ == pf32bit ? 4 : 3, newBytes = format == pf32bit ? 4 : 3;
         int rows = std::min(height, height_), cols = std::min(width, width_);
@@ -1007,7 +1009,7 @@ void TBitmap::LoadFromBytes(const BYTE* data, std::size_t size) {
     }
     bool topDown = h < 0;
     h = std::llabs(h);
-    if (w <= 0 || h <= 0 || w > 65535 || h > 65535 || w * h > (1 << 28)) throw bad("bad size");
+    if (w <= 0 || h <= 0 || w > 65535 || h > 65535 || w * h > MaxPixels) throw bad("bad size");
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32) throw bad("unsupported bit count");
     if (compression != 0 && !(compression == 3 && bpp == 32)) throw bad("compressed bitmaps are not read");
     std::uint32_t masks[3] = {0xFF0000, 0x00FF00, 0x0000FF};
