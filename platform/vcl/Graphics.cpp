@@ -11,6 +11,7 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -20,7 +21,8 @@
 
 namespace {
 int RoundDiv(int number, int numerator, int denominator) {
-    return static_cast<int>(std::lround(static_cast<double>(number) * numerator / denominator));
+    const double v = std::round(static_cast<double>(number) * numerator / denominator);
+    return static_cast<int>(std::clamp(v, -double(INT_MAX), double(INT_MAX)));
 }
 } // namespace
 
@@ -280,6 +282,7 @@ void TFont::SetSize(int points) {
 }
 
 void TFont::SetHeight(int pixels) {
+    pixels = std::clamp(pixels, -CoordinateLimit, CoordinateLimit); // no taller than any control
     if (pixels == height_) return;
     height_ = pixels;
     Changed();
