@@ -233,19 +233,19 @@ void TScale::SetLogarithmic(bool v) {
     Changed(true);
 }
 void TScale::SetMarginTop(int v) {
-    marginTop_ = std::max(0, v);
+    marginTop_ = std::clamp(v, 0, CoordinateLimit);
     Changed(true);
 }
 void TScale::SetMarginBottom(int v) {
-    marginBottom_ = std::max(0, v);
+    marginBottom_ = std::clamp(v, 0, CoordinateLimit);
     Changed(true);
 }
 void TScale::SetMarginLeft(int v) {
-    marginLeft_ = std::max(0, v);
+    marginLeft_ = std::clamp(v, 0, CoordinateLimit);
     Changed(true);
 }
 void TScale::SetMarginRight(int v) {
-    marginRight_ = std::max(0, v);
+    marginRight_ = std::clamp(v, 0, CoordinateLimit);
     Changed(true);
 }
 void TScale::SetMinTicks(int v) {

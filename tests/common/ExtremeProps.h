@@ -37,6 +37,12 @@ inline void CollectIntegers(const TClassInfo* info, const TObject* sample, const
         if (!p->Write && !p->GetObject) continue;
         std::vector<const TPropInfo*> here = steps;
         here.push_back(p);
+        // Sizes a description asks for are the sizes: the reader bounds them, and a control held
+        // 16 million pixels wide paints what is shown, which a whole picture here is not.
+        if (prefix.empty() &&
+            (p->Name == "Constraints" || p->Name == "Left" || p->Name == "Top" || p->Name == "Width" ||
+             p->Name == "Height" || p->Name == "ClientWidth" || p->Name == "ClientHeight"))
+            continue;
         if (p->Kind == pkInteger && p->Write) {
             out.push_back({prefix + p->Name, here});
         } else if (p->Kind == pkObject && p->GetObject && depth < 2) {
