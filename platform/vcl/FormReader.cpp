@@ -538,8 +538,8 @@ public:
         SetProps(root_, top);
         for (const TObjectNode& child : top.Children)
             Create(child, root_);
-        for (auto& [resolve, line] : fixups_)
-            Guard(line, [&] { resolve(root_); });
+        for (auto& fixup : fixups_)
+            Guard(fixup.second, [&] { fixup.first(root_); });
         for (TComponent* c : loaded_)
             if (c->IsLoading()) c->EndLoading();
         root_->EndLoading();

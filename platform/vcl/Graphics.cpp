@@ -1120,7 +1120,13 @@ std::vector<BYTE> TBitmap::SaveToBytes() const {
 }
 
 void TBitmap::LoadFromStream(TStream& stream) {
+    // A stream shorter than a header is a bad picture, as one short of its pixels is.
+    auto need = [&stream](std::int64_t bytes) {
+        if (stream.GetSize() - stream.GetPosition() < bytes)
+            throw EInvalidGraphic("Bitmap image is not valid: short stream");
+    };
     BYTE header[14];
+    need(14);
     stream.ReadBuffer(header, 14);
     if (header[0] != 'B' || header[1] != 'M')
         throw EInvalidGraphic("Bitmap image is not valid: no BMP header");
@@ -1135,6 +1141,7 @@ void TBitmap::LoadFromStream(TStream& stream) {
     } else {
         // No length in the header: the pixel data's end follows from the info header.
         BYTE info[40];
+        need(40);
         stream.ReadBuffer(info, 40);
         data.insert(data.end(), info, info + 40);
         // Sizes are checked before they multiply: the header's numbers may be anything.

@@ -54,6 +54,8 @@ TEST(PictureInput, HostileHeadersGiveInvalidGraphic) {
          [] { return new TBitmap(); }},
         {"159-byte JPEG claiming 16000 x 16000 pixels", "jpeg-16000-square.jpg",
          [] { return new TJPEGImage(); }},
+        {"BMP whose length field says 0 and whose info header is cut", "bmp-shorter-than-header.bmp",
+         [] { return new TBitmap(); }},
         {"687-byte JPEG cut short, claiming 8192 x 8191 pixels (a 200 MB bitmap)",
          "jpeg-8192x8191-truncated.jpg", [] { return new TJPEGImage(); }},
     };
