@@ -232,20 +232,23 @@ void TScale::SetLogarithmic(bool v) {
     logarithmic_ = v;
     Changed(true);
 }
+// Margins no wider than a screen: the axis and its ticks are drawn between them.
+constexpr int MaxMargin = 65535;
+
 void TScale::SetMarginTop(int v) {
-    marginTop_ = std::max(0, v);
+    marginTop_ = std::clamp(v, 0, MaxMargin);
     Changed(true);
 }
 void TScale::SetMarginBottom(int v) {
-    marginBottom_ = std::max(0, v);
+    marginBottom_ = std::clamp(v, 0, MaxMargin);
     Changed(true);
 }
 void TScale::SetMarginLeft(int v) {
-    marginLeft_ = std::max(0, v);
+    marginLeft_ = std::clamp(v, 0, MaxMargin);
     Changed(true);
 }
 void TScale::SetMarginRight(int v) {
-    marginRight_ = std::max(0, v);
+    marginRight_ = std::clamp(v, 0, MaxMargin);
     Changed(true);
 }
 void TScale::SetMinTicks(int v) {

@@ -160,14 +160,16 @@ bool TIntMatrix::SetSparse(bool on) {
     const bool empty =
         sparse_ ? entries_.empty() : std::all_of(data_.begin(), data_.end(), [](int v) { return v == 0; });
     if (!empty) return false;
-    sparse_ = on;
     if (on) {
+        sparse_ = true;
         data_.clear();
         data_.shrink_to_fit();
         minCol_ = maxCol_ = minRow_ = maxRow_ = 0;
     } else {
+        // The dense array is made before anything changes: a refused one leaves the matrix sparse.
         std::vector<int> dense =
             Reallocated<int>(this, {}, 0, 0, std::max(nrColumns_, 1), std::max(nrRows_, 1));
+        sparse_ = false;
         data_.swap(dense);
         nrColumns_ = std::max(nrColumns_, 1);
         nrRows_ = std::max(nrRows_, 1);

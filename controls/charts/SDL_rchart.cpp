@@ -686,20 +686,24 @@ void TCustomRChart::MarginsChanged() {
     RepaintIfAuto();
 }
 
+// The chart is at least its margins wide and high and keeps a picture of its whole size, so the
+// margins stay within what a screen shows.
+constexpr int MaxMargin = 65535;
+
 void TCustomRChart::SetMarginLeft(int v) {
-    marginLeft_ = v;
+    marginLeft_ = std::clamp(v, 0, MaxMargin);
     MarginsChanged();
 }
 void TCustomRChart::SetMarginRight(int v) {
-    marginRight_ = v;
+    marginRight_ = std::clamp(v, 0, MaxMargin);
     MarginsChanged();
 }
 void TCustomRChart::SetMarginTop(int v) {
-    marginTop_ = v;
+    marginTop_ = std::clamp(v, 0, MaxMargin);
     MarginsChanged();
 }
 void TCustomRChart::SetMarginBottom(int v) {
-    marginBottom_ = v;
+    marginBottom_ = std::clamp(v, 0, MaxMargin);
     MarginsChanged();
 }
 

@@ -334,6 +334,7 @@ public:
     // Properties (published by TRChart)
     bool GetAutoRedraw() const { return autoRedraw_; }
     void SetAutoRedraw(bool v) { autoRedraw_ = v; }
+    // Margins stay within 0 .. 65535: the chart is at least its margins wide.
     int GetMarginLeft() const { return marginLeft_; }
     void SetMarginLeft(int v);
     int GetMarginRight() const { return marginRight_; }

@@ -204,7 +204,8 @@ int TScaleProps::GetScalePos() const {
     return location_ <= 1 ? posHoriz_ : posVert_;
 }
 void TScaleProps::SetScalePos(int v) {
-    (location_ <= 1 ? posHoriz_ : posVert_) = v;
+    // The chart adds it to its size and margins when it places the scale.
+    (location_ <= 1 ? posHoriz_ : posVert_) = std::clamp(v, -CoordinateLimit, CoordinateLimit);
     Changed();
 }
 void TScaleProps::SetUserTickText(const AnsiString& v) {

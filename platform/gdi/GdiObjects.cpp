@@ -7,6 +7,8 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <strings.h>
@@ -43,7 +45,7 @@ std::shared_ptr<TBitmap> NewBitmap(int width, int height, int bpp, bool topDown)
     b->Height = height;
     b->Bpp = bpp;
     b->TopDown = topDown;
-    b->Stride = ((width * bpp + 31) / 32) * 4;
+    b->Stride = static_cast<int>((static_cast<std::int64_t>(width) * bpp + 31) / 32 * 4);
     b->Memory.reset(new (std::nothrow)
                         BYTE[static_cast<std::size_t>(b->Stride) * static_cast<std::size_t>(height)]());
     if (!b->Memory) return nullptr;
@@ -152,14 +154,16 @@ QFont MakeQtFont(const LOGFONTA& log) {
     f.setStrikeOut(log.lfStrikeOut != 0);
     int pixels = 12;
     if (log.lfHeight < 0) {
-        pixels = -log.lfHeight;
+        pixels = static_cast<int>(std::min<std::int64_t>(-static_cast<std::int64_t>(log.lfHeight), INT_MAX));
     } else if (log.lfHeight > 0) {
         // A cell height: scale the em so that ascent + descent come to it.
         QFont probe = f;
         probe.setPixelSize(100);
         QFontMetricsF m(probe);
         qreal cell = m.ascent() + m.descent();
-        pixels = cell > 0 ? std::max(1, static_cast<int>(log.lfHeight * 100.0 / cell + 0.5)) : log.lfHeight;
+        pixels = cell > 0
+                     ? static_cast<int>(std::clamp(log.lfHeight * 100.0 / cell + 0.5, 1.0, double(INT_MAX)))
+                     : log.lfHeight;
     }
     f.setPixelSize(std::max(1, pixels));
     return f;

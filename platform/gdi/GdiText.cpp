@@ -33,7 +33,7 @@ void DrawRun(TDc& d, QPainter* p, int x, int y, const QString& s, const QFont& f
     int w = Width(m, s), h = m.ascent() + m.descent();
     p->save();
     p->translate(x, y);
-    if (int esc = d.S.Font->Log.lfEscapement; esc != 0) p->rotate(-esc / 10.0);
+    if (int esc = d.S.Font->Log.lfEscapement; esc != 0) p->rotate(-static_cast<double>(esc) / 10.0);
     if (opaque && w > 0) p->fillRect(QRect(0, 0, w, h), ToQColor(d.S.BkColor));
     p->setFont(font);
     p->setPen(ToQColor(d.S.TextColor));
@@ -80,7 +80,7 @@ BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR te
     if (ox || oy) {
         // Offsets run along the rotated text direction.
         QTransform rot;
-        rot.rotate(-d->S.Font->Log.lfEscapement / 10.0);
+        rot.rotate(-static_cast<double>(d->S.Font->Log.lfEscapement) / 10.0);
         QPointF off = rot.map(QPointF(ox, oy));
         x += qRound(off.x());
         y += qRound(off.y());

@@ -7,6 +7,7 @@
 #include <QSlider>
 
 #include <algorithm>
+#include <climits>
 
 // ---------------------------------------------------------------------------------------------
 // TStatusPanel
@@ -200,7 +201,12 @@ void TTrackBar::ApplyToSlider() {
     slider_->setValue(position_);
     slider_->setSingleStep(lineSize_);
     slider_->setPageStep(pageSize_);
-    slider_->setTickInterval(frequency_);
+    // The style draws one tick per interval: ticks closer than a pixel are drawn as one, so a
+    // range of millions costs no more than the slider's length.
+    const long long range = static_cast<long long>(max_) - min_;
+    const long long length = std::max(1, orientation_ == trHorizontal ? width_ : height_);
+    const long long interval = std::max<long long>(frequency_, range / length + 1);
+    slider_->setTickInterval(static_cast<int>(std::min<long long>(interval, std::max(1LL, range))));
     QSlider::TickPosition tp = QSlider::NoTicks;
     if (tickStyle_ != tsNone) {
         tp = tickMarks_ == tmBoth      ? QSlider::TicksBothSides
@@ -212,6 +218,7 @@ void TTrackBar::ApplyToSlider() {
 }
 
 void TTrackBar::SetMin(int v) {
+    v = std::clamp(v, -CoordinateLimit, CoordinateLimit);
     if (v == min_) return;
     min_ = v;
     if (!IsLoading()) {
@@ -222,6 +229,7 @@ void TTrackBar::SetMin(int v) {
 }
 
 void TTrackBar::SetMax(int v) {
+    v = std::clamp(v, -CoordinateLimit, CoordinateLimit);
     if (v == max_) return;
     max_ = v;
     if (!IsLoading()) {
@@ -232,6 +240,7 @@ void TTrackBar::SetMax(int v) {
 }
 
 void TTrackBar::SetPosition(int v) {
+    v = std::clamp(v, -CoordinateLimit, CoordinateLimit);
     if (!IsLoading()) v = std::clamp(v, min_, std::max(min_, max_));
     if (v == position_) return;
     position_ = v;
@@ -240,17 +249,17 @@ void TTrackBar::SetPosition(int v) {
 }
 
 void TTrackBar::SetFrequency(int v) {
-    frequency_ = std::max(1, v);
+    frequency_ = std::clamp(v, 1, CoordinateLimit);
     ApplyToSlider();
 }
 
 void TTrackBar::SetLineSize(int v) {
-    lineSize_ = std::max(1, v);
+    lineSize_ = std::clamp(v, 1, CoordinateLimit);
     ApplyToSlider();
 }
 
 void TTrackBar::SetPageSize(int v) {
-    pageSize_ = std::max(1, v);
+    pageSize_ = std::clamp(v, 1, CoordinateLimit);
     ApplyToSlider();
 }
 
@@ -273,6 +282,7 @@ void TTrackBar::SetTickStyle(TTickStyle v) {
 void TTrackBar::UpdateWidgetGeometry() {
     TWinControl::UpdateWidgetGeometry();
     slider_->setGeometry(0, 0, width_, height_);
+    ApplyToSlider();
 }
 
 void TTrackBar::EnabledChanged() {
@@ -328,10 +338,11 @@ void TProgressBar::WidgetPaint(QPainter& p, const TRect&) {
     QRect r(0, 0, width_, height_);
     p.fillRect(r, Vcl::ToQColor(color_));
     Vcl::Draw3DFrame(p, r, false, false);
-    int range = max_ - min_;
+    const long long range = static_cast<long long>(max_) - min_;
     if (range <= 0) return;
     QRect inner = r.adjusted(2, 2, -2, -2);
-    int fill = static_cast<int>(static_cast<long long>(inner.width()) * (position_ - min_) / range);
+    const long long done = std::clamp(static_cast<long long>(position_) - min_, 0LL, range);
+    int fill = static_cast<int>(static_cast<long long>(std::max(0, inner.width())) * done / range);
     QColor hi = Vcl::ToQColor(clHighlight);
     if (smooth_) {
         p.fillRect(QRect(inner.left(), inner.top(), fill, inner.height()), hi);

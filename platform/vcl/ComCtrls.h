@@ -81,7 +81,9 @@ enum TTrackBarOrientation { trHorizontal, trVertical };
 enum TTickMark { tmBottomRight, tmTopLeft, tmBoth };
 enum TTickStyle { tsNone, tsAuto, tsManual };
 
-// A slider between Min and Max; setting Position (clamped) fires OnChange when it changes.
+// A slider between Min and Max; setting Position (clamped) fires OnChange when it changes. Min,
+// Max and Position stay within the coordinate bound and the steps within 1 .. that bound, so the
+// slider's arithmetic and its ticks stay bounded.
 class TTrackBar : public TWinControl {
     VCL_DECLARE_CLASS(TTrackBar, TWinControl)
 public:

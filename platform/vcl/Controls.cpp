@@ -444,28 +444,28 @@ VCL_REGISTER_CLASS(TSizeConstraints) {
 }
 
 void TSizeConstraints::SetMinWidth(int v) {
-    v = std::max(0, v);
+    v = std::clamp(v, 0, CoordinateLimit);
     if (v == minWidth_) return;
     minWidth_ = v;
     if (maxWidth_ && maxWidth_ < minWidth_) maxWidth_ = minWidth_;
     Changed();
 }
 void TSizeConstraints::SetMinHeight(int v) {
-    v = std::max(0, v);
+    v = std::clamp(v, 0, CoordinateLimit);
     if (v == minHeight_) return;
     minHeight_ = v;
     if (maxHeight_ && maxHeight_ < minHeight_) maxHeight_ = minHeight_;
     Changed();
 }
 void TSizeConstraints::SetMaxWidth(int v) {
-    v = std::max(0, v);
+    v = std::clamp(v, 0, CoordinateLimit);
     if (v == maxWidth_) return;
     maxWidth_ = v;
     if (maxWidth_ && minWidth_ > maxWidth_) minWidth_ = maxWidth_;
     Changed();
 }
 void TSizeConstraints::SetMaxHeight(int v) {
-    v = std::max(0, v);
+    v = std::clamp(v, 0, CoordinateLimit);
     if (v == maxHeight_) return;
     maxHeight_ = v;
     if (maxHeight_ && minHeight_ > maxHeight_) minHeight_ = maxHeight_;
@@ -1165,11 +1165,35 @@ int TWinControl::GetTabOrder() const {
 
 void TWinControl::SetTabOrder(int v) {
     if (!parent_) return;
+    // Read from a description, the order waits for the siblings that follow in the text.
+    if (IsLoading() && parent_->IsLoading()) {
+        readTabOrder_ = std::max(0, v);
+        return;
+    }
     auto& list = parent_->tabList_;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
     v = std::clamp(v, 0, static_cast<int>(list.size()));
     list.insert(list.begin() + v, this);
     parent_->ApplyTabOrder();
+}
+
+// Each child takes the tab order its description gave (one without keeps its place in the text);
+// children given the same order keep their order in the text.
+void TWinControl::FixupTabList() {
+    std::vector<std::pair<int, TWinControl*>> keyed;
+    bool given = false;
+    for (std::size_t i = 0; i < tabList_.size(); ++i) {
+        TWinControl* c = tabList_[i];
+        given = given || c->readTabOrder_ >= 0;
+        keyed.emplace_back(c->readTabOrder_ >= 0 ? c->readTabOrder_ : static_cast<int>(i), c);
+        c->readTabOrder_ = -1;
+    }
+    if (!given) return;
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < keyed.size(); ++i)
+        tabList_[i] = keyed[i].second;
+    ApplyTabOrder();
 }
 
 void TWinControl::ApplyTabOrder() {
@@ -1193,6 +1217,7 @@ bool TWinControl::Focused() const {
 }
 
 void TWinControl::SetBorderWidth(int v) {
+    v = std::clamp(v, 0, CoordinateLimit); // the layout insets by it on both sides
     if (v == borderWidth_) return;
     borderWidth_ = v;
     Realign();
@@ -1315,6 +1340,7 @@ void TWinControl::EnabledChanged() {
 
 void TWinControl::Loaded() {
     TControl::Loaded();
+    FixupTabList();
     Realign();
 }
 

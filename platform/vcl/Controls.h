@@ -68,8 +68,6 @@ enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
 enum TAnchorKind { akLeft, akTop, akRight, akBottom };
 using TAnchors = unsigned; // bit (1 << TAnchorKind)
 inline constexpr TAnchors AnchorsDefault = (1u << akLeft) | (1u << akTop);
-// Positions and sizes a form description may give: sums of two stay far inside int.
-inline constexpr int CoordinateLimit = 16777215;
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
 enum TBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
@@ -409,6 +407,9 @@ protected:
     HWND handle_ = nullptr;
     std::vector<TWinControl*> tabList_; // windowed children in tab order
     void ApplyTabOrder();
+    // Puts the children read from a description in the tab orders it gave them.
+    void FixupTabList();
+    int readTabOrder_ = -1; // the tab order a description gave, until the parent has been read
     bool tabStop_ = false;
     bool doubleBuffered_ = false;
     int borderWidth_ = 0;

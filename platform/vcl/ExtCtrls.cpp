@@ -34,7 +34,7 @@ void TCustomPanel::SetBevelOuter(TBevelCut v) {
 }
 
 void TCustomPanel::SetBevelWidth(int v) {
-    v = std::max(1, v);
+    v = std::clamp(v, 1, CoordinateLimit);
     if (v == bevelWidth_) return;
     bevelWidth_ = v;
     Realign();

@@ -11,6 +11,7 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -20,7 +21,8 @@
 
 namespace {
 int RoundDiv(int number, int numerator, int denominator) {
-    return static_cast<int>(std::lround(static_cast<double>(number) * numerator / denominator));
+    const double v = std::round(static_cast<double>(number) * numerator / denominator);
+    return static_cast<int>(std::clamp(v, -double(INT_MAX), double(INT_MAX)));
 }
 } // namespace
 
@@ -280,6 +282,7 @@ void TFont::SetSize(int points) {
 }
 
 void TFont::SetHeight(int pixels) {
+    pixels = std::clamp(pixels, -CoordinateLimit, CoordinateLimit); // no taller than any control
     if (pixels == height_) return;
     height_ = pixels;
     Changed();
@@ -793,7 +796,8 @@ void TBitmap::Changed() {
 }
 
 int TBitmap::BytesPerRow() const {
-    return ((width_ * (format_ == pf32bit ? 32 : 24) + 31) / 32) * 4;
+    return static_cast<int>((static_cast<std::int64_t>(width_) * (format_ == pf32bit ? 32 : 24) + 31) / 32 *
+                            4);
 }
 
 void* TBitmap::ScanLine(int y) const {
@@ -818,7 +822,8 @@ void TBitmap::Recreate(int width, int height, TPixelFormat format, bool keep) {
                                   std::to_string(height));
         freshBits = static_cast<BYTE*>(bits);
     }
-    int newStride = ((width * (format == pf32bit ? 32 : 24) + 31) / 32) * 4;
+    int newStride =
+        static_cast<int>((static_cast<std::int64_t>(width) * (format == pf32bit ? 32 : 24) + 31) / 32 * 4);
     if (keep && bits_ && freshBits) {
         int oldBytes = format_ == pf32bit ? 4 : 3, newBytes = format == pf32bit ? 4 : 3;
         int rows = std::min(height, height_), cols = std::min(width, width_);
@@ -1007,7 +1012,7 @@ void TBitmap::LoadFromBytes(const BYTE* data, std::size_t size) {
     }
     bool topDown = h < 0;
     h = std::llabs(h);
-    if (w <= 0 || h <= 0 || w > 65535 || h > 65535 || w * h > (1 << 28)) throw bad("bad size");
+    if (w <= 0 || h <= 0 || w > 65535 || h > 65535 || w * h > MaxPixels) throw bad("bad size");
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32) throw bad("unsupported bit count");
     if (compression != 0 && !(compression == 3 && bpp == 32)) throw bad("compressed bitmaps are not read");
     std::uint32_t masks[3] = {0xFF0000, 0x00FF00, 0x0000FF};
@@ -1115,7 +1120,13 @@ std::vector<BYTE> TBitmap::SaveToBytes() const {
 }
 
 void TBitmap::LoadFromStream(TStream& stream) {
+    // A stream shorter than a header is a bad picture, as one short of its pixels is.
+    auto need = [&stream](std::int64_t bytes) {
+        if (stream.GetSize() - stream.GetPosition() < bytes)
+            throw EInvalidGraphic("Bitmap image is not valid: short stream");
+    };
     BYTE header[14];
+    need(14);
     stream.ReadBuffer(header, 14);
     if (header[0] != 'B' || header[1] != 'M')
         throw EInvalidGraphic("Bitmap image is not valid: no BMP header");
@@ -1130,6 +1141,7 @@ void TBitmap::LoadFromStream(TStream& stream) {
     } else {
         // No length in the header: the pixel data's end follows from the info header.
         BYTE info[40];
+        need(40);
         stream.ReadBuffer(info, 40);
         data.insert(data.end(), info, info + 40);
         // Sizes are checked before they multiply: the header's numbers may be anything.

@@ -476,6 +476,9 @@ public:
     void SetHeight(int height) override { SetSize(width_, height); }
     // Keeps the pixels of the overlapping part; new pixels are black.
     void SetSize(int width, int height);
+    // The most pixels a bitmap may hold (the device-independent bitmap's limit); readers refuse
+    // larger pictures before they allocate.
+    static constexpr std::int64_t MaxPixels = std::int64_t(1) << 28;
     bool GetEmpty() const override { return width_ == 0 || height_ == 0; }
     TPixelFormat GetPixelFormat() const { return format_; }
     void SetPixelFormat(TPixelFormat format);

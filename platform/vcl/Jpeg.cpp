@@ -1,17 +1,28 @@
 // TJPEGImage: JPEG decoding with libjpeg into a 24-bit bitmap.
 #include "vcl/Jpeg.h"
 
+#include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include <jpeglib.h>
+// After jpeglib.h, which it needs.
+#include <jerror.h>
 
 namespace {
+// A decoded picture may take at most this many bytes of bitmap per byte of file (above a small
+// floor): a file of a few hundred bytes that declares 8192 x 8191 pixels is refused before
+// anything is allocated for it. Huffman-coded files, even flat colour, stay well below it.
+constexpr std::uint64_t MaxExpansion = 2048;
+constexpr std::uint64_t MinBudget = std::uint64_t(4) << 20;
+
 struct TErrorManager {
     jpeg_error_mgr Public;
     std::jmp_buf Jump;
     char Message[JMSG_LENGTH_MAX];
+    bool DataEnded; // the source ran out and fed the decoder an end marker
 };
 
 void OnError(j_common_ptr info) {
@@ -20,10 +31,15 @@ void OnError(j_common_ptr info) {
     std::longjmp(err->Jump, 1);
 }
 
-void OnMessage(j_common_ptr, int) {}
+void OnMessage(j_common_ptr info, int level) {
+    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
+        reinterpret_cast<TErrorManager*>(info->err)->DataEnded = true;
+}
 
 // Decodes into rows of B,G,R bytes, top row first. No C++ object with a destructor lives across
 // the setjmp, so the jump out of libjpeg leaks nothing; returns false with a message on failure.
+// A file cut short decodes the rows its data holds; the rows below are left mid-grey, as the
+// decoder would give them, without decoding them.
 bool Decode(const BYTE* data, std::size_t size, TBitmap& out, char* message) {
     jpeg_decompress_struct info;
     TErrorManager err;
@@ -31,6 +47,7 @@ bool Decode(const BYTE* data, std::size_t size, TBitmap& out, char* message) {
     err.Public.error_exit = OnError;
     err.Public.emit_message = OnMessage;
     err.Message[0] = 0;
+    err.DataEnded = false;
     BYTE* volatile row = nullptr; // volatile: it changes between setjmp and a possible longjmp
     if (setjmp(err.Jump)) {
         std::snprintf(message, JMSG_LENGTH_MAX, "%s", err.Message);
@@ -41,17 +58,30 @@ bool Decode(const BYTE* data, std::size_t size, TBitmap& out, char* message) {
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);
-    // The header's size is refused before anything is allocated for it: a few bytes may claim
-    // 16000 x 16000 pixels.
-    if (info.image_width > 65535 || info.image_height > 65535 ||
-        static_cast<std::uint64_t>(info.image_width) * info.image_height > (std::uint64_t(1) << 26)) {
+    // The header's size is refused before anything is allocated for it: above the bitmap limit,
+    // or more bitmap than the bytes present can describe.
+    const std::uint64_t width = info.image_width, height = info.image_height;
+    const std::uint64_t bitmapBytes = (width * 3 + 3) / 4 * 4 * height;
+    if (width > 65535 || height > 65535 || width * height > static_cast<std::uint64_t>(TBitmap::MaxPixels)) {
         std::strcpy(message, "picture too large");
         jpeg_destroy_decompress(&info);
         return false;
     }
+    const std::uint64_t budget = std::max<std::uint64_t>(MinBudget, size * MaxExpansion);
+    if (bitmapBytes > budget) {
+        std::snprintf(message, JMSG_LENGTH_MAX, "%llu bytes of data for %llu x %llu pixels",
+                      static_cast<unsigned long long>(size), static_cast<unsigned long long>(width),
+                      static_cast<unsigned long long>(height));
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    // The decoder's own buffers (a progressive file's coefficients) stay within the same bound.
+    info.mem->max_memory_to_use = static_cast<long>(3 * budget + (std::uint64_t(8) << 20));
     bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
     jpeg_start_decompress(&info);
+    // A file of several scans is read whole above; only a single scan ends part-way through rows.
+    const bool readWhole = err.DataEnded || jpeg_has_multiple_scans(&info);
     // Every way out frees the decompressor: a failed allocation here throws no further.
     bool sized = true;
     try {
@@ -67,7 +97,10 @@ bool Decode(const BYTE* data, std::size_t size, TBitmap& out, char* message) {
         std::free(row);
         return false;
     }
+    // Rows come in groups of one row of blocks; the group the data ended in is finished.
+    const JDIMENSION group = static_cast<JDIMENSION>(info.max_v_samp_factor * DCTSIZE);
     while (info.output_scanline < info.output_height) {
+        if (!readWhole && err.DataEnded && info.output_scanline % group == 0) break;
         int y = static_cast<int>(info.output_scanline);
         BYTE* dest = static_cast<BYTE*>(out.ScanLine(y));
         if (!cmyk) {
@@ -86,7 +119,13 @@ bool Decode(const BYTE* data, std::size_t size, TBitmap& out, char* message) {
             dest[3 * x + 2] = static_cast<BYTE>(p[0] * p[3] / 255);
         }
     }
-    jpeg_finish_decompress(&info);
+    if (info.output_scanline < info.output_height) {
+        for (int y = static_cast<int>(info.output_scanline); y < static_cast<int>(info.output_height); ++y)
+            std::memset(out.ScanLine(y), 0x80, static_cast<std::size_t>(info.output_width) * 3);
+        jpeg_abort_decompress(&info);
+    } else {
+        jpeg_finish_decompress(&info);
+    }
     jpeg_destroy_decompress(&info);
     std::free(row);
     return true;

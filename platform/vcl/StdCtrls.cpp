@@ -18,6 +18,8 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <limits>
 
 int Vcl::CanvasDrawText(TCanvas* canvas, const AnsiString& text, TRect& rect, UINT flags) {
@@ -35,7 +37,14 @@ void Vcl::CanvasFrame3D(TCanvas* canvas, TRect& rect, TColor topLeft, TColor bot
     TPen* pen = canvas->GetPen();
     pen->SetWidth(1);
     pen->SetStyle(psSolid);
-    for (int i = 0; i < width; ++i) {
+    // Rings past the middle of the rectangle draw nothing new: they are counted, not drawn.
+    const std::int64_t span =
+        std::max<std::int64_t>(std::int64_t(rect.Right) - rect.Left, std::int64_t(rect.Bottom) - rect.Top);
+    const int drawn = static_cast<int>(std::clamp<std::int64_t>(span / 2 + 1, 0, std::max(0, width)));
+    const auto inset = [](int v, std::int64_t by) {
+        return static_cast<int>(std::clamp<std::int64_t>(v + by, INT_MIN, INT_MAX));
+    };
+    for (int i = 0; i < drawn; ++i) {
         --rect.Right;
         --rect.Bottom;
         pen->SetColor(topLeft);
@@ -48,6 +57,9 @@ void Vcl::CanvasFrame3D(TCanvas* canvas, TRect& rect, TColor topLeft, TColor bot
         ++rect.Left;
         ++rect.Top;
     }
+    const std::int64_t rest = std::max(0, width) - drawn;
+    rect = TRect(inset(rect.Left, rest), inset(rect.Top, rest), inset(rect.Right, -rest),
+                 inset(rect.Bottom, -rest));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -184,8 +196,9 @@ TCustomGroupBox::TCustomGroupBox(TComponent* owner) : TCustomControl(owner) {
 
 TRect TCustomGroupBox::AlignRect() const {
     TRect r = TCustomControl::AlignRect();
-    int h = std::abs(font_->GetHeight()) + 2;
-    return TRect(r.Left + 2, r.Top + h, r.Right - 2, r.Bottom - 2);
+    const std::int64_t h = std::abs(static_cast<std::int64_t>(font_->GetHeight())) + 2;
+    return TRect(r.Left + 2, static_cast<int>(std::min<std::int64_t>(r.Top + h, INT_MAX)), r.Right - 2,
+                 r.Bottom - 2);
 }
 
 void TCustomGroupBox::Paint() {

@@ -52,3 +52,7 @@ constexpr TRect Rect(int left, int top, int right, int bottom) {
 constexpr TRect Bounds(int left, int top, int width, int height) {
     return TRect(left, top, left + width, top + height);
 }
+
+// Positions and sizes a form description may give: sums of two stay far inside int. Setters keep
+// widths, margins and font heights within it too.
+inline constexpr int CoordinateLimit = 16777215;

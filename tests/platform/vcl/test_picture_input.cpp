@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -13,6 +14,31 @@ namespace {
 
 AnsiString FixturePath(const char* name) {
     return std::string(SKARVEL_PLATFORM_FIXTURES) + "/" + name;
+}
+
+AnsiString FixtureBytes(const char* name) {
+    std::ifstream in(FixturePath(name), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// The JPEG's frame header says width x height instead.
+AnsiString WithDeclaredSize(AnsiString jpeg, int width, int height) {
+    const std::size_t sof = jpeg.find("\xFF\xC0");
+    if (sof == AnsiString::npos || sof + 9 > jpeg.size()) return {};
+    jpeg[sof + 5] = static_cast<char>(height >> 8);
+    jpeg[sof + 6] = static_cast<char>(height & 0xFF);
+    jpeg[sof + 7] = static_cast<char>(width >> 8);
+    jpeg[sof + 8] = static_cast<char>(width & 0xFF);
+    return jpeg;
+}
+
+bool RowIsGrey(TBitmap* bitmap, int y) {
+    const auto* p = static_cast<const BYTE*>(bitmap->ScanLine(y));
+    for (int i = 0; i < bitmap->GetWidth() * 3; ++i)
+        if (p[i] != 0x80) return false;
+    return true;
 }
 
 } // namespace
@@ -28,6 +54,10 @@ TEST(PictureInput, HostileHeadersGiveInvalidGraphic) {
          [] { return new TBitmap(); }},
         {"159-byte JPEG claiming 16000 x 16000 pixels", "jpeg-16000-square.jpg",
          [] { return new TJPEGImage(); }},
+        {"BMP whose length field says 0 and whose info header is cut", "bmp-shorter-than-header.bmp",
+         [] { return new TBitmap(); }},
+        {"687-byte JPEG cut short, claiming 8192 x 8191 pixels (a 200 MB bitmap)",
+         "jpeg-8192x8191-truncated.jpg", [] { return new TJPEGImage(); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -44,5 +74,43 @@ TEST(PictureInput, HostileHeadersGiveInvalidGraphic) {
         EXPECT_TRUE(picture->GetEmpty());
         std::unique_ptr<TGraphic> fromFile(c.make());
         EXPECT_THROW(fromFile->LoadFromFile(FixturePath(c.file)), EInvalidGraphic);
+    }
+}
+
+TEST(PictureInput, JpegCutShortKeepsTheRowsItsDataHolds) {
+    const AnsiString whole = FixtureBytes("jpeg-64-whole.jpg");
+    ASSERT_FALSE(whole.empty());
+    TJPEGImage reference;
+    reference.LoadFromBytes(reinterpret_cast<const BYTE*>(whole.data()), whole.size());
+    ASSERT_EQ(reference.GetWidth(), 64);
+    struct TCase {
+        const char* name;
+        AnsiString bytes;
+        int width, height;
+        int sameRows; // top rows that must match the whole picture
+    };
+    const TCase cases[] = {
+        {"64 x 64 file cut in the middle of its data", FixtureBytes("jpeg-64-cut.jpg"), 64, 64, 16},
+        {"64 x 64 data under a header claiming 1024 x 1024", WithDeclaredSize(whole, 1024, 1024), 1024, 1024,
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty());
+        TJPEGImage picture;
+        ASSERT_NO_THROW(picture.LoadFromBytes(reinterpret_cast<const BYTE*>(c.bytes.data()), c.bytes.size()));
+        TBitmap* bitmap = picture.GetBitmap();
+        ASSERT_EQ(bitmap->GetWidth(), c.width);
+        ASSERT_EQ(bitmap->GetHeight(), c.height);
+        for (int y = 0; y < c.sameRows; ++y)
+            ASSERT_EQ(std::memcmp(bitmap->ScanLine(y), reference.GetBitmap()->ScanLine(y), 64 * 3), 0)
+                << "row " << y;
+        // The data shows in the top rows; where it ended, the rest is mid-grey.
+        EXPECT_FALSE(RowIsGrey(bitmap, 0));
+        EXPECT_TRUE(RowIsGrey(bitmap, c.height - 1));
+        // Kept as read: saving writes the same bytes back.
+        TMemoryStream saved;
+        picture.SaveToStream(saved);
+        EXPECT_EQ(saved.GetSize(), static_cast<std::int64_t>(c.bytes.size()));
     }
 }
