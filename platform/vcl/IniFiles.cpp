@@ -1,6 +1,7 @@
 // INI files kept as their lines, so comments and order survive a rewrite.
 #include "vcl/IniFiles.h"
 #include "vcl/SysUtils.h"
+#include "vcl/TextEscapes.h"
 
 #include <algorithm>
 #include <atomic>
@@ -42,36 +43,7 @@ bool NeedsQuotes(const AnsiString& value) {
 }
 
 AnsiString Quoted(const AnsiString& value) {
-    AnsiString out = "\"";
-    for (char c : value) {
-        const auto u = static_cast<unsigned char>(c);
-        switch (c) {
-        case '\\':
-            out += "\\\\";
-            break;
-        case '"':
-            out += "\\\"";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (u < 0x20 || u == 0x7F) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\x%02X", u);
-                out += buf;
-            } else {
-                out += c;
-            }
-        }
-    }
-    return out + "\"";
+    return "\"" + Vcl::EscapeText(value) + "\"";
 }
 
 // The inside of a value in double quotes with its escapes undone; false when the quotes do not

@@ -2,6 +2,7 @@
 #include "vcl/Registry.h"
 
 #include "vcl/SysUtils.h"
+#include "vcl/TextEscapes.h"
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -126,38 +127,6 @@ AnsiString NormalKeyPath(std::string_view text) {
     return out;
 }
 
-AnsiString Escape(const AnsiString& s) {
-    AnsiString out;
-    for (char c : s) {
-        const auto u = static_cast<unsigned char>(c);
-        switch (c) {
-        case '\\':
-            out += "\\\\";
-            break;
-        case '"':
-            out += "\\\"";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (u < 0x20 || u == 0x7F) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\x%02X", u);
-                out += buf;
-            } else {
-                out += c;
-            }
-        }
-    }
-    return out;
-}
 
 // Reads a quoted, escaped string at s[i] (at the opening quote); false when malformed.
 bool Unquote(std::string_view s, std::size_t& i, AnsiString& out) {
@@ -286,13 +255,13 @@ AnsiString Serialise(const THive& hive) {
     for (const TKey& k : hive.Keys) {
         out += "\n[" + k.Path + "]\n";
         for (const TValue& v : k.Values) {
-            out += v.Name.empty() ? AnsiString("@") : "\"" + Escape(v.Name) + "\"";
+            out += v.Name.empty() ? AnsiString("@") : "\"" + Vcl::EscapeText(v.Name) + "\"";
             if (v.IsInt) {
                 char buf[16];
                 std::snprintf(buf, sizeof buf, "%08X", static_cast<std::uint32_t>(v.Int));
                 out += AnsiString("=dword:") + buf + "\n";
             } else {
-                out += "=\"" + Escape(v.Str) + "\"\n";
+                out += "=\"" + Vcl::EscapeText(v.Str) + "\"\n";
             }
         }
     }
