@@ -1023,8 +1023,7 @@ void TControl::PaintParentBackground(TCanvas* canvas) {
             p.save();
             p.translate(bounds.topLeft());
             p.setClipRect(overlap);
-            sibling->WidgetPaint(
-                p, TRect(overlap.left(), overlap.top(), overlap.right() + 1, overlap.bottom() + 1));
+            sibling->WidgetPaint(p, TRect(overlap.left(), overlap.top(), overlap.right() + 1, overlap.bottom() + 1));
             p.restore();
         }
     }
