@@ -67,8 +67,8 @@ QRect TDc::ReachBox() const {
         if (!invertible) return QRect(QPoint(-(1 << 29), -(1 << 29)), QPoint(1 << 29, 1 << 29));
         device = toDc.mapRect(QRect(0, 0, pd->width(), pd->height())).adjusted(-1, -1, 1, 1);
     }
-    // The clip region is left out on purpose: drawing must not depend on whether the painter's
-    // clip holds, so only what lies off the surface is skipped.
+    // The painter's clip holds the rest: only the clip's bounding box narrows the reach.
+    if (S.HasClip) device = device.intersected(S.Clip.boundingRect());
     return device.translated(-Dx(), -Dy());
 }
 
@@ -89,10 +89,14 @@ QPainter* TDc::Painter() {
     p->setCompositionMode(QPainter::CompositionMode_SourceOver);
     p->setOpacity(1.0);
     p->setWorldTransform(device);
-    if (S.HasClip)
+    // Clipping is removed by dropping the painter's clip, not by disabling it: a clip set later
+    // on the same painter would otherwise stay disabled and be ignored.
+    if (S.HasClip) {
         p->setClipRegion(S.Clip);
-    else
+    } else if (p->hasClipping()) {
+        p->setClipRegion(QRegion(), Qt::NoClip);
         p->setClipping(false);
+    }
     p->setWorldTransform(QTransform::fromTranslate(Dx(), Dy()) * device);
     p->setPen(Qt::NoPen);
     p->setBrush(Qt::NoBrush);

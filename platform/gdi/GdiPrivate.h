@@ -135,7 +135,7 @@ struct TDc {
     void EndPainter();
     // Visible device region: surface bounds within the clip.
     QRegion Visible() const;
-    // Logical pixels drawing can reach: a rectangle round the surface.
+    // Logical pixels drawing can reach: a rectangle round the surface within the clip's box.
     QRect ReachBox() const;
 };
 

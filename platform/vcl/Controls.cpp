@@ -26,6 +26,8 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cctype>
 
 // ---------------------------------------------------------------------------------------------
@@ -1467,17 +1469,56 @@ void TCustomControl::InvalidateRgn(HRGN region) {
         widget_->update(QRect(box.left, box.top, box.right - box.left, box.bottom - box.top));
 }
 
+TRect TCustomControl::BackingArea() const {
+    // A control without a parent keeps its client area up to a size a bitmap can hold.
+    const int limit = 4096;
+    TRect area = GetClientRect();
+    if (!parent_) {
+        area.Right = static_cast<int>(std::min<std::int64_t>(area.Right, std::int64_t(area.Left) + limit));
+        area.Bottom = static_cast<int>(std::min<std::int64_t>(area.Bottom, std::int64_t(area.Top) + limit));
+    }
+    // Each parent's client area, in this control's client coordinates.
+    std::int64_t dx = 0, dy = 0;
+    const TControl* child = this;
+    for (const TWinControl* p = parent_; p; child = p, p = p->GetParent()) {
+        dx += child->GetLeft();
+        dy += child->GetTop();
+        const TRect pc = p->GetClientRect();
+        auto clampTo = [](std::int64_t v) {
+            return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX));
+        };
+        area.Left = std::max(area.Left, clampTo(pc.Left - dx));
+        area.Top = std::max(area.Top, clampTo(pc.Top - dy));
+        area.Right = std::min(area.Right, clampTo(pc.Right - dx));
+        area.Bottom = std::min(area.Bottom, clampTo(pc.Bottom - dy));
+    }
+    // Nothing in view: one pixel inside the client area keeps the bitmap valid.
+    const TRect client = GetClientRect();
+    area.Left = std::clamp(area.Left, client.Left, std::max(client.Left, client.Right - 1));
+    area.Top = std::clamp(area.Top, client.Top, std::max(client.Top, client.Bottom - 1));
+    area.Right = std::max(area.Right, area.Left + 1);
+    area.Bottom = std::max(area.Bottom, area.Top + 1);
+    return area;
+}
+
 void TCustomControl::PrepareBacking() {
-    int w = std::max(1, GetClientWidth()), h = std::max(1, GetClientHeight());
+    const TRect area = BackingArea();
+    const int w = area.Width(), h = area.Height();
+    bool fresh = false;
     if (!backing_) {
         backing_ = std::make_unique<TBitmap>();
         backing_->SetPixelFormat(pf24bit);
         backing_->GetCanvas()->OnChange = [this](TObject*) {
             if (!inPaint_ && widget_) widget_->update();
         };
+        fresh = true;
     }
-    if (backing_->GetWidth() != w || backing_->GetHeight() != h) {
+    if (backing_->GetWidth() != w || backing_->GetHeight() != h || backingOrigin_.x != area.Left ||
+        backingOrigin_.y != area.Top || fresh) {
         backing_->SetSize(w, h);
+        backingOrigin_ = TPoint(area.Left, area.Top);
+        // Client coordinates draw where they belong on the bitmap.
+        SetViewportOrgEx(backing_->GetCanvas()->GetHandle(), -area.Left, -area.Top, nullptr);
         dirty_ = true;
     }
 }
@@ -1524,14 +1565,19 @@ void TCustomControl::PaintBacking() {
             DeleteObject(Area);
         }
     } clip{c->GetHandle(), area};
-    if (area) SelectClipRgn(clip.Dc, area);
+    if (area) {
+        // The marked areas are in client coordinates, the clip in the bitmap's pixels.
+        SelectClipRgn(clip.Dc, area);
+        OffsetClipRgn(clip.Dc, -backingOrigin_.x, -backingOrigin_.y);
+    }
     c->GetFont()->Assign(font_.get());
     c->GetBrush()->SetColor(color_);
     c->GetBrush()->SetStyle(bsSolid);
     c->GetPen()->SetColor(clBlack);
     c->GetPen()->SetWidth(1);
     c->GetPen()->SetStyle(psSolid);
-    c->FillRect(TRect(0, 0, backing_->GetWidth(), backing_->GetHeight()));
+    c->FillRect(TRect(backingOrigin_.x, backingOrigin_.y, backingOrigin_.x + backing_->GetWidth(),
+                      backingOrigin_.y + backing_->GetHeight()));
     try {
         Paint();
     } catch (...) {
@@ -1557,7 +1603,7 @@ void TCustomControl::WidgetPaint(QPainter& painter, const TRect&) {
     const auto* bottom = static_cast<const uchar*>(backing_->ScanLine(h - 1));
     QImage img(bottom, w, h, backing_->BytesPerRow(), QImage::Format_BGR888);
     painter.save();
-    painter.translate(0, h);
+    painter.translate(backingOrigin_.x, backingOrigin_.y + h);
     painter.scale(1, -1);
     painter.drawImage(0, 0, img);
     painter.restore();

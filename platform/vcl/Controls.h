@@ -418,9 +418,10 @@ protected:
     int oldWidth_ = -1, oldHeight_ = -1;
 };
 
-// A windowed control that paints itself through Canvas. It keeps a backing bitmap of its client
-// size: Paint draws into it; the screen shows the bitmap. Drawing through Canvas outside Paint
-// lands in the same bitmap and schedules a screen update.
+// A windowed control that paints itself through Canvas. It keeps a backing bitmap of the part of
+// its client area that can be seen (inside every parent's client area), the canvas's origin moved
+// so that client coordinates hold: Paint draws into it; the screen shows the bitmap. Drawing
+// through Canvas outside Paint lands in the same bitmap and schedules a screen update.
 class TCustomControl : public TWinControl {
     VCL_DECLARE_CLASS(TCustomControl, TWinControl)
 public:
@@ -440,8 +441,11 @@ protected:
     void WidgetPaint(QPainter& painter, const TRect& dirty) override;
     void PrepareBacking();
     void PaintBacking();
+    // The client area the backing covers (client coordinates).
+    TRect BackingArea() const;
 
     std::unique_ptr<TBitmap> backing_;
+    TPoint backingOrigin_; // client position of the backing's top-left pixel
     bool dirty_ = true;
     bool inPaint_ = false;
     HRGN pendingArea_ = nullptr; // areas marked while the whole control is not

@@ -167,14 +167,19 @@ TEST(AdvTrackBarRender, PartialRepaintMatchesAFullPaint) {
     bar->SetParent(&panel);
     bar->SetBounds(10, 10, 150, 26);
     bar->Repaint();
+    // A mark on the picture far from both thumbs: only a paint that ignores the clip removes it.
+    const int markX = 120, markY = 13;
+    bar->GetCanvas()->SetPixel(markX, markY, clFuchsia);
     bar->SetPosition(6); // invalidates the old and new thumb only
     std::unique_ptr<TBitmap> partial(bar->GrabImage());
+    EXPECT_EQ(Pixel(*partial, markX, markY), clFuchsia) << "the repaint stayed inside the invalid area";
     bar->Repaint();
     std::unique_ptr<TBitmap> full(bar->GrabImage());
+    EXPECT_NE(Pixel(*full, markX, markY), clFuchsia);
     int differing = 0;
     for (int y = 0; y < 26; ++y)
         for (int x = 0; x < 150; ++x)
-            if (Pixel(*partial, x, y) != Pixel(*full, x, y)) ++differing;
+            if ((x != markX || y != markY) && Pixel(*partial, x, y) != Pixel(*full, x, y)) ++differing;
     EXPECT_EQ(differing, 0);
     EXPECT_EQ(Pixel(*full, 80, 1), clWhite) << "the parent shows through";
 }
