@@ -9,6 +9,7 @@
 #include "Recording.h"
 #include "SER.h"
 #include "VideoCapture.h"
+#include "preview.h"
 #include "kernel/Kernel.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/Forms.h"
@@ -368,7 +369,14 @@ void TAVIExport::SetStatus(const AnsiString& text) {
 void TAVIExport::ShowFreeMemory() {
     if (!MemoryPanel) return;
     const std::int64_t megabytes = Round64(static_cast<double>(FreePhysicalMemory()) / 1024.0 / 1024.0);
+    // Asked for every frame: the text is made anew only when it changes.
+    if (MemoryPanel == shownMemoryPanel_ && megabytes == shownMegabytes_ &&
+        MemoryLeftFormat == shownMemoryFormat_)
+        return;
     MemoryPanel->SetText(Format(MemoryLeftFormat, {megabytes}));
+    shownMemoryPanel_ = MemoryPanel;
+    shownMegabytes_ = megabytes;
+    shownMemoryFormat_ = MemoryLeftFormat;
 }
 
 void TAVIExport::EndRecording() {
@@ -457,15 +465,8 @@ void TAVIExport::ConvertFrame(const ImageLst& frame, int rows) {
                 std::memcpy(row(y), packed.data() + rowBytes * y, rowBytes);
         }
     } else {
-        for (int y = 0; y < rows; ++y) {
-            const BYTE* in = frame.Data + static_cast<std::size_t>(width) * y;
-            BYTE* out = row(y);
-            for (int x = 0; x < width; ++x) {
-                out[3 * x] = in[x];
-                out[3 * x + 1] = in[x];
-                out[3 * x + 2] = in[x];
-            }
-        }
+        for (int y = 0; y < rows; ++y)
+            ExpandMonoRow(frame.Data + static_cast<std::size_t>(width) * y, row(y), width);
     }
 }
 

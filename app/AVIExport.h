@@ -184,4 +184,8 @@ private:
     int frameHeight_ = 0;
     // Frames added to the current AVI file.
     int aviFileFrames_ = 0;
+    // What the memory panel was last given.
+    TStatusPanel* shownMemoryPanel_ = nullptr;
+    std::int64_t shownMegabytes_ = -1;
+    AnsiString shownMemoryFormat_;
 };

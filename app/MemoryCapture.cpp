@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <new>
 #include <string>
@@ -43,10 +44,11 @@ void Unmap(BYTE* data, std::size_t bytes) {
 BYTE* TakeBuffer(std::size_t bytes) {
     {
         std::lock_guard<std::mutex> lock(PoolLock);
-        for (auto it = Pool.begin(); it != Pool.end(); ++it)
+        // The buffer freed last is taken first: its pages are the likeliest to be in the cache.
+        for (auto it = Pool.rbegin(); it != Pool.rend(); ++it)
             if (it->Bytes == bytes) {
                 BYTE* data = it->Data;
-                Pool.erase(it);
+                Pool.erase(std::next(it).base());
                 PoolBytes -= bytes;
                 return data;
             }
@@ -59,15 +61,12 @@ void GiveBack(BYTE* data, std::size_t bytes) {
     std::vector<TPooledBuffer> unmap;
     {
         std::lock_guard<std::mutex> lock(PoolLock);
-        // Buffers of another size are of no more use: the frame size has changed.
-        for (auto it = Pool.begin(); it != Pool.end();)
-            if (it->Bytes != bytes) {
-                unmap.push_back(*it);
-                PoolBytes -= it->Bytes;
-                it = Pool.erase(it);
-            } else {
-                ++it;
-            }
+        // Buffers of another size are of no more use: the frame size has changed. The pool holds
+        // buffers of one size only, so its first tells.
+        if (!Pool.empty() && Pool.front().Bytes != bytes) {
+            unmap.swap(Pool);
+            PoolBytes = 0;
+        }
         if (Pool.size() < FramePoolMaxBuffers && PoolBytes + bytes <= FramePoolMaxBytes) {
             Pool.push_back({data, bytes});
             PoolBytes += bytes;

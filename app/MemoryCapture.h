@@ -33,12 +33,13 @@ struct ImageLst {
 
 // A new record with a pixel buffer of width × height bytes (contents undefined) and a copy of text;
 // not queued. Null when the memory cannot be had (the caller drops that exposure). Pixel buffers are
-// mapped from the system one by one, so a freed buffer's memory goes back to it; a few freed buffers
-// of the last size are kept for reuse (FramePoolMaxBuffers, FramePoolMaxBytes).
+// mapped from the system one by one, so a freed buffer's memory goes back to it; freed buffers of the
+// last size are kept for reuse up to FramePoolMaxBuffers and FramePoolMaxBytes, enough for the frames
+// queued between two steps at the camera's fastest rate, so a steady stream maps no new memory.
 ImageLst* AllocFrame(int width, int height, const std::string& text);
 // Frees a record that is not in the queue, with its pixels. Null is ignored.
 void FreeFrame(ImageLst* frame);
-inline constexpr std::size_t FramePoolMaxBuffers = 8;
+inline constexpr std::size_t FramePoolMaxBuffers = 256;
 inline constexpr std::size_t FramePoolMaxBytes = std::size_t{64} << 20;
 // Pixel bytes of every record allocated and not yet freed, and of the buffers kept for reuse.
 std::size_t FrameBytesInUse();

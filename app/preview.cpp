@@ -59,7 +59,8 @@ bool HasByteShuffle() {
 }
 #endif
 
-// One frame row of 8-bit pixels into a row of blue, green, red bytes.
+} // namespace
+
 void ExpandMonoRow(const BYTE* source, BYTE* destination, int width) {
     int x = 0;
 #if SKARVEL_X86_EXPAND
@@ -84,8 +85,6 @@ void ExpandMonoRow(const BYTE* source, BYTE* destination, int width) {
         destination += 3;
     }
 }
-
-} // namespace
 
 void ConvertFrameToBitmap(const ImageLst& frame, bool colour, TBitmap& bitmap) {
     const int w = std::max(frame.Width, 0);

@@ -24,6 +24,8 @@ extern TBitmap* PreviewBitmap;
 extern std::int32_t MeasureStartX, MeasureStartY, MeasureEndX, MeasureEndY;
 extern std::int32_t DrawnLineX1, DrawnLineY1, DrawnLineX2, DrawnLineY2;
 
+// One frame row of width 8-bit pixels into a row of blue, green, red bytes.
+void ExpandMonoRow(const BYTE* source, BYTE* destination, int width);
 // Converts a frame into the 24-bit bitmap, bottom row of the frame to the bottom row of the bitmap.
 // Mono: width × height, each byte written as blue, green and red. Colour: the camera library's
 // mosaic interpolation, width × (height - 1). Frames of fewer than two rows give an empty colour

@@ -15,7 +15,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -65,28 +68,37 @@ double ProgramRate(int width, int height) {
     PreviewThread->ScrollBox = form->ScrollBox1;
     PreviewThread->StatusBar = form->StatusBar;
     CreateFrameSemaphores(2048, 1536);
+    // Messages posted to the window of the previous run went with it: no paint and no new-frame
+    // notice is pending for this one.
     PreviewPending = -1;
+    TakeNewFrames();
     MainWindowHandle = form->GetHandle();
     form->Show();
     CaptureThread->SetSubframe(width, height, 0, 1536 - height);
     CaptureThread->ExposureTime = 0;
     CaptureThread->Start();
 
-    // Skip the first frames (start-up), then count the camera's frame numbers over the window.
+    // Skip the first second (start-up), then count the camera's frame numbers over MeasureMs. The
+    // queue is read before each turn of the message loop, whose new-frame step empties it.
     std::uint32_t first = 0, last = 0;
-    std::uint64_t start = 0;
+    std::uint64_t firstTick = 0, lastTick = 0;
     const std::uint64_t begin = GetTickCount64();
     while (GetTickCount64() - begin < MeasureMs + 1000) {
-        Application->ProcessMessages();
         if (const ImageLst* newest = NewestFrame(); newest && newest->Width == width) {
-            if (!start && GetTickCount64() - begin > 1000) {
-                start = GetTickCount64();
+            const std::uint64_t now = GetTickCount64();
+            if (!firstTick && now - begin >= 1000) {
+                firstTick = now;
                 first = FrameNumber(newest);
             }
-            last = FrameNumber(newest);
+            if (firstTick) {
+                lastTick = now;
+                last = FrameNumber(newest);
+            }
         }
+        Application->ProcessMessages();
     }
-    const double rate = (last - first) * 1000.0 / static_cast<double>(GetTickCount64() - start);
+    const double rate =
+        lastTick > firstTick ? (last - first) * 1000.0 / static_cast<double>(lastTick - firstTick) : 0;
     CaptureThread->StopAndWait(3000);
     FlushFrames();
     delete form;
@@ -118,6 +130,10 @@ BENCHMARK(LivePath)->Args({2048, 1536})->Args({640, 480})->Iterations(1)->Unit(b
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // A runtime folder of its own, so a program running beside it is no second instance.
+    char runtime[] = "/tmp/bench_live-XXXXXX";
+    if (!mkdtemp(runtime)) return 1;
+    setenv("XDG_RUNTIME_DIR", runtime, 1);
     setenv("SKARVEL_SIM_SPEED", "fast", 1);
     setenv("SKARVEL_SIM_SCENE", "test", 1);
     Application->Initialize();
@@ -126,5 +142,6 @@ int main(int argc, char** argv) {
     if (OpenUSBChecked() != 1) return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    std::filesystem::remove_all(runtime);
     return 0;
 }

@@ -67,15 +67,16 @@ double CameraRate(int width, int height) {
     return frames * 1000.0 / static_cast<double>(GetTickCount64() - start);
 }
 
-// Frames per second the disk takes as plain sequential writes of frameBytes each, into the folder.
-double DiskRate(const std::string& folder, std::size_t frameBytes) {
+// Frames per second the disk takes as plain sequential writes of frameBytes each, into the folder, for
+// the given time.
+double DiskRate(const std::string& folder, std::size_t frameBytes, std::uint64_t milliseconds) {
     const std::string path = folder + "/raw.bin";
     std::vector<unsigned char> frame(frameBytes, 0x5A);
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return 0;
     const std::uint64_t start = GetTickCount64();
     int frames = 0;
-    while (GetTickCount64() - start < MeasureMs) {
+    while (GetTickCount64() - start < milliseconds) {
         if (write(fd, frame.data(), frame.size()) != static_cast<ssize_t>(frame.size())) break;
         ++frames;
     }
@@ -182,13 +183,12 @@ void WindowRecording(benchmark::State& state) {
     TRecordResult recorded;
     for (auto _ : state) {
         camera = CameraRate(width, height);
-        // The disk before and after the recording, each from a clean page cache, as the recording.
-        sync();
-        disk = DiskRate(folder, frameBytes);
+        // The disk for as long as the recording wrote (it may end itself early on the memory budget),
+        // from a clean page cache as the recording, into the same folder.
         sync();
         recorded = RecordThroughWindow(width, height, format, folder);
         sync();
-        disk = (disk + DiskRate(folder, frameBytes)) / 2;
+        disk = DiskRate(folder, frameBytes, static_cast<std::uint64_t>(recorded.Seconds * 1000.0));
     }
     std::filesystem::remove_all(folder);
     const double bound = std::min(camera, disk);
@@ -214,6 +214,10 @@ BENCHMARK(WindowRecording)
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // A runtime folder of its own, so a program running beside it is no second instance.
+    char runtime[] = "/tmp/bench_window_rec-run-XXXXXX";
+    if (!mkdtemp(runtime)) return 1;
+    setenv("XDG_RUNTIME_DIR", runtime, 1);
     setenv("SKARVEL_SIM_SPEED", "fast", 1);
     setenv("SKARVEL_SIM_SCENE", "stars", 1);
     setenv("SKARVEL_AUTO_ANSWER", "1", 1);
@@ -223,5 +227,6 @@ int main(int argc, char** argv) {
     if (OpenUSBChecked() != 1) return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    std::filesystem::remove_all(runtime);
     return 0;
 }

@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
@@ -116,8 +117,7 @@ public:
             bits = Rows.data();
         }
         const std::uint64_t chunkBytes = 8 + std::uint64_t{Format.FrameBytes};
-        if (WriteAt(chunk, sizeof chunk, Written) != sizeof chunk ||
-            WriteAt(bits, Format.FrameBytes, Written + 8) != Format.FrameBytes) {
+        if (WriteChunkAt(chunk, bits, Format.FrameBytes, Written) != chunkBytes) {
             Failed = true;
             Cut(Written);
             return false;
@@ -241,6 +241,30 @@ private:
             if (done < 0 && errno == EINTR) continue;
             if (done <= 0) break;
             total += static_cast<std::size_t>(done);
+        }
+        return total;
+    }
+
+    // Writes an 8-byte chunk header and its data in one call where the system allows; returns the bytes
+    // written, fewer than asked after an error.
+    std::uint64_t WriteChunkAt(const unsigned char* header, const unsigned char* data, std::size_t bytes,
+                               std::uint64_t offset) {
+        constexpr std::size_t headerBytes = 8;
+        const std::uint64_t all = headerBytes + std::uint64_t{bytes};
+        std::uint64_t total = 0;
+        while (total < all) {
+            iovec parts[2];
+            int count = 0;
+            if (total < headerBytes) {
+                parts[count++] = {const_cast<unsigned char*>(header + total), headerBytes - total};
+                parts[count++] = {const_cast<unsigned char*>(data), bytes};
+            } else {
+                parts[count++] = {const_cast<unsigned char*>(data + (total - headerBytes)), all - total};
+            }
+            const ssize_t done = pwritev(Fd, parts, count, static_cast<off_t>(offset + total));
+            if (done < 0 && errno == EINTR) continue;
+            if (done <= 0) break;
+            total += static_cast<std::uint64_t>(done);
         }
         return total;
     }
