@@ -3,20 +3,10 @@
 // written per second against the smaller of the camera's own rate and the rate at which the disk
 // takes raw frames of the same size, for SER and AVI at full frame and at 640 × 480; the peak
 // resident memory of the process while it records.
-#include "AVIExport.h"
-#include "CMOSDLL.h"
-#include "Globals.h"
-#include "Main.h"
-#include "MemoryCapture.h"
-#include "VideoCapture.h"
+#include "LiveBenchSupport.h"
 #include "instruments/VrCounter.h"
 #include "instruments/VrEdit.h"
-#include "kernel/Kernel.h"
 #include "office/AdvGlassButton.h"
-#include "preview.h"
-#include "vcl/FormReader.h"
-
-#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -31,7 +21,7 @@
 
 namespace {
 
-constexpr std::uint64_t MeasureMs = 3000;
+using namespace live_bench;
 
 // Output folder: $SKARVEL_BENCH_DIR, else the temporary folder.
 std::string OutputFolder() {
@@ -47,24 +37,6 @@ std::uint64_t ResidentBytes() {
     std::uint64_t size = 0, resident = 0;
     statm >> size >> resident;
     return resident * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
-}
-
-// Frames per second of the camera alone: one exposure after another into one buffer.
-double CameraRate(int width, int height) {
-    std::vector<unsigned char> buffer(static_cast<std::size_t>(width) * height);
-    SetBinning(1);
-    ProgramCameraChecked(0, 0, 1536 - height, width, height, 10, 10, 10, 10);
-    const std::uint64_t start = GetTickCount64();
-    int frames = 0;
-    while (GetTickCount64() - start < MeasureMs) {
-        HANDLE done = CreateSemaphoreA(nullptr, 0, 1, nullptr);
-        ExposureSemaphoreChecked(done);
-        ThreadedExposureChecked(buffer.data());
-        WaitForSingleObject(done, 5000);
-        CloseHandle(done);
-        ++frames;
-    }
-    return frames * 1000.0 / static_cast<double>(GetTickCount64() - start);
 }
 
 // Frames per second the disk takes as plain sequential writes of frameBytes each, into the folder, for
@@ -96,32 +68,12 @@ struct TRecordResult {
 
 // Records until stopped for MeasureMs (or until the recording ends itself) through the window.
 TRecordResult RecordThroughWindow(int width, int height, int format, const std::string& folder) {
-    CaptureThread = new TVideoCapture();
-    PreviewThread = new TPREVIEW();
-    PreviewThread->Initialize();
-    ExportThread = new TAVIExport();
-    ExportThread->Initialize();
-    auto* form = new TForm1(Application);
-    form->OnCreate = nullptr;
-    ReadFormResourceOf(form);
-    auto* display = new TBitmap();
-    display->SetPixelFormat(pf24bit);
-    display->SetSize(2048, 1536);
-    form->Image1->GetPicture()->SetGraphic(display);
-    delete display;
-    form->SetCaptureDefaults();
-    form->WireRecorderAndPreview();
-    CreateFrameSemaphores(2048, 1536);
-    // Messages posted to the window of the previous run went with it.
-    PreviewPending = -1;
-    RecordStepPending = false;
-    TakeNewFrames();
-    MainWindowHandle = form->GetHandle();
-    form->Show();
+    TForm1* form = OpenLiveWindow([](TForm1* window) {
+        window->SetCaptureDefaults();
+        window->WireRecorderAndPreview();
+    });
     form->Sub = TSubframeRect{0, 0, width, height};
-    CaptureThread->SetSubframe(width, height, 0, 1536 - height);
-    CaptureThread->ExposureTime = 0;
-    CaptureThread->Start();
+    StartLiveCapture(width, height);
 
     // A second of live view, then the capture button with the count 0 (until stopped).
     const std::uint64_t begin = GetTickCount64();
@@ -157,16 +109,7 @@ TRecordResult RecordThroughWindow(int width, int height, int format, const std::
     result.Seconds = static_cast<double>(std::max<std::uint64_t>(end - start, 1)) / 1000.0;
     result.WrittenRate = written / result.Seconds;
 
-    CaptureThread->StopAndWait(3000);
-    FlushFrames();
-
-    delete form;
-    delete CaptureThread;
-    delete PreviewThread;
-    delete ExportThread;
-    CaptureThread = nullptr;
-    PreviewThread = nullptr;
-    ExportThread = nullptr;
+    CloseLiveWindow(form);
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         std::filesystem::remove(entry.path());
     return result;
@@ -213,20 +156,5 @@ BENCHMARK(WindowRecording)
 } // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    // A runtime folder of its own, so a program running beside it is no second instance.
-    char runtime[] = "/tmp/bench_window_rec-run-XXXXXX";
-    if (!mkdtemp(runtime)) return 1;
-    setenv("XDG_RUNTIME_DIR", runtime, 1);
-    setenv("SKARVEL_SIM_SPEED", "fast", 1);
-    setenv("SKARVEL_SIM_SCENE", "stars", 1);
-    setenv("SKARVEL_AUTO_ANSWER", "1", 1);
-    Application->Initialize();
-    if (!LoadCameraDll("qhy5tdll.DLL")) return 1;
-    StaticCallChecked();
-    if (OpenUSBChecked() != 1) return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    std::filesystem::remove_all(runtime);
-    return 0;
+    return live_bench::RunLiveBenchmarks(argc, argv, "bench_window_rec-run", "stars", true);
 }

@@ -17,7 +17,7 @@
 #include "common/EnvScope.h"
 #include "common/TempFolder.h"
 #include "editing/Lucombo.h"
-#include "main_window_support.h"
+#include "main_window_fixture.h"
 #include "office/AdvGlassButton.h"
 #include "office/GDIPicture.h"
 #include "vcl/ExtCtrls.h"
@@ -35,28 +35,18 @@
 namespace {
 
 // The main window and every tool window the language texts reach, as start-up builds them.
-class LanguageWindows : public testing::Test {
+class LanguageWindows : public MainWindowTest {
 protected:
-    LanguageWindows() : store_("skarvel-langwin"), settings_("SKARVEL_REGISTRY_DIR", store_.Path()) {}
+    LanguageWindows() : MainWindowTest("skarvel-langwin") {}
     void SetUp() override {
         savedTexts_ = InterfaceTexts;
-        SettingStrings = TSettingStrings{};
-        window_ = std::make_unique<TMainWindowObjects>();
-        ASSERT_TRUE(window_->Loaded);
-        window_->Wire();
-        form_ = window_->Form;
-        form_->CreateToolWindows();
-        form_->LayOutToolWindows();
+        ASSERT_NO_FATAL_FAILURE(OpenMainWindow());
+        OpenToolWindows();
         RoddierForm = CreateForm<TRoddier>(form_);
         Form7 = CreateForm<TForm7>(Application);
     }
     void TearDown() override {
-        for (TForm* f :
-             std::initializer_list<TForm*>{Form7, Form8, Form5, HistogramForm, FocusForm, AboutBox, Form3})
-            delete f;
-        AboutBox = nullptr;
-        Form3 = nullptr;
-        window_.reset();
+        CloseToolWindowsAndMainWindow();
         RoddierForm = nullptr;
         SolarModeButton = nullptr;
         InterfaceTexts = savedTexts_;
@@ -67,10 +57,6 @@ protected:
         return {form_, HistogramForm, FocusForm, Form8, Form7, Form5, ConfText, RoddierForm, AboutBox};
     }
 
-    TTempFolder store_;
-    TEnvironmentScope settings_;
-    std::unique_ptr<TMainWindowObjects> window_;
-    TForm1* form_ = nullptr;
     TInterfaceTexts savedTexts_;
 };
 

@@ -15,7 +15,7 @@
 #include "VideoCapture.h"
 #include "common/EnvScope.h"
 #include "common/TempFolder.h"
-#include "main_window_support.h"
+#include "main_window_fixture.h"
 #include "office/AdvGlassButton.h"
 #include "preview.h"
 #include "vcl/FormReader.h"
@@ -26,34 +26,20 @@
 
 namespace {
 
-class MainToolsTest : public testing::Test {
+class MainToolsTest : public MainWindowTest {
 protected:
-    MainToolsTest() : store_("skarvel-tools"), settings_("SKARVEL_REGISTRY_DIR", store_.Path()) {}
+    MainToolsTest() : MainWindowTest("skarvel-tools") {}
     void SetUp() override {
-        SettingStrings = TSettingStrings{};
-        window_ = std::make_unique<TMainWindowObjects>();
-        ASSERT_TRUE(window_->Loaded);
-        window_->Wire();
-        form_ = window_->Form;
-        form_->CreateToolWindows();
-        form_->LayOutToolWindows();
+        ASSERT_NO_FATAL_FAILURE(OpenMainWindow());
+        OpenToolWindows();
         Form7 = CreateForm<TForm7>(Application);
     }
     void TearDown() override {
-        for (TForm* f :
-             std::initializer_list<TForm*>{Form7, Form8, Form5, HistogramForm, FocusForm, AboutBox, Form3})
-            delete f;
-        AboutBox = nullptr;
-        Form3 = nullptr;
-        window_.reset();
+        CloseToolWindowsAndMainWindow();
         SolarModeButton = nullptr;
         MeasureStartX = -1;
         MeasureActive = MeasureDragging = 0;
     }
-    TTempFolder store_;
-    TEnvironmentScope settings_;
-    std::unique_ptr<TMainWindowObjects> window_;
-    TForm1* form_ = nullptr;
 };
 
 TEST_F(MainToolsTest, ColourSwitchHidesTheSolarWindowAndReleasesItsButton) {

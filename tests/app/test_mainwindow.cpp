@@ -17,7 +17,7 @@
 #include "instruments/VrTrackBar.h"
 #include "common/EnvScope.h"
 #include "common/TempFolder.h"
-#include "main_window_support.h"
+#include "main_window_fixture.h"
 #include "preview.h"
 #include "vcl/FormReader.h"
 #include "vcl/Registry.h"
@@ -35,16 +35,12 @@ namespace {
 namespace fs = std::filesystem;
 
 // The main window read from its form description, with the start-up steps that need no camera.
-class MainHandlersTest : public testing::Test {
+class MainHandlersTest : public MainWindowTest {
 protected:
-    MainHandlersTest() : store_("skarvel-main"), settings_("SKARVEL_REGISTRY_DIR", store_.Path()) {}
+    MainHandlersTest() : MainWindowTest("skarvel-main") {}
 
     void SetUp() override {
-        SettingStrings = TSettingStrings{};
-        window_ = std::make_unique<TMainWindowObjects>();
-        ASSERT_TRUE(window_->Loaded);
-        window_->Wire();
-        form_ = window_->Form;
+        ASSERT_NO_FATAL_FAILURE(OpenMainWindow());
         form_->Gain->SetPosition(10);
         form_->expo->SetValue(100.0);
     }
@@ -62,11 +58,6 @@ protected:
         form_->PublishCaptureTarget();
     }
     TMenuItem* Item(const char* name) { return dynamic_cast<TMenuItem*>(form_->FindComponent(name)); }
-
-    TTempFolder store_;
-    TEnvironmentScope settings_;
-    std::unique_ptr<TMainWindowObjects> window_;
-    TForm1* form_ = nullptr;
 };
 
 TEST_F(MainHandlersTest, TypedExposureMovesTheSliderAndTheSliderSetsTheExposure) {

@@ -17,7 +17,7 @@
 #include "common/EnvScope.h"
 #include "editing/AdvTrackBar.h"
 #include "common/TempFolder.h"
-#include "main_window_support.h"
+#include "main_window_fixture.h"
 #include "office/AdvGlassButton.h"
 #include "preview.h"
 #include "vcl/SysUtils.h"
@@ -29,26 +29,16 @@
 
 namespace {
 
-class MainHandlerDrive : public testing::Test {
+class MainHandlerDrive : public MainWindowTest {
 protected:
-    MainHandlerDrive() : store_("skarvel-handlers"), settings_("SKARVEL_REGISTRY_DIR", store_.Path()) {}
+    MainHandlerDrive() : MainWindowTest("skarvel-handlers") {}
     void SetUp() override {
-        SettingStrings = TSettingStrings{};
-        window_ = std::make_unique<TMainWindowObjects>();
-        ASSERT_TRUE(window_->Loaded);
-        window_->Wire();
-        form_ = window_->Form;
-        form_->CreateToolWindows();
-        form_->LayOutToolWindows();
+        ASSERT_NO_FATAL_FAILURE(OpenMainWindow());
+        OpenToolWindows();
         Form7 = CreateForm<TForm7>(Application);
     }
     void TearDown() override {
-        for (TForm* f :
-             std::initializer_list<TForm*>{Form7, Form8, Form5, HistogramForm, FocusForm, AboutBox, Form3})
-            delete f;
-        AboutBox = nullptr;
-        Form3 = nullptr;
-        window_.reset();
+        CloseToolWindowsAndMainWindow();
         SolarModeButton = nullptr;
         Binning = 1;
         CaptureDir.clear();
@@ -58,11 +48,6 @@ protected:
         const TSubframeRect& s = form_->Sub;
         return Format("Subframe: (%d,%d) -> (%dx%d)", {s.X, s.Y, s.X + s.W, s.Y + s.H});
     }
-
-    TTempFolder store_;
-    TEnvironmentScope settings_;
-    std::unique_ptr<TMainWindowObjects> window_;
-    TForm1* form_ = nullptr;
 };
 
 TEST_F(MainHandlerDrive, ColourMenuItemClosesTheSolarWindowAndResetsTheVideoType) {

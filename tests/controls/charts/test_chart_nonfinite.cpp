@@ -1,5 +1,6 @@
 // Values that are not finite numbers: refused by every range setter, a gap in the chart's line,
 // a cell left out of the 3-D plot.
+#include "chart_form.h"
 #include "charts/SDL_Scale.h"
 #include "charts/SDL_math.h"
 #include "charts/SDL_plot3d.h"
@@ -27,28 +28,8 @@ std::string Name(double v) {
 }
 
 // A shown form with one chart, so that its window exists and it paints.
-struct ChartForm {
-    std::unique_ptr<TForm> form;
-    TRChart* chart = nullptr;
-
-    ChartForm() {
-        form = std::make_unique<TForm>(nullptr);
-        form->SetBorderStyle(bsNone);
-        form->SetClientWidth(300);
-        form->SetClientHeight(220);
-        chart = new TRChart(form.get());
-        chart->SetParent(form.get());
-        chart->SetBounds(10, 10, 280, 200);
-        form->Show();
-        EXPECT_TRUE(PumpUntil([&] { return !chart->IsBusy(); }));
-    }
-    // Writes the data-area image for a look when SKARVEL_CHART_PNG names a folder.
-    void Save(const char* name) {
-        if (const char* dir = std::getenv("SKARVEL_CHART_PNG")) {
-            std::unique_ptr<TBitmap> img(chart->GrabImage());
-            img->SaveToFile(AnsiString(dir) + "/" + name + ".bmp");
-        }
-    }
+struct ChartForm : TShownChart {
+    ChartForm() : TShownChart(280, 200) {}
 };
 
 TEST(ChartNonFinite, RangeSettersOfTheAxisSettingsKeepTheirValues) {

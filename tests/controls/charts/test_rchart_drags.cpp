@@ -1,4 +1,5 @@
 // Chart drags driven by window messages: every press starts a fresh drag of its own kind.
+#include "chart_form.h"
 #include "charts/SDL_rchart.h"
 #include "common/PumpUntil.h"
 #include "user/User.h"
@@ -12,21 +13,8 @@
 namespace {
 
 // A shown form with one 280 x 200 chart: data area 50..260 x 20..160 (210 x 140 pixels).
-struct DragForm {
-    std::unique_ptr<TForm> form;
-    TRChart* chart = nullptr;
-
-    DragForm() {
-        form = std::make_unique<TForm>(nullptr);
-        form->SetBorderStyle(bsNone);
-        form->SetClientWidth(300);
-        form->SetClientHeight(220);
-        chart = new TRChart(form.get());
-        chart->SetParent(form.get());
-        chart->SetBounds(10, 10, 280, 200);
-        form->Show();
-        EXPECT_TRUE(PumpUntil([&] { return !chart->IsBusy(); }));
-    }
+struct DragForm : TShownChart {
+    DragForm() : TShownChart(280, 200) {}
     void Press(int x, int y) { chart->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y)); }
     void Move(int x, int y) { chart->Perform(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y)); }
     void Release(int x, int y) { chart->Perform(WM_LBUTTONUP, 0, MAKELPARAM(x, y)); }

@@ -1,4 +1,5 @@
 // TRChart rendering: pixels of bars, background, shadow, rubber band and cross-hairs, offscreen.
+#include "chart_form.h"
 #include "charts/SDL_rchart.h"
 #include "common/PumpUntil.h"
 #include "common/TempFolder.h"
@@ -13,29 +14,9 @@
 namespace {
 
 // A form with one chart, shown so the chart's window exists and its busy flag drops.
-struct ChartForm {
-    std::unique_ptr<TForm> form;
-    TRChart* chart = nullptr;
-
-    explicit ChartForm(int w = 285, int h = 200) {
-        form = std::make_unique<TForm>(nullptr);
-        form->SetBorderStyle(bsNone);
-        form->SetClientWidth(w + 20);
-        form->SetClientHeight(h + 20);
-        chart = new TRChart(form.get());
-        chart->SetParent(form.get());
-        chart->SetBounds(10, 10, w, h);
-        form->Show();
-        EXPECT_TRUE(PumpUntil([&] { return !chart->IsBusy(); }));
-    }
+struct ChartForm : TShownChart {
+    explicit ChartForm(int w = 285, int h = 200) : TShownChart(w, h) {}
     TColor Pixel(int x, int y) { return ColorToRGB(chart->GetCanvas()->GetPixel(x, y)); }
-    // Saves the control's picture for a look when SKARVEL_CHART_PNG names a folder.
-    void Save(const char* name) {
-        const char* dir = std::getenv("SKARVEL_CHART_PNG");
-        if (!dir) return;
-        std::unique_ptr<TBitmap> img(chart->GrabImage());
-        img->SaveToFile(AnsiString(dir) + "/" + name + ".bmp");
-    }
 };
 
 int Px(TRChart* c, double x) {

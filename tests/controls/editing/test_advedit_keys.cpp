@@ -1,5 +1,6 @@
 // Typed edit input filter driven without a window: characters, key-down fences, paste rules and
 // the clipboard events.
+#include "advedit_support.h"
 #include "editing/AdvEdit.h"
 #include "user/User.h"
 #include "vcl/Forms.h"
@@ -21,18 +22,6 @@ public:
 protected:
     void PostKeyDown(WORD key) override { Posted.push_back(key); }
     TShiftState KeyShift() const override { return Ctrl ? TShiftState() << ssCtrl : TShiftState(); }
-};
-
-class TSeparators {
-public:
-    TSeparators(char d, char t) : saved_(FormatSettings) {
-        FormatSettings.DecimalSeparator = d;
-        FormatSettings.ThousandSeparator = t;
-    }
-    ~TSeparators() { FormatSettings = saved_; }
-
-private:
-    TFormatSettings saved_;
 };
 
 struct TSetup {

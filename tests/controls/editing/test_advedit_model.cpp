@@ -1,4 +1,5 @@
 // Typed edit model: text kinds, Text and FloatValue per type, coercions, precision, validation.
+#include "advedit_support.h"
 #include "editing/AdvEdit.h"
 
 #include <gtest/gtest.h>
@@ -8,19 +9,6 @@
 #include <string>
 
 namespace {
-
-// Sets the separators for one test and puts the previous ones back.
-class TSeparators {
-public:
-    TSeparators(char decimal, char thousand) : saved_(FormatSettings) {
-        FormatSettings.DecimalSeparator = decimal;
-        FormatSettings.ThousandSeparator = thousand;
-    }
-    ~TSeparators() { FormatSettings = saved_; }
-
-private:
-    TFormatSettings saved_;
-};
 
 template <class T> std::string RowName(const testing::TestParamInfo<T>& i) {
     return i.param.Name;

@@ -1,6 +1,7 @@
 // Typed edit property check: random keys, selections, pastes, cuts and value writes per edit
 // type (seeded, so every run is the same); after each step the text is one the type accepts,
 // prefix and suffix are intact, the caret stays in the value, and Text and the value agree.
+#include "advedit_support.h"
 #include "editing/AdvEdit.h"
 #include "user/User.h"
 #include "vcl/Forms.h"
@@ -24,18 +25,6 @@ public:
 protected:
     void PostKeyDown(WORD) override {}
     TShiftState KeyShift() const override { return TShiftState(); }
-};
-
-class TSeparators {
-public:
-    TSeparators(char d, char t) : saved_(FormatSettings) {
-        FormatSettings.DecimalSeparator = d;
-        FormatSettings.ThousandSeparator = t;
-    }
-    ~TSeparators() { FormatSettings = saved_; }
-
-private:
-    TFormatSettings saved_;
 };
 
 struct TConfig {

@@ -1,6 +1,7 @@
 // Typed edit on a shown form with real key events: two key phases, clipboard keys and menu,
 // the keypad decimal key, Enter as Tab, full length, and leaving an empty number.
 #include "common/PumpUntil.h"
+#include "advedit_support.h"
 #include "editing/AdvEdit.h"
 #include "user/User.h"
 #include "vcl/Forms.h"
@@ -11,18 +12,6 @@
 #include <vector>
 
 namespace {
-
-class TSeparators {
-public:
-    TSeparators(char d, char t) : saved_(FormatSettings) {
-        FormatSettings.DecimalSeparator = d;
-        FormatSettings.ThousandSeparator = t;
-    }
-    ~TSeparators() { FormatSettings = saved_; }
-
-private:
-    TFormatSettings saved_;
-};
 
 void Press(WORD vk) {
     keybd_event(static_cast<BYTE>(vk), 0, 0, 0);

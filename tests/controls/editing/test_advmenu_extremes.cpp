@@ -6,6 +6,7 @@
 #include "vcl/Forms.h"
 
 #include "../../common/PumpUntil.h"
+#include "menu_shot.h"
 
 #include <gtest/gtest.h>
 
@@ -17,29 +18,6 @@
 #include <vector>
 
 namespace {
-
-struct TShot {
-    std::unique_ptr<TBitmap> Picture = std::make_unique<TBitmap>();
-    TMenuWindowInfo Info;
-    RECT Window{};
-};
-
-TShot Grab(HWND w) {
-    TShot shot;
-    GetMenuWindowInfo(w, shot.Info);
-    GetWindowRect(w, &shot.Window);
-    const int width = shot.Window.right - shot.Window.left, height = shot.Window.bottom - shot.Window.top;
-    shot.Picture->SetSize(width, height);
-    HDC dc = GetWindowDC(w);
-    BitBlt(shot.Picture->GetCanvas()->GetHandle(), 0, 0, width, height, dc, 0, 0, SRCCOPY);
-    ReleaseDC(w, dc);
-    return shot;
-}
-
-void Save(const TShot& shot, const char* name) {
-    const char* folder = std::getenv("SKARVEL_MENU_PICTURES");
-    if (folder && *folder) shot.Picture->SaveToFile(AnsiString(folder) + "/" + name + ".bmp");
-}
 
 struct TLongMenu : ::testing::Test {
     // A shown form, as the program has: the menu belongs to an active application.
@@ -108,14 +86,14 @@ TEST_F(TLongMenu, FourHundredItemsFitTheScreenAndHomeEndReachTheEnabledEnds) {
     Run([&](HWND w) {
         GetWindowRect(w, &window);
         const TShot top = Grab(w);
-        Save(top, "long-menu-top");
+        SavePicture(top, "long-menu-top");
         ASSERT_EQ(top.Info.ItemRects.size(), 400u);
         EXPECT_EQ(top.Info.ItemRects.front().Top, 16) << "below the top arrow";
         EXPECT_GT(top.Info.ItemRects.back().Top, sh) << "the end lies below, to be scrolled to";
         SendMessageA(w, WM_KEYDOWN, VK_END, 0);
         hovers.push_back(Info(w).Hover);
         ExpectHoverShown(w);
-        Save(Grab(w), "long-menu-end");
+        SavePicture(Grab(w), "long-menu-end");
         SendMessageA(w, WM_KEYDOWN, VK_HOME, 0);
         hovers.push_back(Info(w).Hover);
         ExpectHoverShown(w);
@@ -240,7 +218,7 @@ TEST_F(TLongMenu, SizePropertiesAtTheEndsOfIntOpenOnTheScreenAndPaint) {
                 // The icon bar runs to the window's cut edge: its gradient start at the left.
                 EXPECT_EQ(shot.Picture->GetCanvas()->GetPixel(first.Left, first.Top + 1), 0xFFF9F9);
                 EXPECT_EQ(width, sw) << "cut at the screen's edge";
-                Save(shot, "icon-bar-int-max");
+                SavePicture(shot, "icon-bar-int-max");
             }
             p.Set(s, before);
         }

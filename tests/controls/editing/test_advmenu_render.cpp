@@ -8,6 +8,7 @@
 
 #include "../../common/EnvScope.h"
 #include "../../common/PumpUntil.h"
+#include "menu_shot.h"
 
 #include <gtest/gtest.h>
 
@@ -15,25 +16,6 @@
 #include <memory>
 
 namespace {
-
-// What one shown menu window looked like.
-struct TShot {
-    std::unique_ptr<TBitmap> Picture = std::make_unique<TBitmap>();
-    TMenuWindowInfo Info;
-    RECT Window{};
-};
-
-TShot Grab(HWND w) {
-    TShot shot;
-    GetMenuWindowInfo(w, shot.Info);
-    GetWindowRect(w, &shot.Window);
-    const int width = shot.Window.right - shot.Window.left, height = shot.Window.bottom - shot.Window.top;
-    shot.Picture->SetSize(width, height);
-    HDC dc = GetWindowDC(w);
-    BitBlt(shot.Picture->GetCanvas()->GetHandle(), 0, 0, width, height, dc, 0, 0, SRCCOPY);
-    ReleaseDC(w, dc);
-    return shot;
-}
 
 // The program's exposure-range menu with a checked item, a separator and a disabled item.
 struct TRenderFixture : ::testing::Test {
@@ -72,12 +54,6 @@ TColor Step(TColor from, TColor to, int d, int n) {
         return (a + (b - a) * d / n) & 0xFF;
     };
     return static_cast<TColor>(channel(0) | (channel(8) << 8) | (channel(16) << 16));
-}
-
-void SavePicture(const TShot& shot, const char* name) {
-    const char* folder = std::getenv("SKARVEL_MENU_PICTURES");
-    if (!folder || !*folder) return;
-    shot.Picture->SaveToFile(AnsiString(folder) + "/" + name + ".bmp");
 }
 
 } // namespace
