@@ -34,12 +34,13 @@ protected:
         window_->Wire();
         form_ = window_->Form;
     }
-    // The tool windows start-up makes, laid out.
+    // The tool windows start-up makes, laid out, and the file-name window.
     void OpenToolWindows() {
         form_->CreateToolWindows();
         form_->LayOutToolWindows();
+        Form7 = CreateForm<TForm7>(Application);
     }
-    // Deletes the tool windows and then the main window.
+    // Deletes the tool windows and then the main window; forgets the solar window's button.
     void CloseToolWindowsAndMainWindow() {
         for (TForm* f :
              std::initializer_list<TForm*>{Form7, Form8, Form5, HistogramForm, FocusForm, AboutBox, Form3})
@@ -47,6 +48,7 @@ protected:
         AboutBox = nullptr;
         Form3 = nullptr;
         window_.reset();
+        SolarModeButton = nullptr;
     }
 
     TTempFolder store_;

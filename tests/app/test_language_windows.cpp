@@ -43,12 +43,10 @@ protected:
         ASSERT_NO_FATAL_FAILURE(OpenMainWindow());
         OpenToolWindows();
         RoddierForm = CreateForm<TRoddier>(form_);
-        Form7 = CreateForm<TForm7>(Application);
     }
     void TearDown() override {
         CloseToolWindowsAndMainWindow();
         RoddierForm = nullptr;
-        SolarModeButton = nullptr;
         InterfaceTexts = savedTexts_;
     }
     void Switch(int row) { SwitchLanguage(form_, LanguageRows[row]); }

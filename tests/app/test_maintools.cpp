@@ -32,11 +32,9 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(OpenMainWindow());
         OpenToolWindows();
-        Form7 = CreateForm<TForm7>(Application);
     }
     void TearDown() override {
         CloseToolWindowsAndMainWindow();
-        SolarModeButton = nullptr;
         MeasureStartX = -1;
         MeasureActive = MeasureDragging = 0;
     }

@@ -35,11 +35,9 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(OpenMainWindow());
         OpenToolWindows();
-        Form7 = CreateForm<TForm7>(Application);
     }
     void TearDown() override {
         CloseToolWindowsAndMainWindow();
-        SolarModeButton = nullptr;
         Binning = 1;
         CaptureDir.clear();
     }
