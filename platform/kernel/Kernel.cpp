@@ -4,6 +4,7 @@
 // (cross-process names through lock files, then handles and views).
 #include "kernel/Kernel.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -42,12 +43,18 @@ namespace {
 
 enum class TObjectKind { okSemaphore, okEvent, okMapping };
 
+// One running wait; it is listed on each object it waits on and woken only by their changes.
+struct TWaiter {
+    std::condition_variable Wake;
+};
+
 struct TKernelObject {
     explicit TKernelObject(TObjectKind kind, std::string name) : Kind(kind), Name(std::move(name)) {}
     virtual ~TKernelObject() = default;
     const TObjectKind Kind;
     const std::string Name;
-    int HandleCount = 0; // open handles of a semaphore or event, under TKernelState::Lock
+    int HandleCount = 0;           // open handles of a semaphore or event, under TKernelState::Lock
+    std::vector<TWaiter*> Waiters; // running waits on a semaphore or event, under TKernelState::Lock
 };
 
 struct TSemaphore : TKernelObject {
@@ -85,11 +92,10 @@ struct THandleEntry {
     bool Closed = false;
 };
 
-// Everything about semaphores, events and the handle table is guarded by one lock; every change
-// of a signal state or a close notifies all waiters, which then re-check their own objects.
+// Everything about semaphores, events and the handle table is guarded by one lock; a signal or a
+// close wakes only the waits listed on that object, which then re-check all their objects.
 struct TKernelState {
     std::mutex Lock;
-    std::condition_variable Changed;
     std::unordered_map<std::uintptr_t, std::shared_ptr<THandleEntry>> Handles;
     std::unordered_map<std::string, std::shared_ptr<TKernelObject>> Names; // semaphores and events
     std::uintptr_t NextId = 1;
@@ -115,6 +121,12 @@ std::shared_ptr<THandleEntry> FindHandleLocked(TKernelState& k, HANDLE handle) {
     return it == k.Handles.end() ? nullptr : it->second;
 }
 
+// Caller holds the kernel lock.
+void WakeWaitersLocked(const TKernelObject& object) {
+    for (TWaiter* waiter : object.Waiters)
+        waiter->Wake.notify_one();
+}
+
 void ReleaseMappingHolder(const std::shared_ptr<TMapping>& mapping);
 
 } // namespace
@@ -136,7 +148,7 @@ BOOL CloseHandle(HANDLE handle) {
             auto named = k.Names.find(object->Name);
             if (named != k.Names.end() && named->second == object) k.Names.erase(named);
         }
-        k.Changed.notify_all();
+        WakeWaitersLocked(*object);
     }
     if (object->Kind == TObjectKind::okMapping)
         ReleaseMappingHolder(std::static_pointer_cast<TMapping>(object));
@@ -203,7 +215,7 @@ BOOL SetEventState(HANDLE event, bool signalled) {
         return FALSE;
     }
     object->Signalled = signalled;
-    if (signalled) k.Changed.notify_all();
+    if (signalled) WakeWaitersLocked(*object);
     return TRUE;
 }
 
@@ -238,7 +250,7 @@ BOOL ReleaseSemaphore(HANDLE semaphore, LONG releaseCount, LONG* previousCount) 
     }
     if (previousCount) *previousCount = object->Count;
     object->Count += releaseCount;
-    k.Changed.notify_all();
+    WakeWaitersLocked(*object);
     return TRUE;
 }
 
@@ -260,6 +272,42 @@ BOOL ResetEvent(HANDLE event) {
 
 namespace {
 constexpr DWORD MaximumWaitObjects = 64;
+thread_local std::uint64_t waitWakeUps = 0;
+
+// Lists a wait on its objects for as long as it runs. Built and destroyed under the kernel lock,
+// so a wait is listed before it first tests its objects and no signal is missed.
+class TWaitRegistration {
+public:
+    TWaitRegistration(TWaiter& waiter, const std::vector<std::shared_ptr<THandleEntry>>& entries)
+        : Waiter(waiter), Entries(entries) {
+        for (const auto& entry : Entries)
+            entry->Object->Waiters.push_back(&Waiter);
+    }
+    ~TWaitRegistration() {
+        for (const auto& entry : Entries) {
+            auto& waiters = entry->Object->Waiters;
+            auto it = std::find(waiters.begin(), waiters.end(), &Waiter);
+            if (it != waiters.end()) waiters.erase(it);
+        }
+    }
+    TWaitRegistration(const TWaitRegistration&) = delete;
+    TWaitRegistration& operator=(const TWaitRegistration&) = delete;
+
+private:
+    TWaiter& Waiter;
+    const std::vector<std::shared_ptr<THandleEntry>>& Entries;
+};
+} // namespace
+
+std::uint64_t WaitWakeUpsOfThisThread() {
+    return waitWakeUps;
+}
+
+std::size_t WaitsOnObject(HANDLE handle) {
+    TKernelState& k = Kernel();
+    std::lock_guard<std::mutex> guard(k.Lock);
+    auto entry = FindHandleLocked(k, handle);
+    return entry ? entry->Object->Waiters.size() : 0;
 }
 
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
@@ -284,6 +332,8 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
         entries.push_back(std::move(entry));
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    TWaiter waiter;
+    const TWaitRegistration registration(waiter, entries);
     for (;;) {
         for (const auto& entry : entries) {
             if (entry->Closed) {
@@ -295,12 +345,13 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
             if (TryAcquireLocked(*entries[i]->Object)) return WAIT_OBJECT_0 + i;
         }
         if (milliseconds == INFINITE) {
-            k.Changed.wait(lock);
+            waiter.Wake.wait(lock);
         } else if (std::chrono::steady_clock::now() >= deadline) {
             return WAIT_TIMEOUT;
         } else {
-            k.Changed.wait_until(lock, deadline);
+            waiter.Wake.wait_until(lock, deadline);
         }
+        ++waitWakeUps;
     }
 }
 
