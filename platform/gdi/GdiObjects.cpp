@@ -190,7 +190,8 @@ HPEN CreatePen(int style, int width, COLORREF color) {
     auto p = std::make_shared<GdiImpl::TPen>();
     p->Style = style & PS_STYLE_MASK;
     if (p->Style > PS_ALTERNATE) return nullptr;
-    p->Width = std::max(1, width);
+    // Wider than the coordinate range a pen covers nothing more; bounded, its outline arithmetic fits.
+    p->Width = std::clamp(width, 1, 16777215);
     p->Color = color & 0xFFFFFF;
     p->Flags = static_cast<DWORD>(style) & ~static_cast<DWORD>(PS_STYLE_MASK);
     return Register(p);

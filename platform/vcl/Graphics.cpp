@@ -370,7 +370,7 @@ GRAPHICS_SETTER(TPen, Style, TPenStyle, style_)
 GRAPHICS_SETTER(TPen, Mode, TPenMode, mode_)
 
 void TPen::SetWidth(int width) {
-    width = std::max(1, width);
+    width = std::clamp(width, 1, CoordinateLimit);
     if (width == width_) return;
     width_ = width;
     Changed();
