@@ -1059,26 +1059,30 @@ AnsiString MapCase(const AnsiString& s, bool upper) {
             continue;
         }
         const char32_t m = upper ? QChar::toUpper(cp) : QChar::toLower(cp);
-        if (m < 0x80) {
-            r += static_cast<char>(m);
-        } else if (m < 0x800) {
-            r += static_cast<char>(0xC0 | (m >> 6));
-            r += static_cast<char>(0x80 | (m & 0x3F));
-        } else if (m < 0x10000) {
-            r += static_cast<char>(0xE0 | (m >> 12));
-            r += static_cast<char>(0x80 | ((m >> 6) & 0x3F));
-            r += static_cast<char>(0x80 | (m & 0x3F));
-        } else {
-            r += static_cast<char>(0xF0 | (m >> 18));
-            r += static_cast<char>(0x80 | ((m >> 12) & 0x3F));
-            r += static_cast<char>(0x80 | ((m >> 6) & 0x3F));
-            r += static_cast<char>(0x80 | (m & 0x3F));
-        }
+        AppendUtf8(r, m);
         i += len;
     }
     return r;
 }
 } // namespace
+
+void AppendUtf8(AnsiString& out, char32_t code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | ((code >> 18) & 0x07));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
 
 AnsiString AnsiUpperCase(const AnsiString& s) {
     return MapCase(s, true);

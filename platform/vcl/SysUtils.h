@@ -133,6 +133,8 @@ AnsiString TrimRight(const AnsiString& s);
 AnsiString UpperCase(const AnsiString& s);
 AnsiString LowerCase(const AnsiString& s);
 // Unicode case mapping of UTF-8 text, one character to one character (the count of characters holds).
+// Appends one code point in UTF-8 (bits above 21 are dropped).
+void AppendUtf8(AnsiString& out, char32_t code);
 AnsiString AnsiUpperCase(const AnsiString& s);
 AnsiString AnsiLowerCase(const AnsiString& s);
 int CompareStr(const AnsiString& a, const AnsiString& b);
