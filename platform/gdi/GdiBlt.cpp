@@ -3,6 +3,7 @@
 #include "gdi/GdiPrivate.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace GdiImpl {
@@ -625,4 +626,69 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
     if (!p || !d->Visible().contains(QPoint(x + d->Dx(), y + d->Dy()))) return CLR_INVALID;
     p->fillRect(QRect(x, y, 1, 1), ToQColor(color));
     return color & 0xFFFFFF;
+}
+
+namespace {
+
+// Rows of a bottom-up 24- or 32-bit view, upright, as opaque 32-bit pixels.
+void ConvertViewRows(const QImage& view, int x0, int x1, int y0, int y1, QImage& out) {
+    const int h = view.height();
+    const int n = x1 - x0;
+    const bool packed = view.format() == QImage::Format_BGR888;
+    for (int y = y0; y < y1; ++y) {
+        const uchar* s = view.constScanLine(h - 1 - y);
+        auto* d = reinterpret_cast<quint32*>(out.scanLine(y - y0));
+        if (!packed) {
+            const auto* s32 = reinterpret_cast<const quint32*>(s) + x0;
+            for (int x = 0; x < n; ++x)
+                d[x] = s32[x] | 0xFF000000u;
+            continue;
+        }
+        s += static_cast<std::size_t>(x0) * 3;
+        // Four bytes are read per pixel where a fourth exists inside the row: blue, green, red and
+        // the next pixel's blue, which the alpha byte replaces.
+        const int wide = x1 < view.width() ? n : n - 1;
+        int x = 0;
+        for (; x < wide; ++x) {
+            quint32 v;
+            std::memcpy(&v, s + 3 * x, sizeof v);
+            d[x] = v | 0xFF000000u;
+        }
+        for (; x < n; ++x)
+            d[x] = 0xFF000000u | quint32(s[3 * x + 2]) << 16 | quint32(s[3 * x + 1]) << 8 | s[3 * x];
+    }
+}
+
+} // namespace
+
+void DrawBitmapView(QPainter& painter, const QImage& view, const QRect& target) {
+    const int w = view.width(), h = view.height();
+    if (w <= 0 || h <= 0 || target.isEmpty()) return;
+    if (view.format() != QImage::Format_BGR888 && view.format() != QImage::Format_RGB32) {
+        painter.drawImage(target, view.mirrored(false, true));
+        return;
+    }
+    // The part of the target that can reach the device.
+    QRectF visible = QRectF(target);
+    if (painter.hasClipping()) visible &= painter.clipBoundingRect();
+    if (const QPaintDevice* device = painter.device()) {
+        bool invertible = false;
+        const QTransform inverse = painter.transform().inverted(&invertible);
+        if (invertible) visible &= inverse.mapRect(QRectF(0, 0, device->width(), device->height()));
+    }
+    if (visible.isEmpty()) return;
+    // The source columns and rows (upright) that cover it.
+    const double sx = static_cast<double>(w) / target.width(), sy = static_cast<double>(h) / target.height();
+    const int x0 = std::clamp(static_cast<int>(std::floor((visible.left() - target.left()) * sx)), 0, w - 1);
+    const int y0 = std::clamp(static_cast<int>(std::floor((visible.top() - target.top()) * sy)), 0, h - 1);
+    const int x1 = std::clamp(static_cast<int>(std::ceil((visible.right() - target.left()) * sx)), x0 + 1, w);
+    const int y1 = std::clamp(static_cast<int>(std::ceil((visible.bottom() - target.top()) * sy)), y0 + 1, h);
+    QImage part(x1 - x0, y1 - y0, QImage::Format_RGB32);
+    if (part.isNull()) return;
+    ConvertViewRows(view, x0, x1, y0, y1, part);
+    if (target.width() == w && target.height() == h)
+        painter.drawImage(QPoint(target.left() + x0, target.top() + y0), part);
+    else
+        painter.drawImage(QRectF(target.left() + x0 / sx, target.top() + y0 / sy, (x1 - x0) / sx, (y1 - y0) / sy),
+                          part);
 }

@@ -1599,14 +1599,10 @@ void TCustomControl::WidgetPaint(QPainter& painter, const TRect&) {
         }
     }
     int w = backing_->GetWidth(), h = backing_->GetHeight();
-    // The bitmap's rows run bottom-up: view the memory as an image and flip it while drawing.
+    // The bitmap's rows run bottom-up: view the memory as an image, drawn upright.
     const auto* bottom = static_cast<const uchar*>(backing_->ScanLine(h - 1));
-    QImage img(bottom, w, h, backing_->BytesPerRow(), QImage::Format_BGR888);
-    painter.save();
-    painter.translate(backingOrigin_.x, backingOrigin_.y + h);
-    painter.scale(1, -1);
-    painter.drawImage(0, 0, img);
-    painter.restore();
+    const QImage img(bottom, w, h, backing_->BytesPerRow(), QImage::Format_BGR888);
+    DrawBitmapView(painter, img, QRect(backingOrigin_.x, backingOrigin_.y, w, h));
     if (failed) std::rethrow_exception(failed);
 }
 

@@ -228,12 +228,7 @@ void TImage::WidgetPaint(QPainter& painter, const TRect& dirty) {
     TRect d = DestRect();
     painter.save();
     painter.setClipRect(QRect(dirty.Left, dirty.Top, dirty.Width(), dirty.Height()));
-    painter.translate(d.Left, d.Top + d.Height());
-    painter.scale(1, -1);
-    if (d.Width() == view.width() && d.Height() == view.height())
-        painter.drawImage(0, 0, view);
-    else
-        painter.drawImage(QRect(0, 0, d.Width(), d.Height()), view);
+    DrawBitmapView(painter, view, QRect(d.Left, d.Top, d.Width(), d.Height()));
     painter.restore();
 }
 
