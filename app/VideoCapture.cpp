@@ -47,6 +47,21 @@ std::string BuildOverlayText(const TOverlaySettings& settings, TDateTime now) {
     return text;
 }
 
+const std::string& TOverlayTextCache::TextFor(const TOverlaySettings& settings, TDateTime now) {
+    if (known_ && now == time_ && settings.HourOffset == hourOffset_ && settings.DateFormat == dateFormat_ &&
+        settings.Prefix == prefix_)
+        return text_;
+    // Should making the text fail, nothing of the old entry is taken for the new settings.
+    known_ = false;
+    text_ = BuildOverlayText(settings, now);
+    dateFormat_ = settings.DateFormat;
+    prefix_ = settings.Prefix;
+    hourOffset_ = settings.HourOffset;
+    time_ = now;
+    known_ = true;
+    return text_;
+}
+
 void RecordFrameInterval(std::uint64_t now, std::uint64_t& lastTick) {
     if (lastTick != 0) {
         const std::uint64_t interval = now >= lastTick ? now - lastTick : 0;
@@ -195,7 +210,7 @@ bool TVideoCapture::CapturePass(std::uint64_t& lastTick) {
     }
 
     // The time stamp is the start of this frame's own exposure, after any dark-frame prompts.
-    const std::string overlay = BuildOverlayText(GetOverlaySettings(), Now());
+    const std::string overlay = overlayText_.TextFor(GetOverlaySettings(), Now());
     SetOverlayText(overlay);
 
     const int w = std::max(sub.Width, 0) >> BinShift(binning);

@@ -24,6 +24,20 @@ enum TExposureEnd {
 // The overlay text of an exposure starting at now: the local time plus the hour offset in the date
 // format (nothing for an empty format), then a blank and the prefix unless the prefix is blank.
 std::string BuildOverlayText(const TOverlaySettings& settings, TDateTime now);
+
+// The overlay text of the last exposure, made again only when the time (to the millisecond) or a
+// setting it depends on has changed: at the camera's fastest rate several frames share a millisecond.
+class TOverlayTextCache {
+public:
+    const std::string& TextFor(const TOverlaySettings& settings, TDateTime now);
+
+private:
+    bool known_ = false;
+    TDateTime time_ = 0;
+    std::string dateFormat_, prefix_;
+    std::int32_t hourOffset_ = 0;
+    std::string text_;
+};
 // Frame-interval ring step: stores now - lastTick into FrameTimes (unless lastTick is 0, the first
 // pass) and moves FrameTimeIndex on; lastTick := now.
 void RecordFrameInterval(std::uint64_t now, std::uint64_t& lastTick);
@@ -115,6 +129,7 @@ private:
     bool PromptUser(TDarkPromptStep step, std::uint32_t sequence);
 
     TDarkFrameKey darkKey_;
+    TOverlayTextCache overlayText_;
     mutable std::mutex subframeLock_;
     TSubframe pendingSubframe_;
     HANDLE stopEvent_ = nullptr;

@@ -246,4 +246,37 @@ INSTANTIATE_TEST_SUITE_P(
                     OverlayCase{"offset_clamped_to_twelve", "dd hh", "", 20, "13 09"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(OverlayTextCache, GivesTheTextOfEveryExposureWhateverChanges) {
+    // Each step changes one thing (or nothing) from the one before; the text must always be the one
+    // made afresh for that step.
+    struct TStep {
+        const char* What;
+        const char* Format;
+        const char* Prefix;
+        int HourOffset;
+        int Millisecond;
+    };
+    const TStep steps[] = {
+        {"first", "dd/mm/yyyy hh:mm:ss.zzz", "", 0, 89},
+        {"same millisecond", "dd/mm/yyyy hh:mm:ss.zzz", "", 0, 89},
+        {"next millisecond", "dd/mm/yyyy hh:mm:ss.zzz", "", 0, 90},
+        {"prefix added", "dd/mm/yyyy hh:mm:ss.zzz", "M42", 0, 90},
+        {"format changed", "hh:mm:ss", "M42", 0, 90},
+        {"hour offset", "hh:mm:ss", "M42", 3, 90},
+        {"format emptied", "", "M42", 3, 90},
+        {"prefix emptied", "", "", 3, 90},
+        {"back to the first", "dd/mm/yyyy hh:mm:ss.zzz", "", 0, 89},
+    };
+    TOverlayTextCache cache;
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.What);
+        TOverlaySettings settings;
+        settings.DateFormat = step.Format;
+        settings.Prefix = step.Prefix;
+        settings.HourOffset = step.HourOffset;
+        const TDateTime at = EncodeDate(2024, 3, 12) + EncodeTime(21, 5, 7, static_cast<WORD>(step.Millisecond));
+        EXPECT_EQ(cache.TextFor(settings, at), BuildOverlayText(settings, at));
+    }
+}
+
 } // namespace
