@@ -689,6 +689,6 @@ void DrawBitmapView(QPainter& painter, const QImage& view, const QRect& target) 
     if (target.width() == w && target.height() == h)
         painter.drawImage(QPoint(target.left() + x0, target.top() + y0), part);
     else
-        painter.drawImage(QRectF(target.left() + x0 / sx, target.top() + y0 / sy, (x1 - x0) / sx, (y1 - y0) / sy),
-                          part);
+        painter.drawImage(
+            QRectF(target.left() + x0 / sx, target.top() + y0 / sy, (x1 - x0) / sx, (y1 - y0) / sy), part);
 }

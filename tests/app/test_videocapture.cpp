@@ -274,7 +274,8 @@ TEST(OverlayTextCache, GivesTheTextOfEveryExposureWhateverChanges) {
         settings.DateFormat = step.Format;
         settings.Prefix = step.Prefix;
         settings.HourOffset = step.HourOffset;
-        const TDateTime at = EncodeDate(2024, 3, 12) + EncodeTime(21, 5, 7, static_cast<WORD>(step.Millisecond));
+        const TDateTime at =
+            EncodeDate(2024, 3, 12) + EncodeTime(21, 5, 7, static_cast<WORD>(step.Millisecond));
         EXPECT_EQ(cache.TextFor(settings, at), BuildOverlayText(settings, at));
     }
 }

@@ -1,6 +1,7 @@
 // An image control shows its bitmap's memory upright, pixel for pixel: 24- and 32-bit bitmaps, odd
 // widths (rows that end inside a padded word, or at the very end of the memory), enlarged by a whole
 // factor, and partly scrolled out of view.
+#include "common/BareForm.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 
@@ -10,14 +11,6 @@
 #include <string>
 
 namespace {
-
-std::unique_ptr<TForm> MakeForm(int clientWidth, int clientHeight) {
-    auto form = std::make_unique<TForm>(nullptr);
-    form->SetBorderStyle(bsNone);
-    form->SetClientWidth(clientWidth);
-    form->SetClientHeight(clientHeight);
-    return form;
-}
 
 // The colour of pixel (x, y) of the test picture: every pixel differs from its neighbours.
 TColor PictureColour(int x, int y) {
@@ -115,7 +108,8 @@ TEST(BitmapView, ImageScrolledPartlyOutOfViewShowsTheRightPart) {
     TBitmap client;
     client.SetPixelFormat(pf24bit);
     client.SetSize(visibleW, visibleH);
-    client.GetCanvas()->CopyRect(TRect(0, 0, visibleW, visibleH), shot->GetCanvas(), TRect(0, 0, visibleW, visibleH));
+    client.GetCanvas()->CopyRect(TRect(0, 0, visibleW, visibleH), shot->GetCanvas(),
+                                 TRect(0, 0, visibleW, visibleH));
     std::string first;
     EXPECT_EQ(Differences(client, 301, 203, 1, left, top, first), 0) << "first at " << first;
 }

@@ -1,5 +1,6 @@
 // Tests of the control base classes: bounds, alignment, anchors, constraints, parent colour and
 // font, mouse messages, the custom control's canvas, labels and the scroll box.
+#include "common/BareForm.h"
 #include "user/User.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
@@ -11,15 +12,6 @@
 #include <vector>
 
 namespace {
-
-// A bare form without a description, for building controls in code.
-std::unique_ptr<TForm> MakeForm(int clientWidth, int clientHeight) {
-    auto form = std::make_unique<TForm>(nullptr);
-    form->SetBorderStyle(bsNone);
-    form->SetClientWidth(clientWidth);
-    form->SetClientHeight(clientHeight);
-    return form;
-}
 
 TEST(Controls, AlignTopBottomClientShareTheClientArea) {
     auto form = MakeForm(300, 200);

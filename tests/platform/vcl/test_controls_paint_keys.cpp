@@ -1,4 +1,5 @@
 // Graphic controls painted outside a paint event, and Tab delivered to controls that ask for it.
+#include "common/BareForm.h"
 #include "common/PumpUntil.h"
 #include "user/User.h"
 #include "vcl/Forms.h"
@@ -26,10 +27,7 @@ protected:
 };
 
 TEST(GraphicControlOutsidePaint, ADirectPaintReachesTheScreen) {
-    auto form = std::make_unique<TForm>(nullptr);
-    form->SetBorderStyle(bsNone);
-    form->SetClientWidth(60);
-    form->SetClientHeight(40);
+    auto form = MakeForm(60, 40);
     auto* c = new TFillControl(form.get());
     c->SetParent(form.get());
     c->SetBounds(5, 5, 30, 20);
