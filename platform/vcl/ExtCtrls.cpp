@@ -213,8 +213,8 @@ TRect TImage::DestRect() const {
 }
 
 void TImage::WidgetPaint(QPainter& painter, const TRect& dirty) {
-    // Opaque bitmaps (the live display image) go straight from the bitmap's memory to the
-    // screen, limited to the exposed part; everything else paints through the canvas.
+    // Opaque bitmaps (the live display image) are drawn from the bitmap's memory, only the exposed
+    // part converted; everything else paints through the canvas.
     auto* bmp = dynamic_cast<TBitmap*>(picture_->GetGraphic());
     if (!bmp || bmp->GetEmpty() || bmp->GetTransparent()) {
         TGraphicControl::WidgetPaint(painter, dirty);
