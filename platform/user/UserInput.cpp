@@ -234,6 +234,7 @@ void ForgetLostKeys() {
 class TInputTracker : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        UserPrivate::EventsReceived();
         switch (event->type()) {
         case QEvent::WindowActivate:
         case QEvent::WindowDeactivate:

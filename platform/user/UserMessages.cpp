@@ -174,6 +174,7 @@ void QuitLoops() {
 class TDispatcher : public QObject {
 protected:
     void customEvent(QEvent* event) override {
+        UserPrivate::EventsReceived();
         try {
             if (event->type() == kMessageEvent) {
                 auto* m = static_cast<TMessageEvent*>(event);
@@ -190,7 +191,22 @@ protected:
     }
 };
 
+std::atomic<std::uint64_t> PostedEvents{0};
+
+} // namespace
+
+void UserPrivate::EventPosted() {
+    PostedEvents.fetch_add(1, std::memory_order_release);
+}
+
+void UserPrivate::EventsReceived() {
+    [[maybe_unused]] const std::uint64_t posted = PostedEvents.load(std::memory_order_acquire);
+}
+
+namespace {
+
 void PostToDispatcherLocked(QEvent* event) {
+    UserPrivate::EventPosted();
     if (S().Dispatcher)
         QCoreApplication::postEvent(S().Dispatcher, event);
     else
@@ -522,7 +538,9 @@ BOOL PostMessageA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
     const auto handle = reinterpret_cast<std::uintptr_t>(window);
     std::lock_guard lock(S().Mutex);
     if (!S().Windows.count(handle) || !S().Dispatcher) return FALSE;
-    QCoreApplication::postEvent(S().Dispatcher, new TMessageEvent(handle, msg, wParam, lParam));
+    auto* event = new TMessageEvent(handle, msg, wParam, lParam);
+    UserPrivate::EventPosted();
+    QCoreApplication::postEvent(S().Dispatcher, event);
     return TRUE;
 }
 

@@ -20,4 +20,9 @@ void ReportException(std::exception_ptr error);
 // The screen rectangle (SKARVEL_SCREEN_SIZE applied) and the work area.
 RECT ScreenRect();
 RECT WorkAreaRect();
+// Events made on another thread reach the user-interface thread through the toolkit's queue, whose
+// lock the thread sanitizer cannot see. The poster calls EventPosted after making the event and the
+// user-interface thread EventsReceived before reading one, which orders the hand-over for it too.
+void EventPosted();
+void EventsReceived();
 } // namespace UserPrivate
