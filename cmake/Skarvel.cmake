@@ -5,6 +5,11 @@ function(skarvel_target target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
   if(SKARVEL_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
+    # GCC 12 at -O3 reports overlapping copies inside std::string's own concatenation that cannot
+    # happen; the warning stays, it just does not stop the build.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+      target_compile_options(${target} PRIVATE -Wno-error=restrict)
+    endif()
   endif()
   if(SKARVEL_SANITIZE STREQUAL "address")
     # Undefined behaviour ends the test that meets it instead of printing and going on.
