@@ -664,10 +664,6 @@ void ConvertViewRows(const QImage& view, int x0, int x1, int y0, int y1, QImage&
 void DrawBitmapView(QPainter& painter, const QImage& view, const QRect& target) {
     const int w = view.width(), h = view.height();
     if (w <= 0 || h <= 0 || target.isEmpty()) return;
-    if (view.format() != QImage::Format_BGR888 && view.format() != QImage::Format_RGB32) {
-        painter.drawImage(target, view.mirrored(false, true));
-        return;
-    }
     // The part of the target that can reach the device.
     QRectF visible = QRectF(target);
     if (painter.hasClipping()) visible &= painter.clipBoundingRect();

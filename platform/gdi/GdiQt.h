@@ -31,9 +31,9 @@ void UnlockPainter(HDC dc);
 // unknown handle. Keep the view a single instance: a copy that is painted on detaches from the
 // bitmap's memory.
 QImage BitmapView(HBITMAP bitmap);
-// Draws a view (BitmapView: row 0 is the picture's bottom row) upright into target on the painter,
-// scaled nearest-neighbour when the sizes differ. Only the part inside the painter's clip and
-// device is converted, on the calling thread.
+// Draws a view in BitmapView's 24- or 32-bit format (row 0 is the picture's bottom row) upright into
+// target on the painter, scaled nearest-neighbour when the sizes differ. Only the part inside the
+// painter's clip and device is converted, on the calling thread.
 void DrawBitmapView(QPainter& painter, const QImage& view, const QRect& target);
 // An upright copy (Format_RGB888 / Format_ARGB32 with the bitmap's alpha bytes).
 QImage BitmapToImage(HBITMAP bitmap);

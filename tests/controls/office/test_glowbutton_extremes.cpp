@@ -44,6 +44,16 @@ const TProperty kProperties[] = {
      [](TAdvGlowButton& b) { return b.GetHeight(); }, 0},
 };
 
+// A glow button captioned "Glow" at (10, 10, 100 × 41) on the panel, which owns it.
+TAdvGlowButton* GlowOn(TPanel& panel) {
+    panel.SetBounds(0, 0, 300, 120);
+    auto* b = new TAdvGlowButton(&panel);
+    b->SetParent(&panel);
+    b->SetCaption("Glow");
+    b->SetBounds(10, 10, 100, 41);
+    return b;
+}
+
 // The default face: white upper half, a silver border on the left edge.
 void ExpectFace(TAdvGlowButton& b) {
     b.Repaint();
@@ -62,11 +72,7 @@ TEST(GlowExtremes, SizeAndPositionSettersClampAtTheEndsOfInt) {
             for (int value : {INT_MAX, INT_MIN}) {
                 SCOPED_TRACE(std::string(p.Name) + (autoSize ? " auto size " : " ") + std::to_string(value));
                 TPanel panel(nullptr);
-                panel.SetBounds(0, 0, 300, 120);
-                auto* b = new TAdvGlowButton(&panel);
-                b->SetParent(&panel);
-                b->SetCaption("Glow");
-                b->SetBounds(10, 10, 100, 41);
+                TAdvGlowButton* b = GlowOn(panel);
                 b->SetAutoSize(autoSize);
                 b->Repaint();
                 const TRect normal = b->GetBoundsRect();
@@ -119,11 +125,7 @@ TEST(GlowExtremes, AutoSizeSumsStayInsideTheCoordinateRange) {
 TEST(GlowExtremes, HugeSpacingKeepsTheFaceInsideAFixedButton) {
     for (int value : {INT_MAX, INT_MIN}) {
         TPanel panel(nullptr);
-        panel.SetBounds(0, 0, 300, 120);
-        auto* b = new TAdvGlowButton(&panel);
-        b->SetParent(&panel);
-        b->SetCaption("Glow");
-        b->SetBounds(10, 10, 100, 41);
+        TAdvGlowButton* b = GlowOn(panel);
         b->SetSpacing(value);
         b->SetMarginHorz(value);
         b->SetMarginVert(value);
