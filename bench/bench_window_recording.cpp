@@ -127,7 +127,11 @@ void WindowRecording(benchmark::State& state) {
     for (auto _ : state) {
         camera = CameraRate(width, height);
         // The disk for as long as the recording wrote (it may end itself early on the memory budget),
-        // from a clean page cache as the recording, into the same folder.
+        // from a clean page cache as the recording, into the same folder. Both follow a write of the
+        // same kind, so both meet the page cache in the same state: on a virtual machine the first
+        // writes after a pause can run at a third of the rate of writes that follow others.
+        sync();
+        DiskRate(folder, frameBytes, 1500);
         sync();
         recorded = RecordThroughWindow(width, height, format, folder);
         sync();
