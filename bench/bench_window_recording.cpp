@@ -59,6 +59,23 @@ double DiskRate(const std::string& folder, std::size_t frameBytes, std::uint64_t
     return rate;
 }
 
+// Writes WarmUpBytes in blocks of frameBytes to a file, syncs it and removes it again. On a virtual
+// machine, writes into page-cache memory that a removed file has just left run many times faster than
+// writes into memory idle for seconds (which the host may have taken back); after this, the recording
+// and the plain writes both start with the same amount of such memory.
+constexpr std::uint64_t WarmUpBytes = std::uint64_t{2} << 30;
+void WarmPageCache(const std::string& folder, std::size_t frameBytes) {
+    const std::string path = folder + "/warm.bin";
+    std::vector<unsigned char> frame(frameBytes, 0x3C);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    for (std::uint64_t written = 0; written < WarmUpBytes; written += frameBytes)
+        if (write(fd, frame.data(), frame.size()) != static_cast<ssize_t>(frame.size())) break;
+    close(fd);
+    sync();
+    std::remove(path.c_str());
+}
+
 struct TRecordResult {
     double WrittenRate = 0;
     double Seconds = 0;
@@ -127,14 +144,11 @@ void WindowRecording(benchmark::State& state) {
     for (auto _ : state) {
         camera = CameraRate(width, height);
         // The disk for as long as the recording wrote (it may end itself early on the memory budget),
-        // from a clean page cache as the recording, into the same folder. Both follow a write of the
-        // same kind, so both meet the page cache in the same state: on a virtual machine the first
-        // writes after a pause can run at a third of the rate of writes that follow others.
-        sync();
-        DiskRate(folder, frameBytes, 1500);
-        sync();
+        // into the same folder. Both start from the same page cache: the same file written, synced and
+        // removed just before.
+        WarmPageCache(folder, frameBytes);
         recorded = RecordThroughWindow(width, height, format, folder);
-        sync();
+        WarmPageCache(folder, frameBytes);
         disk = DiskRate(folder, frameBytes, static_cast<std::uint64_t>(recorded.Seconds * 1000.0));
     }
     std::filesystem::remove_all(folder);
