@@ -107,10 +107,15 @@ TRecordResult RecordThroughWindow(int width, int height, int format, const std::
     TRecordResult result;
     const std::uint64_t start = GetTickCount64();
     std::uint64_t end = start;
+    std::uint64_t sampled = 0;
     while (GetTickCount64() - start < MeasureMs) {
         Application->ProcessMessages();
-        result.PeakResident = std::max(result.PeakResident, ResidentBytes());
         end = GetTickCount64();
+        // Every 10 ms: reading the figure costs the user-interface thread, which also writes the frames.
+        if (end - sampled >= 10) {
+            result.PeakResident = std::max(result.PeakResident, ResidentBytes());
+            sampled = end;
+        }
         if (ExportThread->OutputState == osIdle) {
             result.EndedByBudget = true;
             break;
