@@ -3,22 +3,20 @@
 // (camera-sized buffers, filled and held, the oldest given back past the frames' default budget).
 // No program code runs, so where a rate moves widely between repetitions, or the two rates differ
 // widely, the machine (its page cache, or memory handed back to a host) sets the recording figures.
+#include "DiskWriteSupport.h"
+
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <memory>
 #include <string>
 #include <thread>
-#include <vector>
 
-#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -89,29 +87,16 @@ void DiskWrites(benchmark::State& state) {
     const auto blockBytes = frameBytes * static_cast<std::size_t>(state.range(2));
     const bool loaded = state.range(3) != 0;
     const std::string path = OutputPath();
-    std::vector<unsigned char> block(blockBytes, 0x5A);
     double blocksPerSecond = 0, loadRate = 0;
     for (auto _ : state) {
-        sync();
-        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0) {
-            state.SkipWithError("the output file could not be opened");
-            break;
-        }
         std::unique_ptr<TMemoryLoad> load;
         if (loaded) load = std::make_unique<TMemoryLoad>(frameBytes);
-        const auto start = Clock::now();
-        std::int64_t blocks = 0;
-        while (Clock::now() - start < RunTime) {
-            if (write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size())) break;
-            ++blocks;
-        }
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        blocksPerSecond = seconds > 0 ? static_cast<double>(blocks) / seconds : 0;
+        blocksPerSecond = disk_bench::WriteBlocks(path, blockBytes, RunTime);
         if (load) loadRate = load->Finish() / 1e6;
-        load.reset();
-        close(fd);
-        std::remove(path.c_str());
+        if (blocksPerSecond == 0) {
+            state.SkipWithError("nothing could be written");
+            break;
+        }
     }
     state.counters["blocks_per_s"] = blocksPerSecond;
     state.counters["MB_per_s"] = blocksPerSecond * static_cast<double>(blockBytes) / 1e6;

@@ -3,20 +3,18 @@
 // written per second against the smaller of the camera's own rate and the rate at which the disk
 // takes raw frames of the same size, for SER and AVI at full frame and at 640 × 480; the peak
 // resident memory of the process while it records.
+#include "DiskWriteSupport.h"
 #include "LiveBenchSupport.h"
 #include "instruments/VrCounter.h"
 #include "instruments/VrEdit.h"
 #include "office/AdvGlassButton.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -37,43 +35,6 @@ std::uint64_t ResidentBytes() {
     std::uint64_t size = 0, resident = 0;
     statm >> size >> resident;
     return resident * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
-}
-
-// Frames per second the disk takes as plain sequential writes of frameBytes each, into the folder, for
-// the given time.
-double DiskRate(const std::string& folder, std::size_t frameBytes, std::uint64_t milliseconds) {
-    const std::string path = folder + "/raw.bin";
-    std::vector<unsigned char> frame(frameBytes, 0x5A);
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return 0;
-    const std::uint64_t start = GetTickCount64();
-    int frames = 0;
-    while (GetTickCount64() - start < milliseconds) {
-        if (write(fd, frame.data(), frame.size()) != static_cast<ssize_t>(frame.size())) break;
-        ++frames;
-    }
-    const double rate =
-        frames * 1000.0 / static_cast<double>(std::max<std::uint64_t>(GetTickCount64() - start, 1));
-    close(fd);
-    std::remove(path.c_str());
-    return rate;
-}
-
-// Writes WarmUpBytes in blocks of frameBytes to a file, syncs it and removes it again. On a virtual
-// machine, writes into page-cache memory that a removed file has just left run many times faster than
-// writes into memory idle for seconds (which the host may have taken back); after this, the recording
-// and the plain writes both start with the same amount of such memory.
-constexpr std::uint64_t WarmUpBytes = std::uint64_t{2} << 30;
-void WarmPageCache(const std::string& folder, std::size_t frameBytes) {
-    const std::string path = folder + "/warm.bin";
-    std::vector<unsigned char> frame(frameBytes, 0x3C);
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return;
-    for (std::uint64_t written = 0; written < WarmUpBytes; written += frameBytes)
-        if (write(fd, frame.data(), frame.size()) != static_cast<ssize_t>(frame.size())) break;
-    close(fd);
-    sync();
-    std::remove(path.c_str());
 }
 
 struct TRecordResult {
@@ -151,10 +112,12 @@ void WindowRecording(benchmark::State& state) {
         // The disk for as long as the recording wrote (it may end itself early on the memory budget),
         // into the same folder. Both start from the same page cache: the same file written, synced and
         // removed just before.
-        WarmPageCache(folder, frameBytes);
+        disk_bench::WarmPageCache(folder, frameBytes);
         recorded = RecordThroughWindow(width, height, format, folder);
-        WarmPageCache(folder, frameBytes);
-        disk = DiskRate(folder, frameBytes, static_cast<std::uint64_t>(recorded.Seconds * 1000.0));
+        disk_bench::WarmPageCache(folder, frameBytes);
+        disk =
+            disk_bench::WriteBlocks(folder + "/raw.bin", frameBytes,
+                                    std::chrono::milliseconds(static_cast<int>(recorded.Seconds * 1000.0)));
     }
     std::filesystem::remove_all(folder);
     const double bound = std::min(camera, disk);
