@@ -110,8 +110,8 @@ void WindowRecording(benchmark::State& state) {
     for (auto _ : state) {
         camera = CameraRate(width, height);
         // The disk for as long as the recording wrote (it may end itself early on the memory budget),
-        // into the same folder. Both start from the same page cache: the same file written, synced and
-        // removed just before.
+        // into the same folder. Both start from the same page cache, a 2 GiB file written, synced and
+        // removed just before each.
         disk_bench::WarmPageCache(folder, frameBytes);
         recorded = RecordThroughWindow(width, height, format, folder);
         disk_bench::WarmPageCache(folder, frameBytes);
