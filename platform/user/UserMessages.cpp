@@ -538,9 +538,7 @@ BOOL PostMessageA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
     const auto handle = reinterpret_cast<std::uintptr_t>(window);
     std::lock_guard lock(S().Mutex);
     if (!S().Windows.count(handle) || !S().Dispatcher) return FALSE;
-    auto* event = new TMessageEvent(handle, msg, wParam, lParam);
-    UserPrivate::EventPosted();
-    QCoreApplication::postEvent(S().Dispatcher, event);
+    PostToDispatcherLocked(new TMessageEvent(handle, msg, wParam, lParam));
     return TRUE;
 }
 
