@@ -25,6 +25,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // ---------------------------------------------------------------------------------------------
@@ -89,7 +90,9 @@ std::intptr_t TAVIExport::OpenAviOutput(HBITMAP templateBitmap) {
     aviFileFrames_ = 0;
     const AnsiString name = NumberedFileName(BasePath, ".AVI");
     if (!LoadAviDll()) return osIdle;
-    return AviEntries.CreateAvi(name.c_str(), templateBitmap);
+    const std::intptr_t avi = AviEntries.CreateAvi(name.c_str(), templateBitmap);
+    if (avi != osIdle) RememberOutputFile(name);
+    return avi;
 }
 
 bool TAVIExport::AddAviOutputFrame(HBITMAP bitmap, std::int64_t byteCount) {
@@ -99,6 +102,7 @@ bool TAVIExport::AddAviOutputFrame(HBITMAP bitmap, std::int64_t byteCount) {
         OutputState = AviEntries.CreateAvi(name.c_str(), bitmap);
         AviBytes = 0;
         if (OutputState == osIdle) return false;
+        RememberOutputFile(name);
     }
     AviBytes += byteCount;
     if (AviEntries.AddAviFrame(OutputState, bitmap) != 1) return false;
@@ -310,6 +314,14 @@ bool WriteBmpFrame(const AnsiString& basePath, TBitmap& bitmap) {
 TBitmap* WorkBitmap = nullptr;
 std::uint64_t FreeMemoryFloor = std::uint64_t{256} << 20;
 
+namespace {
+
+// How long past its end (or the memory floor) a recording waits for a frame whose exposure began
+// before, beyond the exposure itself, when the capture thread does not answer.
+constexpr std::uint64_t CaptureAnswerMs = 1000;
+
+} // namespace
+
 TAVIExport::TAVIExport() : TThread(true) {}
 
 TAVIExport::~TAVIExport() {
@@ -336,17 +348,37 @@ void TAVIExport::CloseOutput() {
     OutputState = osIdle;
 }
 
+void TAVIExport::RememberOutputFile(const AnsiString& name) {
+    struct stat st {};
+    outputName_ = name;
+    outputKnown_ = stat(name.c_str(), &st) == 0;
+    outputDevice_ = static_cast<std::uint64_t>(st.st_dev);
+    outputInode_ = static_cast<std::uint64_t>(st.st_ino);
+}
+
+bool TAVIExport::OutputFileGone() const {
+    if (!outputKnown_) return false;
+    struct stat st {};
+    if (stat(outputName_.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR;
+    return static_cast<std::uint64_t>(st.st_dev) != outputDevice_ ||
+           static_cast<std::uint64_t>(st.st_ino) != outputInode_;
+}
+
 bool TAVIExport::StartCapture(int width, int height) {
     // A start before the previous recording's last step has closed its output closes it here.
     CloseOutput();
     frameWidth_ = width;
     frameHeight_ = height;
+    outputKnown_ = false;
+    drainingSince_ = 0;
     if (FileFormat == ffFits || FileFormat == ffBmp) {
         OutputState = osFilePerFrame;
         return false;
     }
     if (FileFormat == ffSer) {
-        OutputState = CreateSer(NumberedFileName(BasePath, ".SER"), width, height, 8);
+        const AnsiString name = NumberedFileName(BasePath, ".SER");
+        OutputState = CreateSer(name, width, height, 8);
+        if (OutputState != osIdle) RememberOutputFile(name);
     } else {
         delete TemplateBitmap;
         const int rows = ColorMode ? height - 1 : height;
@@ -358,6 +390,7 @@ bool TAVIExport::StartCapture(int width, int height) {
         TemplateBitmap = nullptr;
     }
     const bool failed = OutputState == osIdle;
+    recordingOpen_ = !failed;
     if (!failed && CaptureThread) CaptureThread->Recording = 0;
     return failed;
 }
@@ -379,17 +412,45 @@ void TAVIExport::ShowFreeMemory() {
     shownMemoryFormat_ = MemoryLeftFormat;
 }
 
-void TAVIExport::EndRecording() {
-    StopCapture();
-    if (CaptureThread) CaptureThread->Recording = 0;
+void TAVIExport::StopCapture(TRecordingEnd cause) {
+    // The flag goes first: a capture pass that looks now starts no dark-frame prompt and takes no
+    // frame for this recording.
+    if (CaptureThread) {
+        CaptureThread->Recording = 0;
+        // The live view runs without the recording's pause between frames, however it ended.
+        CaptureThread->FrameDelay = 0;
+    }
     FramesToGo = 0;
-}
+    drainingSince_ = 0;
+    if (!recordingOpen_ && OutputState == osIdle) return;
+    recordingOpen_ = false;
 
-void TAVIExport::EndRecordingWithMessage(const AnsiString& text) {
-    // Ended before the message shows: steps that come while it is open find the recorder idle.
-    EndRecording();
+    if (cause != reExit && OutputFileGone()) cause = reFileRemoved;
+    outputKnown_ = false;
+    CloseOutput();
+    // Frames left queued are never written: their memory goes back now, not at the next start.
+    FlushFrames();
+    if (cause == reExit) return;
+
+    if (CaptureButton.Release) CaptureButton.Release();
+    if (CaptureButton.ShowPictureDisabled) CaptureButton.ShowPictureDisabled();
+    AnsiString text;
+    switch (cause) {
+    case reWriteFailed:
+        text = Format(RecordingTexts.WriteError, {FramesWritten});
+        break;
+    case reLowMemory:
+        text = Format(RecordingTexts.LowMemory, {FramesWritten});
+        break;
+    case reFileRemoved:
+        text = RecordingTexts.FileRemoved;
+        break;
+    default:
+        break;
+    }
     SetStatus(text);
-    Application->MessageBox(text, Application->GetTitle(), MB_OK | MB_ICONERROR);
+    // Shown once the recorder is idle: steps that come while the box is open find nothing to do.
+    if (!text.empty()) Application->MessageBox(text, Application->GetTitle(), MB_OK | MB_ICONERROR);
 }
 
 bool TAVIExport::ProcessQueued(std::uint32_t budgetMs) {
@@ -400,45 +461,64 @@ bool TAVIExport::ProcessQueued(std::uint32_t budgetMs) {
     return OutputState != osIdle && OldestFrame() != nullptr;
 }
 
+bool TAVIExport::CaptureFinished(std::uint64_t since) const {
+    if (OldestFrame()) return false;
+    if (!CaptureThread || CaptureThread->CaptureDone == Generation) return true;
+    // A camera that never finishes its exposure must not keep the file open for ever.
+    const std::uint64_t exposure = static_cast<std::uint64_t>(std::max(CaptureThread->ExposureTime.load(), 0));
+    return GetTickCount64() >= since + exposure + CaptureAnswerMs;
+}
+
 void TAVIExport::ProcessFrame() {
     if (OutputState == osIdle) {
         SetStatus("Idle");
-    } else if (FreePhysicalMemory() < FreeMemoryFloor ||
-               (CaptureThread && CaptureThread->BudgetReached == TVideoCapture::BudgetMark(Generation))) {
-        // The queue would grow until the system ran out of memory: the recording ends and what is
-        // queued goes, so the memory comes back.
-        FlushFrames();
-        EndRecordingWithMessage(RecordingTexts.LowMemory);
+        ShowFreeMemory();
+        return;
+    }
+    const std::uint64_t now = GetTickCount64();
+    if (!drainingSince_ && FreePhysicalMemory() < FreeMemoryFloor) {
+        // The machine runs out of memory: the capture takes no more frames for this recording, and
+        // it ends once what it captured is on disk.
+        drainingSince_ = now;
+        if (CaptureThread) CaptureThread->EndRecordingCapture();
+    }
+    const bool timeUp = FramesToGo == UntilEndTick && EndTick <= now;
+    if (FramesToGo == 0) {
+        StopCapture(reComplete);
+    } else if (OutputFileGone()) {
+        StopCapture(reFileRemoved);
     } else {
-        const std::uint64_t now = GetTickCount64();
-        const bool go =
-            FramesToGo == UntilStopped || FramesToGo > 0 || (FramesToGo == UntilEndTick && EndTick > now);
-        if (!go) {
-            EndRecording();
-        } else {
-            switch (WriteFrame()) {
-            case wrQueueEmpty:
-            case wrSkipped:
-                // A stale step after a flush, or a frame not fit for the file: nothing counted.
-                break;
-            case wrFailed:
-                EndRecordingWithMessage(RecordingTexts.AviError);
-                break;
-            case wrWritten:
-                ++FramesWritten;
-                if (FramesToGo == UntilEndTick) {
-                    const auto left =
-                        static_cast<std::int64_t>(EndTick) - static_cast<std::int64_t>(GetTickCount64());
-                    SetStatus(Format(SecondsLeftFormat,
-                                     {Round64(static_cast<double>(left) / 1000.0), FramesWritten}));
-                } else if (FramesToGo == UntilStopped) {
-                    SetStatus(CapturingText);
-                } else {
-                    --FramesToGo;
-                    if (FramesToGo > 0) SetStatus(Format(FramesLeftFormat, {FramesToGo}));
-                }
-                break;
+        switch (WriteFrame()) {
+        case wrQueueEmpty:
+            if (drainingSince_ && CaptureFinished(drainingSince_))
+                StopCapture(reLowMemory);
+            else if (timeUp && CaptureFinished(EndTick))
+                StopCapture(reComplete);
+            break;
+        case wrSkipped:
+            // A frame exposed outside this recording, or not fit for the file: nothing counted.
+            break;
+        case wrFailed:
+            StopCapture(reWriteFailed);
+            break;
+        case wrWritten:
+            ++FramesWritten;
+            if (FramesToGo == UntilEndTick) {
+                const auto left = static_cast<std::int64_t>(EndTick) - static_cast<std::int64_t>(now);
+                SetStatus(Format(SecondsLeftFormat,
+                                 {Round64(static_cast<double>(std::max<std::int64_t>(left, 0)) / 1000.0),
+                                  FramesWritten}));
+            } else if (FramesToGo == UntilStopped) {
+                SetStatus(CapturingText);
+            } else {
+                --FramesToGo;
+                if (FramesToGo > 0)
+                    SetStatus(Format(FramesLeftFormat, {FramesToGo}));
+                else
+                    // The count is on disk: the capture thread took no frame beyond it.
+                    StopCapture(reComplete);
             }
+            break;
         }
     }
     ShowFreeMemory();
@@ -485,49 +565,33 @@ TWriteResult TAVIExport::WriteFrame() {
     }
 
     TWriteResult result = wrWritten;
-    if (FileFormat != ffSer) {
-        ConvertFrame(*frame, rows);
-        DrawOverlayText(WorkBitmap, frame->TimeStamp);
-        ShowFreeMemory();
-    }
-
-    switch (FileFormat) {
-    case ffSer:
-        if (!AddSerFrame(frame->Data, frame->Width * frame->Height)) result = wrFailed;
-        break;
-    case ffFits:
-        if (!WriteFitsFrame(BasePath, *WorkBitmap, ColorMode != 0)) result = wrFailed;
-        break;
-    case ffBmp:
-        // A failed frame is dropped and the recording ends; the same frame is never tried again.
-        if (!WriteBmpFrame(BasePath, *WorkBitmap)) result = wrFailed;
-        break;
-    default:
-        if (!AddAviOutputFrame(WorkBitmap->GetHandle(), static_cast<std::int64_t>(frame->Width) * 3 * rows))
-            result = wrFailed;
-        break;
+    try {
+        result = WriteQueuedFrame(*frame, rows);
+    } catch (const std::exception&) {
+        // A frame that cannot be converted is not tried again: it goes, and the recording ends.
+        result = wrFailed;
     }
     PopFrame();
     return result;
 }
 
-void TAVIExport::StopCapture() {
-    CloseOutput();
-    if (CaptureButton.Release) CaptureButton.Release();
-    if (CaptureButton.ShowPictureDisabled) CaptureButton.ShowPictureDisabled();
-    if (CaptureThread) {
-        CaptureThread->Recording = 0;
-        // The live view runs without the recording's pause between frames, however it ended.
-        CaptureThread->FrameDelay = 0;
+TWriteResult TAVIExport::WriteQueuedFrame(const ImageLst& frame, int rows) {
+    if (FileFormat != ffSer) {
+        ConvertFrame(frame, rows);
+        DrawOverlayText(WorkBitmap, frame.TimeStamp);
+        ShowFreeMemory();
     }
-    // Frames left queued are never written: their memory goes back now, not at the next start.
-    FlushFrames();
-    SetStatus("");
-}
-
-void TAVIExport::RequestStop() {
-    FramesToGo = 0;
-    // The next step closes the output; with nothing queued no step may come (a long exposure, a
-    // stalled camera), so it is closed now.
-    if (OutputState != osIdle && !OldestFrame()) StopCapture();
+    switch (FileFormat) {
+    case ffSer:
+        return AddSerFrame(frame.Data, frame.Width * frame.Height) ? wrWritten : wrFailed;
+    case ffFits:
+        return WriteFitsFrame(BasePath, *WorkBitmap, ColorMode != 0) ? wrWritten : wrFailed;
+    case ffBmp:
+        // A failed frame is dropped and the recording ends; the same frame is never tried again.
+        return WriteBmpFrame(BasePath, *WorkBitmap) ? wrWritten : wrFailed;
+    default:
+        return AddAviOutputFrame(WorkBitmap->GetHandle(), static_cast<std::int64_t>(frame.Width) * 3 * rows)
+                   ? wrWritten
+                   : wrFailed;
+    }
 }

@@ -74,7 +74,8 @@ bool WriteBmpFrame(const AnsiString& basePath, TBitmap& bitmap);
 
 // The 24-bit bitmap every recorded frame is converted into (created by TAVIExport::Initialize).
 extern TBitmap* WorkBitmap;
-// Below this many bytes of free physical memory a recording ends (256 MB; tests raise it).
+// Below this many bytes of free physical memory a recording ends, once what it captured is written
+// (256 MB; tests raise it).
 extern std::uint64_t FreeMemoryFloor;
 
 // ---------------------------------------------------------------------------------------------
@@ -106,6 +107,16 @@ struct TCaptureButtonHooks {
 // wrFailed: the frame could not be written and the recording must end.
 enum TWriteResult { wrQueueEmpty, wrWritten, wrSkipped, wrFailed };
 
+// Why a recording ends; each cause but reExit and the plain ends says so in a message.
+enum TRecordingEnd {
+    reStopped,     // the capture button or a camera control: frames still queued are not written
+    reComplete,    // the count is written, or the time is up and every frame of it written
+    reWriteFailed, // a frame could not be written
+    reLowMemory,   // free memory fell below the floor; every frame captured was written first
+    reFileRemoved, // the output file was removed from its folder
+    reExit         // the program ends: the output is closed, the window left alone
+};
+
 // Writes a recording: opens the output, writes the oldest queued frame at each step, counts frames or
 // seconds, keeps the status bar up to date and closes the output at the end. Created by start-up and
 // owned by it; the thread is never started, so every member belongs to the user-interface thread.
@@ -118,23 +129,19 @@ public:
     void Initialize();
     // Opens the output of FileFormat for frames of width × height (binned); true on failure.
     bool StartCapture(int width, int height);
-    // One step: writes the oldest frame or ends the recording. Ends it with a message when a write
-    // fails, free memory drops below FreeMemoryFloor or the capture thread reached the frames'
-    // memory budget in this recording.
+    // One step: writes the oldest frame, or ends the recording when it is complete. Below the free
+    // memory floor the capture stops taking frames for it and it ends once they are all written.
     void ProcessFrame();
     // The main window's record step: steps until the queue is empty, the recording has ended or
     // budgetMs have passed (at least one step); true when frames are left for another step.
     bool ProcessQueued(std::uint32_t budgetMs);
     // Writes the oldest queued frame and removes it; nothing when the queue is empty.
     TWriteResult WriteFrame();
-    // Ends the recording: closes the output, releases the button, clears the recording flag and the
-    // frame delay, and frees the frames left queued.
-    void StopCapture();
-    // A stop from the window (capture button, camera settings): FramesToGo := 0; the next step ends
-    // the recording, or StopCapture ends it now when no frame is queued for such a step.
-    void RequestStop();
-    // Closes an open output without touching the window (the exit routine's last step).
-    void CloseOutput();
+    // The one end of a recording, whatever ends it: the capture thread's Recording flag is cleared
+    // first (so no dark-frame prompt follows), then the frame delay; the output is closed once; the
+    // button is released; frames left queued are freed; the message of the cause is shown last.
+    // Nothing happens but the flags when no recording is open.
+    void StopCapture(TRecordingEnd cause);
 
     // AVI output of BasePath.
     std::intptr_t OpenAviOutput(HBITMAP templateBitmap);
@@ -172,18 +179,35 @@ protected:
     void Execute() override {}
 
 private:
-    void EndRecording();
-    void EndRecordingWithMessage(const AnsiString& text);
+    // Closes an open output without touching the window.
+    void CloseOutput();
     // Closes the current AVI file; the frames it kept.
     int CloseAviFile();
+    // The file frames go to now (SER, AVI) is remembered by name and identity.
+    void RememberOutputFile(const AnsiString& name);
+    // The remembered file is no longer in its folder under its name (removed, or its folder).
+    bool OutputFileGone() const;
+    // The queue is empty and the capture thread takes no more frames for this recording (or has
+    // not answered for longer than an exposure).
+    bool CaptureFinished(std::uint64_t since) const;
     void SetStatus(const AnsiString& text);
     void ShowFreeMemory();
     void ConvertFrame(const ImageLst& frame, int rows);
+    // Converts and writes one frame of rows bitmap rows to the output.
+    TWriteResult WriteQueuedFrame(const ImageLst& frame, int rows);
     // The binned frame size the recording was started with.
     int frameWidth_ = 0;
     int frameHeight_ = 0;
     // Frames added to the current AVI file.
     int aviFileFrames_ = 0;
+    // A recording is open: started and not yet ended (its output may already have failed).
+    bool recordingOpen_ = false;
+    // The output file of this recording.
+    AnsiString outputName_;
+    std::uint64_t outputDevice_ = 0, outputInode_ = 0;
+    bool outputKnown_ = false;
+    // Below the memory floor: the tick the capture was told to stop taking frames (0: not).
+    std::uint64_t drainingSince_ = 0;
     // What the memory panel was last given.
     TStatusPanel* shownMemoryPanel_ = nullptr;
     std::int64_t shownMegabytes_ = -1;

@@ -475,12 +475,14 @@ void TForm1::Exit1Click(TObject*) {
 
 void TForm1::FPSTimerTimer(TObject*) {
     StatusBar->GetPanels()->GetItem(0)->SetText(FrameRateReadout());
+    // A timed recording ends at its time even when the camera delivers no frame to bring a step.
+    if (ExportThread && ExportThread->OutputState != osIdle) RequestRecordStep(GetHandle());
 }
 
 void SaveSettingsOnExit() {
     if (CaptureThread) {
         CaptureThread->Running = 0;
-        CaptureThread->RequestStop();
+        CaptureThread->RequestThreadStop();
     }
     if (ExportThread) ExportThread->Running = 0;
     WriteSettingStrings(SettingStrings);
@@ -492,6 +494,6 @@ void SaveSettingsOnExit() {
         // the program ends without destroying anything under it.
         CaptureThreadLeftRunning = true;
     }
-    // An output still open when the capture thread has stopped is closed here.
-    if (ExportThread) ExportThread->CloseOutput();
+    // A recording still open when the capture thread has stopped ends here.
+    if (ExportThread) ExportThread->StopCapture(reExit);
 }

@@ -105,8 +105,8 @@ void TForm1::BLUEChange(TObject*) {
 }
 
 void TForm1::UpdateRectangle() {
-    // A running recording stops, and its output is closed now, as the capture button's stop does.
-    ExportThread->RequestStop();
+    // A running recording ends here, as the capture button's stop ends it.
+    ExportThread->StopCapture(reStopped);
     ResetFocusMinimum();
     Sub = ClampSubframe(Sub);
     const int r = RED->GetPosition();

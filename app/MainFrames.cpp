@@ -52,7 +52,8 @@ void ConvertNewest(bool colour) {
 
 void NewFrameStep(HWND window, bool colour, bool recording, std::uint64_t now, std::size_t frames) {
     if (recording) {
-        // A notice without a frame (the memory budget stopped one) still brings the record step.
+        // A notice without a frame (the capture has taken the recording's last) still brings the
+        // record step, which ends a recording that has all its frames on disk.
         RequestRecordStep(window);
         // Only the frame that is about to be painted is converted, so writing keeps up.
         if (now > NextPaintTick && PreviewPending == -1) {
@@ -63,10 +64,19 @@ void NewFrameStep(HWND window, bool colour, bool recording, std::uint64_t now, s
         return;
     }
     if (frames == 0) return;
-    if (PreviewPending == -1) ConvertNewest(colour);
-    for (std::size_t i = 0; i < frames; ++i)
-        PopFrame();
-    if (PreviewPending == -1) RequestPaint(window);
+    // The frames of this notice go whatever the conversion does: a frame left queued would count
+    // against the memory budget for good.
+    struct TPopFrames {
+        std::size_t Count;
+        ~TPopFrames() {
+            for (std::size_t i = 0; i < Count; ++i)
+                PopFrame();
+        }
+    } pop{frames};
+    if (PreviewPending == -1) {
+        ConvertNewest(colour);
+        RequestPaint(window);
+    }
 }
 
 AnsiString FrameRateReadout() {

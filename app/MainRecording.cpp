@@ -27,10 +27,7 @@ void TForm1::butCaptureClick(TObject*) {
     request.Width = Sub.W;
     request.Height = Sub.H;
     request.ShowPictureDown = [this] { butCapture->SetPicture(butCapture->GetPictureDown()); };
-    const TRecordingOutcome outcome = CaptureButtonClick(request, *ExportThread, *CaptureThread);
-    // A stop that left frames queued leaves the close to the next record step; the new-frame steps,
-    // now in live view, post none, so it is posted here.
-    if (outcome == roStopRequested && ExportThread->OutputState != osIdle) RequestRecordStep(GetHandle());
+    CaptureButtonClick(request, *ExportThread, *CaptureThread);
 }
 
 void TForm1::ChooseOutputType(int fileFormat, const char* caption) {

@@ -129,6 +129,7 @@ void FreeFrame(ImageLst* frame) {
         GiveBack(frame->Data, frame->BufferBytes);
     }
     delete frame;
+    SetEvent(FrameFreedEvent());
 }
 
 std::size_t FrameBytesInUse() {
@@ -173,7 +174,7 @@ void ApplyFrameBudgetOverride() {
 
 namespace {
 
-// The number in a limit file; 0 for "max", an unreadable or a malformed file.
+// The number in a limit or usage file; 0 for "max", an unreadable or a malformed file.
 std::uint64_t ReadLimitFile(const std::string& path) {
     std::ifstream file(path);
     std::string text;
@@ -183,50 +184,109 @@ std::uint64_t ReadLimitFile(const std::string& path) {
     return std::stoull(text);
 }
 
-// The smallest limit in the file of that name in folder and each folder above it up to root.
-std::uint64_t SmallestLimitUpwards(const std::string& root, std::string path, const char* name) {
-    std::uint64_t limit = 0;
-    if (path.size() > 4096 || path.find("..") != std::string::npos) return 0;
-    while (!path.empty() && path.back() == '/')
-        path.pop_back();
-    for (;;) {
-        const std::uint64_t value = ReadLimitFile(root + path + "/" + name);
-        if (value > 0 && (limit == 0 || value < limit)) limit = value;
-        if (path.empty()) break;
-        path.erase(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/'));
+// The value of one entry of a memory.stat file ("inactive_file 1234"); 0 when it is absent.
+std::uint64_t ReadStatEntry(const std::string& path, const std::string& key) {
+    std::ifstream file(path);
+    std::string name, value;
+    for (int lines = 0; lines < 256 && file >> name >> value; ++lines) {
+        if (name != key) continue;
+        if (value.empty() || value.size() > 19 || value.find_first_not_of("0123456789") != std::string::npos)
+            return 0;
+        return std::stoull(value);
     }
-    return limit;
+    return 0;
 }
 
-} // namespace
+// One memory hierarchy the process is in: the folder it is mounted at, the group's path in it and
+// the names of its files.
+struct TGroupHierarchy {
+    std::string Root;
+    std::string Path;
+    const char* LimitFile;
+    const char* UsageFile;
+    const char* InactiveFileEntry;
+};
 
-std::uint64_t ControlGroupMemoryLimitIn(const std::string& root, const std::string& groups) {
-    // The unified hierarchy ("0::/path", memory.max) and the older memory hierarchy
-    // ("N:memory:/path", memory.limit_in_bytes); either may set limits on any level.
-    std::uint64_t limit = 0;
+// The memory hierarchies of the text of /proc/self/cgroup: the unified one ("0::/path") and the
+// older memory hierarchy ("N:memory:/path").
+std::vector<TGroupHierarchy> MemoryHierarchies(const std::string& root, const std::string& groups) {
+    std::vector<TGroupHierarchy> found;
     std::size_t at = 0;
     while (at < groups.size()) {
         std::size_t end = groups.find('\n', at);
         if (end == std::string::npos) end = groups.size();
         const std::string line = groups.substr(at, end - at);
         at = end + 1;
-        std::uint64_t value = 0;
         if (line.rfind("0::", 0) == 0) {
-            value = SmallestLimitUpwards(root, line.substr(3), "memory.max");
+            found.push_back({root, line.substr(3), "memory.max", "memory.current", "inactive_file"});
         } else if (const std::size_t m = line.find(":memory:"); m != std::string::npos) {
-            value = SmallestLimitUpwards(root + "/memory", line.substr(m + 8), "memory.limit_in_bytes");
+            found.push_back({root + "/memory", line.substr(m + 8), "memory.limit_in_bytes",
+                             "memory.usage_in_bytes", "total_inactive_file"});
         }
-        if (value > 0 && (limit == 0 || value < limit)) limit = value;
     }
+    return found;
+}
+
+// Calls visit with the folder of the group and of each group above it up to the hierarchy's root.
+template <class TVisit> void ForEachLevel(const TGroupHierarchy& h, TVisit visit) {
+    std::string path = h.Path;
+    if (path.size() > 4096 || path.find("..") != std::string::npos) return;
+    while (!path.empty() && path.back() == '/')
+        path.pop_back();
+    for (;;) {
+        visit(h.Root + path + "/");
+        if (path.empty()) break;
+        path.erase(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/'));
+    }
+}
+
+} // namespace
+
+std::uint64_t ControlGroupMemoryLimitIn(const std::string& root, const std::string& groups) {
+    // Either hierarchy may set limits on any level; the smallest holds.
+    std::uint64_t limit = 0;
+    for (const TGroupHierarchy& h : MemoryHierarchies(root, groups))
+        ForEachLevel(h, [&](const std::string& folder) {
+            const std::uint64_t value = ReadLimitFile(folder + h.LimitFile);
+            if (value > 0 && (limit == 0 || value < limit)) limit = value;
+        });
     return limit;
 }
 
-std::uint64_t ControlGroupMemoryLimit() {
+std::uint64_t ControlGroupMemoryRoomIn(const std::string& root, const std::string& groups) {
+    std::uint64_t room = NoControlGroupLimit;
+    for (const TGroupHierarchy& h : MemoryHierarchies(root, groups))
+        ForEachLevel(h, [&](const std::string& folder) {
+            const std::uint64_t limit = ReadLimitFile(folder + h.LimitFile);
+            if (limit == 0) return;
+            // The file cache the group may drop is room too: a recording fills it as it writes.
+            const std::uint64_t usage = ReadLimitFile(folder + h.UsageFile);
+            const std::uint64_t cache = ReadStatEntry(folder + "memory.stat", h.InactiveFileEntry);
+            const std::uint64_t used = usage > cache ? usage - cache : 0;
+            room = std::min(room, limit > used ? limit - used : 0);
+        });
+    return room;
+}
+
+namespace {
+
+std::string OwnControlGroups() {
     std::ifstream file("/proc/self/cgroup");
     std::string groups, line;
     while (std::getline(file, line) && groups.size() < 65536)
         groups += line + "\n";
-    return ControlGroupMemoryLimitIn("/sys/fs/cgroup", groups);
+    return groups;
+}
+
+} // namespace
+
+std::uint64_t ControlGroupMemoryLimit() {
+    return ControlGroupMemoryLimitIn("/sys/fs/cgroup", OwnControlGroups());
+}
+
+std::uint64_t ControlGroupMemoryRoom() {
+    static const std::string groups = OwnControlGroups();
+    return ControlGroupMemoryRoomIn("/sys/fs/cgroup", groups);
 }
 
 std::uint64_t CurrentFrameBudget() {
@@ -239,7 +299,13 @@ std::uint64_t CurrentFrameBudget() {
 }
 
 bool FrameWithinBudget(std::size_t bytes) {
-    return FrameBytesInUse() + MappedSize(bytes) <= CurrentFrameBudget();
+    const std::size_t inUse = FrameBytesInUse();
+    return inUse == 0 || inUse + MappedSize(bytes) <= CurrentFrameBudget();
+}
+
+HANDLE FrameFreedEvent() {
+    static HANDLE event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    return event;
 }
 
 bool ClaimNewFrameNotice() {
@@ -326,7 +392,7 @@ std::uint64_t FreePhysicalMemory() {
     std::lock_guard<std::mutex> guard(lock);
     const std::uint64_t now = GetTickCount64();
     if (!known || now - readAt >= 50) {
-        available = AvailablePhysicalMemory();
+        available = std::min<std::uint64_t>(AvailablePhysicalMemory(), ControlGroupMemoryRoom());
         readAt = now;
         known = true;
     }

@@ -67,8 +67,12 @@ std::uint64_t ControlGroupMemoryLimit();
 std::uint64_t ControlGroupMemoryLimitIn(const std::string& root, const std::string& groups);
 // The current budget, from FreePhysicalMemory.
 std::uint64_t CurrentFrameBudget();
-// Capture thread: true when a frame of bytes more keeps the frames within the budget.
+// Capture thread: true when a frame of bytes more keeps the frames within the budget. A frame is
+// always admitted when no other frame is held, so a budget smaller than one frame slows the capture
+// to one frame at a time but never stops it.
 bool FrameWithinBudget(std::size_t bytes);
+// An auto-reset event set whenever a frame is freed: a producer held back by the budget waits on it.
+HANDLE FrameFreedEvent();
 
 // ---- New-frame notices: at most one WM_NEWFRAME is pending
 
@@ -93,8 +97,17 @@ ImageLst* OldestFrame();
 // Number of queued records (any thread; a snapshot).
 std::size_t QueuedFrameCount();
 
-// Bytes of free physical memory as the system reports them, read at most every 50 ms.
+// Bytes of free physical memory as the system reports them, read at most every 50 ms. Inside a
+// control group with a memory limit, no more than the group's room (ControlGroupMemoryRoom).
 std::uint64_t FreePhysicalMemory();
+// The smallest room left under a memory limit of the process's control groups and their ancestors:
+// the limit less the group's usage (memory.current, or memory.usage_in_bytes on the older
+// hierarchy) without its reclaimable file cache (inactive_file of memory.stat). NoControlGroupLimit
+// when no limit is set.
+inline constexpr std::uint64_t NoControlGroupLimit = ~std::uint64_t{0};
+std::uint64_t ControlGroupMemoryRoom();
+// The same from the text of /proc/self/cgroup (groups) and the hierarchy mounted at root.
+std::uint64_t ControlGroupMemoryRoomIn(const std::string& root, const std::string& groups);
 
 // Tests only: the next count calls of AllocFrame fail as if the memory were exhausted.
 extern std::atomic<int> FrameAllocFaults;

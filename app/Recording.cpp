@@ -28,16 +28,14 @@ std::int32_t Magnitude(std::int32_t v) {
 TRecordingOutcome CaptureButtonClick(const TRecordingRequest& request, TAVIExport& recorder,
                                      TVideoCapture& capture) {
     if (!request.Down) {
-        recorder.FramesToGo = 0;
-        capture.FrameDelay = 0;
-        // The recording flag goes before the exposure is cut short, so the woken capture thread starts
-        // a live pass rather than another of the recording (with a dark frame's prompt). The recorder
-        // writes nothing more once the count is 0; its next step closes the output.
-        capture.Recording = 0;
+        // The recording ends before the exposure is cut short, so the woken capture thread starts a
+        // live pass rather than another of the recording (with a dark frame's prompt).
+        const bool open = recorder.OutputState != osIdle;
+        recorder.StopCapture(reStopped);
         capture.CancelExposure();
-        if (recorder.CaptureButton.ShowPictureDisabled) recorder.CaptureButton.ShowPictureDisabled();
-        recorder.RequestStop();
-        return roStopRequested;
+        // The end of an open recording shows the button's stopped picture itself.
+        if (!open && recorder.CaptureButton.ShowPictureDisabled) recorder.CaptureButton.ShowPictureDisabled();
+        return roStopped;
     }
     capture.CancelExposure();
 
@@ -65,7 +63,11 @@ TRecordingOutcome CaptureButtonClick(const TRecordingRequest& request, TAVIExpor
         recorder.FramesToGo = n > 0 ? n : UntilStopped;
     }
     recorder.FramesWritten = 0;
-    recorder.Generation = capture.BeginRecording();
+    // The capture thread takes exactly the frames the recording writes: the count, or those whose
+    // exposure begins before the end time.
+    recorder.Generation =
+        capture.BeginRecording(recorder.FramesToGo > 0 ? recorder.FramesToGo : -1,
+                               recorder.FramesToGo == UntilEndTick ? recorder.EndTick : 0);
     if (request.ShowPictureDown) request.ShowPictureDown();
     return roStarted;
 }

@@ -12,12 +12,14 @@
 class TAVIExport;
 class TVideoCapture;
 
-// Messages of a refused start; English until the language files provide them.
+// Messages of a refused start and of a recording's end; English until the language files provide
+// them. WriteError and LowMemory take the number of frames on disk.
 struct TRecordingTexts {
     AnsiString SetAviFile = "Please set the capture folder and file name first.";
     AnsiString AviError = "The output file could not be opened.";
-    // A recording ended because free memory ran low (no language text of its own).
-    AnsiString LowMemory = "Recording stopped: less than 256 MB of memory is free.";
+    AnsiString WriteError = "Recording stopped: writing to the file failed. %d frames are on disk.";
+    AnsiString LowMemory = "Recording stopped: less than 256 MB of memory is free. %d frames are on disk.";
+    AnsiString FileRemoved = "Recording stopped: the file was removed from its folder while it was recorded.";
 };
 extern TRecordingTexts RecordingTexts;
 
@@ -36,9 +38,9 @@ struct TRecordingRequest {
     std::function<void()> ShowPictureDown; // capture button Picture := PictureDown
 };
 
-enum TRecordingOutcome { roStarted, roStopRequested, roNoTarget, roOpenFailed };
+enum TRecordingOutcome { roStarted, roStopped, roNoTarget, roOpenFailed };
 
 // The capture button's click. A start shows the SETAVIFILE or AVIERROR text when it is refused; a stop
-// sets the count to 0 so the recorder closes the output at its next step.
+// ends the recording at once, without the frames still queued.
 TRecordingOutcome CaptureButtonClick(const TRecordingRequest& request, TAVIExport& recorder,
                                      TVideoCapture& capture);

@@ -16,8 +16,11 @@ namespace {
 
 // A pass whose frame could not be allocated waits this long before the next exposure.
 constexpr DWORD AllocRetryMs = 100;
-// A live-view pass over the memory budget waits this long for the main window to free frames.
-constexpr DWORD BudgetRetryMs = 10;
+// A pass held back by the memory budget looks at the budget again at least this often (free memory
+// changes without a frame being freed).
+constexpr DWORD BudgetRetryMs = 50;
+// A recording that takes no more frames waits this long between looks for its end.
+constexpr DWORD RecordingTailMs = 10;
 // Pause per frame while the focus aid shows.
 constexpr DWORD FocusAidPauseMs = 250;
 // How long a stopped exposure may take to let go of its buffer after the cancel.
@@ -99,7 +102,7 @@ bool TVideoCapture::ConnectCamera() {
     return CameraPresent != 0;
 }
 
-void TVideoCapture::RequestStop() {
+void TVideoCapture::RequestThreadStop() {
     Running = 0;
     Terminate();
     SetEvent(stopEvent_);
@@ -113,14 +116,57 @@ void TVideoCapture::CancelExposure() {
     ++cancelSequence_;
 }
 
-std::uint32_t TVideoCapture::BeginRecording() {
+std::uint32_t TVideoCapture::BeginRecording(std::int32_t frames, std::uint64_t endTick) {
+    FramesToCapture = frames < 0 ? -1 : frames;
+    CaptureEndTick = endTick;
+    RecordingFramesQueued = 0;
     const std::uint32_t generation = RecordingGeneration.fetch_add(1) + 1;
     Recording = 1;
     return generation;
 }
 
+void TVideoCapture::EndRecordingCapture() {
+    FramesToCapture = 0;
+}
+
+bool TVideoCapture::TakeRecordingFrame(std::uint32_t generation) {
+    const std::uint64_t endTick = CaptureEndTick;
+    bool take = endTick == 0 || GetTickCount64() < endTick;
+    std::int32_t left = FramesToCapture.load();
+    while (take && left >= 0) {
+        if (left == 0) {
+            take = false;
+        } else if (FramesToCapture.compare_exchange_weak(left, left - 1)) {
+            break;
+        }
+    }
+    if (take) return true;
+    // Every frame of this recording is queued: the main window is told once, so the recorder
+    // writes what is left and ends it.
+    if (CaptureDone.exchange(generation) != generation) NotifyMainWindow();
+    return false;
+}
+
+void TVideoCapture::ReturnRecordingFrame(std::uint32_t generation) {
+    if (RecordingGeneration != generation) return;
+    std::int32_t left = FramesToCapture.load();
+    while (left >= 0 && !FramesToCapture.compare_exchange_weak(left, left + 1)) {
+    }
+}
+
+bool TVideoCapture::WaitForFrameRoom(std::size_t bytes, bool recording, std::uint32_t generation) {
+    // The budget holds the capture back until the writer (or the live view) has freed room; a wake
+    // between the test and the wait leaves the auto-reset event set, so it is never lost.
+    HANDLE handles[2] = {FrameFreedEvent(), stopEvent_};
+    while (!FrameWithinBudget(bytes)) {
+        if (recording && (Recording == 0 || RecordingGeneration != generation)) return false;
+        if (WaitForMultipleObjects(2, handles, FALSE, BudgetRetryMs) == WAIT_OBJECT_0 + 1) return false;
+    }
+    return true;
+}
+
 bool TVideoCapture::StopAndWait(DWORD milliseconds) {
-    RequestStop();
+    RequestThreadStop();
     if (Suspended()) return true;
     return WaitFor(milliseconds);
 }
@@ -190,6 +236,11 @@ bool TVideoCapture::CapturePass(std::uint64_t& lastTick) {
     // which a start raises only once the recording's settings are in place.
     const bool recording = Recording != 0;
     const std::uint32_t generation = recording ? RecordingGeneration.load() : 0;
+    // A recording that has all its frames takes no more: the pass waits for its end.
+    if (recording && !TakeRecordingFrame(generation)) {
+        lastTick = 0;
+        return PauseFor(RecordingTailMs);
+    }
     if (!recording) Subframe = GetPendingSubframe();
     const TSubframe sub = Subframe;
     const int binning = std::clamp(Binning.load(), 1, 3);
@@ -205,7 +256,10 @@ bool TVideoCapture::CapturePass(std::uint64_t& lastTick) {
         const TDarkFrameKey key{exposure,   red,      blue,         green,   sub.Width,
                                 sub.Height, sub.Left, sub.StartRow, binning, std::min(darkCount, 255)};
         // A stop ends the loop; a cancel (the capture button) only this pass.
-        if (!AcquireDarkFrame(key)) return !StopRequested();
+        if (!AcquireDarkFrame(key)) {
+            ReturnRecordingFrame(generation);
+            return !StopRequested();
+        }
         subtractDark = true;
     }
 
@@ -215,16 +269,15 @@ bool TVideoCapture::CapturePass(std::uint64_t& lastTick) {
 
     const int w = std::max(sub.Width, 0) >> BinShift(binning);
     const int h = std::max(sub.Height, 0) >> BinShift(binning);
-    // The memory budget is kept where frames are made: a frame that would pass it is not taken.
-    if (!FrameWithinBudget(static_cast<std::size_t>(w) * static_cast<std::size_t>(h))) {
-        lastTick = 0;
-        if (!recording) return PauseFor(BudgetRetryMs);
-        // The recording ends, once, with the low-memory message; the main window is told.
-        if (BudgetReached.exchange(BudgetMark(generation)) != BudgetMark(generation)) NotifyMainWindow();
-        return PauseFor(AllocRetryMs);
+    const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    // The memory budget is kept where frames are made: the next exposure waits for room.
+    if (!WaitForFrameRoom(bytes, recording, generation)) {
+        if (recording) ReturnRecordingFrame(generation);
+        return !StopRequested();
     }
     ImageLst* frame = AllocFrame(w, h, overlay);
     if (!frame) {
+        if (recording) ReturnRecordingFrame(generation);
         lastTick = 0;
         return PauseFor(AllocRetryMs);
     }
@@ -237,6 +290,7 @@ bool TVideoCapture::CapturePass(std::uint64_t& lastTick) {
     case eeCut:
         if (!recording) break; // a short frame still shows in the live view
         FreeFrame(frame);
+        ReturnRecordingFrame(generation);
         lastTick = 0;
         return true;
     case eeStopped:
@@ -251,6 +305,7 @@ bool TVideoCapture::CapturePass(std::uint64_t& lastTick) {
     if (subtractDark) SubtractDark(frame->Data, DarkBuffer, std::min(pixels, sizeof DarkBuffer));
     if (SolarMode) MarkSaturation(frame->Data, SaturationLimit, SaturationShade, pixels);
     PushFrame(frame);
+    if (recording) ++RecordingFramesQueued;
     NotifyMainWindow();
 
     if (FocusWindowShown && !PauseFor(FocusAidPauseMs)) return false;

@@ -66,15 +66,21 @@ public:
     // Sets CameraPresent from the camera's answer to openUSB and returns it.
     bool ConnectCamera();
 
-    // Stop: clears Running, wakes the thread's waits and sleeps and cuts a running exposure short.
-    void RequestStop();
+    // Ends the thread: clears Running, wakes the thread's waits and sleeps and cuts a running exposure
+    // short.
+    void RequestThreadStop();
     // User-interface thread: cuts the running exposure short (the library's cancel). An exposure
     // cut short is no recorded frame and fails a dark-frame acquisition.
     void CancelExposure();
     // User-interface thread, after the recording's settings are in place: a new recording
-    // generation, then Recording := 1. Passes that began before carry another generation.
-    std::uint32_t BeginRecording();
-    // RequestStop, then waits at most the given time for the thread to leave its loop.
+    // generation, then Recording := 1. Passes that began before carry another generation. The
+    // recording takes frames frames (negative: no count) whose exposures begin before endTick (a
+    // GetTickCount64 value; 0: no end time); passes after that take none.
+    std::uint32_t BeginRecording(std::int32_t frames = -1, std::uint64_t endTick = 0);
+    // User-interface thread: the running recording takes no more frames; the capture thread then
+    // marks it done (CaptureDone) and tells the main window.
+    void EndRecordingCapture();
+    // RequestThreadStop, then waits at most the given time for the thread to leave its loop.
     bool StopAndWait(DWORD milliseconds);
 
     // Waits on an exposure semaphore or the stop request; true when the exposure finished.
@@ -101,12 +107,14 @@ public:
     std::atomic<std::uint8_t> Recording{0};
     // Generation of the last recording begun; a pass records it at its start while recording.
     std::atomic<std::uint32_t> RecordingGeneration{0};
-    // The frames' memory budget stopped a frame of the recording of this generation
-    // (BudgetMark(generation)); 0 when it has not. The recorder ends that recording.
-    std::atomic<std::uint64_t> BudgetReached{0};
-    static constexpr std::uint64_t BudgetMark(std::uint32_t generation) {
-        return (std::uint64_t{1} << 32) | generation;
-    }
+    // Frames the recording still takes (> 0), none (0) or no count (< 0); with the end tick.
+    std::atomic<std::int32_t> FramesToCapture{-1};
+    std::atomic<std::uint64_t> CaptureEndTick{0};
+    // The last recording generation the thread has taken its last frame for: every frame it
+    // captured for that recording is queued.
+    std::atomic<std::uint32_t> CaptureDone{0};
+    // Frames the running (or last) recording has queued.
+    std::atomic<std::int32_t> RecordingFramesQueued{0};
     std::atomic<std::int32_t> DarkCount{0};
     std::atomic<std::int32_t> ExposureTime{100};
     std::atomic<std::int32_t> FrameDelay{0};
@@ -120,6 +128,13 @@ protected:
 private:
     // One pass of the loop; false when a stop ended it.
     bool CapturePass(std::uint64_t& lastTick);
+    // Recording pass: takes one of the recording's frames; false when it takes no more.
+    bool TakeRecordingFrame(std::uint32_t generation);
+    // Gives back a frame taken for a recording that never reached the queue.
+    void ReturnRecordingFrame(std::uint32_t generation);
+    // Waits until a frame of bytes fits the memory budget. Recording: false when the recording has
+    // ended meanwhile; throws nothing, returns false on a stop as well (StopRequested tells).
+    bool WaitForFrameRoom(std::size_t bytes, bool recording, std::uint32_t generation);
     // Posts WM_NEWFRAME unless one is pending.
     void NotifyMainWindow();
     // One exposure into buffer with the EXPOSURE semaphore.

@@ -176,7 +176,7 @@ TEST_F(NewFrameNoticeTest, FramesQueuedBeforeOneStepAreAllRecorded) {
     EXPECT_EQ(recorder.FramesWritten, N);
     EXPECT_EQ(QueuedFrameCount(), 0u);
     EXPECT_EQ(PreviewBitmap->GetWidth(), 1) << "no conversion without a paint";
-    recorder.CloseOutput();
+    recorder.StopCapture(reExit);
     const std::vector<unsigned char> file = ReadAll(folder + "/flow_00000.SER");
     ASSERT_GE(file.size(), 178u);
     EXPECT_EQ(Le32(file, 38), static_cast<std::uint32_t>(N));
@@ -326,7 +326,7 @@ protected:
     }
     void TearDown() override {
         SetDialogHook(oldHook);
-        recorder.CloseOutput();
+        recorder.StopCapture(reExit);
         FlushFrames();
         FreeMemoryFloor = savedFloor;
         std::filesystem::remove_all(folder);
@@ -383,7 +383,9 @@ TEST_P(RecorderOwnEndTest, ClearsTheFrameDelayAndFreesWhatIsQueued) {
     std::uint64_t floor = FreeMemoryFloor;
     c.end(recorder, floor, folder);
     FreeMemoryFloor = floor;
-    for (int i = 0; i < 4 && recorder.OutputState != osIdle; ++i)
+    // No capture thread runs here: it is as if it had taken its last frame for the recording.
+    capture.CaptureDone = recorder.Generation;
+    for (int i = 0; i < 8 && recorder.OutputState != osIdle; ++i)
         recorder.ProcessFrame();
     EXPECT_EQ(recorder.OutputState, osIdle);
     EXPECT_EQ(capture.Recording, 0);
@@ -402,57 +404,72 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"write_failure", [](TAVIExport&, std::uint64_t&, std::string&) {}, ffBmp, false, true, true},
         EndCase{"low_memory",
                 [](TAVIExport&, std::uint64_t& floor, std::string&) { floor = ~std::uint64_t{0}; }, ffSer,
-                false, false, true}),
+                true, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(RecordingEndTest, TheCaptureThreadReachingTheBudgetEndsTheRecordingOnce) {
-    ASSERT_EQ(Start(ffSer, 0, false, 0), roStarted);
-    Queue(3);
-    recorder.ProcessFrame();
-    ASSERT_EQ(recorder.FramesWritten, 1);
-    // What the capture thread marks when a frame of this recording would pass the budget.
-    capture.BudgetReached = TVideoCapture::BudgetMark(recorder.Generation);
-    recorder.ProcessFrame();
-    EXPECT_EQ(recorder.OutputState, osIdle);
-    EXPECT_EQ(recorder.FramesWritten, 1);
-    EXPECT_EQ(QueuedFrameCount(), 0u);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], RecordingTexts.LowMemory);
-    recorder.ProcessFrame();
-    EXPECT_EQ(messages.size(), 1u) << "ended once";
-    // The mark of an earlier recording does not end the next one.
-    ASSERT_EQ(Start(ffSer, 0, false, 0), roStarted);
-    Queue(1);
-    recorder.ProcessFrame();
-    EXPECT_EQ(recorder.FramesWritten, 1);
-    EXPECT_NE(recorder.OutputState, osIdle);
-}
-
-// The capture thread itself, with the simulated camera and a writer that never runs: the queue stops
-// at the budget and the recording is marked for its end; the recorder's step then ends it.
-TEST_F(RecordingEndTest, WithAStalledWriterTheQueueStopsAtTheBudget) {
+// The capture thread itself, with the simulated camera: the budget holds it back while nothing
+// frees frames, and the recording goes on; once the writer runs again every frame is written.
+TEST_F(RecordingEndTest, WithAStalledWriterTheCaptureWaitsAtTheBudgetAndLosesNoFrame) {
     capture_test::OpenSimulatedCamera("present", "test");
     const std::uint64_t savedCap = FrameBudgetCap.load();
-    FrameBudgetCap = 2 * MB; // six frames of 320 KB
+    FrameBudgetCap = 2 * MB; // six frames of 300 KB
     capture.SetSubframe(640, 480, 0, 0);
     capture.ExposureTime = 1;
     capture.Start();
     // Live view first: nothing frees the frames, and the queue stops at the budget too.
     ASSERT_TRUE(WaitUntil([] { return QueuedFrameCount() >= 6; }));
     EXPECT_LE(FrameBytesInUse(), 2 * MB);
+    FlushFrames();
     recorder.FileFormat = ffSer;
     recorder.BasePath = folder + "/budget";
     ASSERT_FALSE(recorder.StartCapture(640, 480));
     recorder.FramesToGo = UntilStopped;
     recorder.Generation = capture.BeginRecording();
-    const bool marked =
-        WaitUntil([&] { return capture.BudgetReached == TVideoCapture::BudgetMark(recorder.Generation); });
-    EXPECT_TRUE(marked);
+    // Live frames queued before the start are the writer's to drop; here nothing writes yet.
+    FlushFrames();
+    ASSERT_TRUE(WaitUntil([&] { return capture.RecordingFramesQueued >= 4; }));
+    // The writer stalls a while: the capture waits at the budget, it does not end the recording.
+    const std::int32_t held = capture.RecordingFramesQueued;
+    EXPECT_FALSE(WaitUntil([&] { return capture.RecordingFramesQueued > held; }, 200));
     EXPECT_LE(FrameBytesInUse(), 2 * MB);
-    recorder.ProcessFrame();
-    EXPECT_EQ(recorder.OutputState, osIdle);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], RecordingTexts.LowMemory);
+    EXPECT_EQ(capture.Recording, 1);
+    ASSERT_TRUE(WaitUntil([&] {
+        recorder.ProcessFrame();
+        return recorder.FramesWritten >= 50;
+    }));
+    TRecordingRequest stop;
+    stop.Down = false;
+    const std::int32_t written = recorder.FramesWritten;
+    CaptureButtonClick(stop, recorder, capture);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(capture.StopAndWait(2000));
+    const std::vector<unsigned char> file = ReadAll(folder + "/budget_00000.SER");
+    ASSERT_GE(file.size(), 178u);
+    EXPECT_EQ(Le32(file, 38), static_cast<std::uint32_t>(written));
+    EXPECT_EQ(file.size(), 178u + static_cast<std::size_t>(written) * 640 * 480);
+    FlushFrames();
+    FrameBudgetCap = savedCap;
+    capture_test::RestoreSimulatedCamera();
+}
+
+// A budget smaller than one frame (free memory nearly gone): the live view still gets its frames,
+// one at a time.
+TEST_F(RecordingEndTest, ALiveViewWithABudgetBelowOneFrameKeepsGettingFrames) {
+    capture_test::OpenSimulatedCamera("present", "test");
+    const std::uint64_t savedCap = FrameBudgetCap.load();
+    FrameBudgetCap = 64 * 1024;
+    capture.SetSubframe(640, 480, 0, 0);
+    capture.ExposureTime = 1;
+    capture.Start();
+    int arrived = 0;
+    const bool flowing = WaitUntil([&] {
+        if (TakeNewFrames() == 0) return false;
+        // The live view frees each frame at once.
+        while (OldestFrame())
+            PopFrame();
+        return ++arrived >= 20;
+    });
+    EXPECT_TRUE(flowing) << arrived << " frames arrived";
     EXPECT_TRUE(capture.StopAndWait(2000));
     FlushFrames();
     FrameBudgetCap = savedCap;
@@ -480,6 +497,35 @@ TEST(CameraControlStop, AGainChangeWithNothingQueuedClosesTheOutput) {
     const std::vector<unsigned char> file = ReadAll(folder + "/gain_00000.SER");
     ASSERT_EQ(file.size(), 178u);
     EXPECT_EQ(Le32(file, 38), 0u);
+    std::filesystem::remove_all(folder);
+}
+
+// Frames still queued when a camera control changes: the recording ends there and then, with the
+// capture thread's flag cleared, so a dark-frame key the change alters brings no prompt.
+TEST(CameraControlStop, AGainChangeWithFramesQueuedEndsTheRecordingAtOnce) {
+    FlushFrames();
+    TMainWindowObjects objects;
+    ASSERT_TRUE(objects.Loaded);
+    objects.Wire();
+    const std::string folder = TempFolder();
+    ExportThread->FileFormat = ffSer;
+    ExportThread->BasePath = folder + "/queued";
+    ASSERT_FALSE(ExportThread->StartCapture(64, 48));
+    ExportThread->FramesToGo = UntilStopped;
+    ExportThread->Generation = CaptureThread->BeginRecording();
+    CaptureThread->FrameDelay = 200;
+    for (int i = 0; i < 3; ++i) {
+        ImageLst* frame = FrameOfWidth(64, 48);
+        frame->Generation = ExportThread->Generation;
+        PushFrame(frame);
+    }
+    objects.Form->butCapture->SetDown(true);
+    objects.Form->Gain->SetPosition(objects.Form->Gain->GetPosition() + 5);
+    EXPECT_EQ(ExportThread->OutputState, osIdle);
+    EXPECT_EQ(CaptureThread->Recording, 0) << "a recording pass would prompt for a dark frame";
+    EXPECT_EQ(CaptureThread->FrameDelay, 0);
+    EXPECT_EQ(QueuedFrameCount(), 0u);
+    EXPECT_FALSE(objects.Form->butCapture->GetDown());
     std::filesystem::remove_all(folder);
 }
 
@@ -532,10 +578,8 @@ TEST_P(DarkStopWhilePromptTest, LeavesNoPromptAndTheLiveViewResumes) {
         ASSERT_TRUE(WaitUntil([&] { return prompts.size() == static_cast<std::size_t>(i + 1); }));
         if (i < GetParam().answers) DarkPromptAnswer();
     }
-    EXPECT_EQ(Stop(), roStopRequested);
-    // The record step that follows a stop (live frames are queued, so the stop left it the close).
-    recorder.ProcessFrame();
-    EXPECT_EQ(recorder.OutputState, osIdle);
+    EXPECT_EQ(Stop(), roStopped);
+    EXPECT_EQ(recorder.OutputState, osIdle) << "the stop closes the output itself";
     EXPECT_TRUE(LiveFramesArrive());
     EXPECT_EQ(prompts.size(), static_cast<std::size_t>(GetParam().answers + 1)) << "no prompt after the stop";
     EXPECT_EQ(capture.Recording, 0);

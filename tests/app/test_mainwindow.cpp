@@ -45,7 +45,7 @@ protected:
         form_->expo->SetValue(100.0);
     }
     void TearDown() override {
-        ExportThread->CloseOutput();
+        ExportThread->StopCapture(reExit);
         FlushFrames();
         window_.reset();
         Binning = 1;

@@ -134,7 +134,7 @@ protected:
     }
     void TearDown() override {
         SetDialogHook(oldHook_);
-        recorder_.CloseOutput();
+        recorder_.StopCapture(reExit);
         FlushFrames();
         OverlayVisible = 0;
     }
@@ -211,13 +211,11 @@ TEST_F(RecorderTest, CountThreeWritesThreeFramesWithTheStatusTexts) {
     EXPECT_EQ(Status(), "Frames left: 2");
     recorder_.ProcessFrame();
     EXPECT_EQ(Status(), "Frames left: 1");
-    recorder_.ProcessFrame();
-    EXPECT_EQ(Status(), "Frames left: 1");
-    EXPECT_EQ(recorder_.FramesWritten, 3);
     EXPECT_EQ(recorder_.OutputState, osSerOpen);
     EXPECT_EQ(released_, 0);
 
-    // The fourth step writes nothing and stops; its frame, never to be written, is freed.
+    // The third frame completes the count: the recording ends with it, since the capture takes no
+    // frame beyond the count to bring a fourth step. A frame queued beyond it is freed.
     recorder_.ProcessFrame();
     EXPECT_EQ(recorder_.OutputState, osIdle);
     EXPECT_EQ(recorder_.FramesWritten, 3);
@@ -248,8 +246,7 @@ TEST_F(RecorderTest, AStepThatFindsTheQueueEmptyWritesAndCountsNothing) {
     Queue(64, 48, 1);
     Queue(64, 48, 2);
     recorder_.ProcessFrame();
-    recorder_.ProcessFrame();
-    recorder_.ProcessFrame(); // the count is 0: stops even with nothing queued
+    recorder_.ProcessFrame(); // the count is written: the recording ends with its last frame
     EXPECT_EQ(recorder_.OutputState, osIdle);
     EXPECT_EQ(recorder_.FramesWritten, 2);
     const std::vector<unsigned char> file = ReadAll(Name("00000", ".SER"));
@@ -257,7 +254,7 @@ TEST_F(RecorderTest, AStepThatFindsTheQueueEmptyWritesAndCountsNothing) {
     EXPECT_EQ(file.size(), 178u + 2u * 64u * 48u);
 }
 
-TEST_F(RecorderTest, ATimedRecordingPastItsEndStopsAtTheNextStep) {
+TEST_F(RecorderTest, ATimedRecordingPastItsEndWritesWhatWasCapturedThenStops) {
     ASSERT_EQ(Start(ffSer, 30, true, 64, 48), roStarted);
     EXPECT_EQ(recorder_.FramesToGo, UntilEndTick);
     const std::uint64_t now = GetTickCount64();
@@ -269,12 +266,16 @@ TEST_F(RecorderTest, ATimedRecordingPastItsEndStopsAtTheNextStep) {
     EXPECT_EQ(recorder_.FramesWritten, 1);
     EXPECT_TRUE(IsNumberBetween(Status(), "Seconds left: ", "  Frames: 1")) << Status();
 
+    // The time is up with a frame captured before it still queued: it is written, and the
+    // recording ends at the step that finds the queue empty once the capture has taken its last.
     recorder_.EndTick = GetTickCount64();
     recorder_.ProcessFrame();
+    EXPECT_EQ(recorder_.FramesWritten, 2);
+    EXPECT_EQ(recorder_.OutputState, osSerOpen);
+    capture_.CaptureDone = recorder_.Generation;
+    recorder_.ProcessFrame();
     EXPECT_EQ(recorder_.OutputState, osIdle);
-    EXPECT_EQ(recorder_.FramesWritten, 1);
-    EXPECT_EQ(QueuedFrameCount(), 0u) << "the frame left over is freed when the recording ends";
-    EXPECT_EQ(Le32(ReadAll(Name("00000", ".SER")), 38), 1u);
+    EXPECT_EQ(Le32(ReadAll(Name("00000", ".SER")), 38), 2u);
 }
 
 TEST_F(RecorderTest, CountZeroRecordsUntilTheButtonIsReleased) {
@@ -287,15 +288,14 @@ TEST_F(RecorderTest, CountZeroRecordsUntilTheButtonIsReleased) {
     EXPECT_EQ(Status(), "Capturing");
     EXPECT_EQ(recorder_.FramesWritten, 3);
 
-    // A frame still queued: the next step closes the output.
+    // A frame still queued: the stop closes the output at once, without it.
     Queue(64, 48, 3);
-    EXPECT_EQ(Stop(), roStopRequested);
+    EXPECT_EQ(Stop(), roStopped);
     EXPECT_EQ(recorder_.FramesToGo, 0);
     EXPECT_EQ(capture_.FrameDelay, 0);
     EXPECT_EQ(pictureDisabled_, 1);
-    EXPECT_EQ(recorder_.OutputState, osSerOpen);
-    recorder_.ProcessFrame();
     EXPECT_EQ(recorder_.OutputState, osIdle);
+    EXPECT_EQ(QueuedFrameCount(), 0u);
     EXPECT_EQ(recorder_.FramesWritten, 3);
     EXPECT_EQ(Le32(ReadAll(Name("00000", ".SER")), 38), 3u);
 }
@@ -310,7 +310,7 @@ TEST_F(RecorderTest, AStopWithNothingQueuedClosesTheOutputAtOnce) {
         recorder_.ProcessFrame();
         recorder_.ProcessFrame();
         ASSERT_EQ(QueuedFrameCount(), 0u);
-        EXPECT_EQ(Stop(), roStopRequested);
+        EXPECT_EQ(Stop(), roStopped);
         EXPECT_EQ(recorder_.OutputState, osIdle);
         EXPECT_EQ(capture_.Recording, 0);
         EXPECT_EQ(Status(), "");
@@ -398,7 +398,7 @@ TEST_F(RecorderTest, BinningDividesTheFrameSizeAndAZeroTypeBecomesAvi) {
     ASSERT_GE(header.size(), 178u);
     EXPECT_EQ(Le32(header, 26), 512u);
     EXPECT_EQ(Le32(header, 30), 384u);
-    recorder_.CloseOutput();
+    recorder_.StopCapture(reExit);
 
     ASSERT_EQ(Start(0, 1), roStarted);
     EXPECT_EQ(recorder_.FileFormat, ffAvi);
@@ -569,7 +569,7 @@ TEST_F(RecorderTest, AStartWhileTheLastOutputIsStillOpenClosesItFirst) {
     recorder_.ProcessFrame();
     Stop();
     ASSERT_EQ(Start(ffSer, 0), roStarted); // before the step that would have closed it
-    recorder_.CloseOutput();
+    recorder_.StopCapture(reExit);
     EXPECT_EQ(Le32(ReadAll(Name("00000", ".SER")), 38), 1u);
     EXPECT_EQ(Le32(ReadAll(Name("00001", ".SER")), 38), 0u);
 }
@@ -618,7 +618,7 @@ TEST_F(RecordStepTest, TheEndComesBeforeABacklogOfRecordSteps) {
     EXPECT_EQ(recorder_.FramesWritten, 1);
     EXPECT_EQ(QueuedFrameCount(), static_cast<std::size_t>(N - 1));
     const int written = recorder_.FramesWritten;
-    recorder_.CloseOutput(); // the exit routine's last step
+    recorder_.StopCapture(reExit); // the exit routine's last step
     ProcessPendingMessages();
     if (!HaveFfprobe()) GTEST_SKIP() << "ffprobe is not installed";
     EXPECT_NE(FfprobeFrames(Name("00000", ".AVI")).find("nb_read_frames=" + std::to_string(written)),
@@ -655,24 +655,33 @@ TEST_F(RecordStepTest, StepsGoOnUntilTheQueueIsEmpty) {
     EXPECT_EQ(steps_, 6);
 }
 
-TEST_F(RecordStepTest, LowFreeMemoryEndsTheRecordingOnceWithItsMessage) {
+TEST_F(RecordStepTest, LowFreeMemoryEndsTheRecordingInOrderWithItsMessage) {
     ASSERT_EQ(Start(ffSer, 0, false, 64, 48), roStarted);
     Arrive(64, 48, 1);
     ASSERT_TRUE(PumpUntil([&] { return recorder_.FramesWritten == 1 && !RecordStepPending; }));
     FreeMemoryFloor = ~std::uint64_t{0};
     for (int i = 0; i < 3; ++i)
         Arrive(64, 48, i);
+    // Below the floor the capture takes no more frames for the recording; what it has captured is
+    // written all the same.
+    ASSERT_TRUE(PumpUntil([&] { return recorder_.FramesWritten == 4 && !RecordStepPending; }));
+    EXPECT_EQ(capture_.FramesToCapture, 0);
+    EXPECT_TRUE(messages_.empty());
+    // The capture thread's word that it took its last frame ends the recording.
+    capture_.CaptureDone = recorder_.Generation;
+    NewFrameStep(window_->GetHandle(), false, capture_.Recording != 0, 0);
     ASSERT_TRUE(PumpUntil([&] { return recorder_.OutputState == osIdle && !RecordStepPending; }));
     Arrive(64, 48, 9); // a frame still on its way finds the recording ended
     ProcessPendingMessages();
+    const AnsiString text = Format(RecordingTexts.LowMemory, {4});
     ASSERT_EQ(messages_.size(), 1u);
-    EXPECT_EQ(messages_[0], RecordingTexts.LowMemory);
-    EXPECT_EQ(Status(), RecordingTexts.LowMemory);
+    EXPECT_EQ(messages_[0], text);
+    EXPECT_NE(text.find("4 frames"), AnsiString::npos) << text;
+    EXPECT_EQ(Status(), text);
     EXPECT_EQ(capture_.Recording, 0);
     EXPECT_EQ(released_, 1);
-    EXPECT_EQ(recorder_.FramesWritten, 1);
-    EXPECT_LE(QueuedFrameCount(), 1u) << "the frames queued for the recording are freed";
-    EXPECT_EQ(Le32(ReadAll(Name("00000", ".SER")), 38), 1u);
+    EXPECT_EQ(recorder_.FramesWritten, 4);
+    EXPECT_EQ(Le32(ReadAll(Name("00000", ".SER")), 38), 4u);
 }
 
 // A stand-in for the AVI library that counts frames per file and creates the files by name.

@@ -12,6 +12,7 @@
 #include "VideoCapture.h"
 #include "user/User.h"
 #include "vcl/ComCtrls.h"
+#include "vcl/SysUtils.h"
 
 #include "common/TempFolder.h"
 
@@ -59,7 +60,8 @@ struct TChildResult {
     int Outcome = -1;      // TRecordingOutcome of the start
     int Written = -1;      // FramesWritten
     int Messages = -1;     // message boxes shown
-    bool AviError = false; // every message was the AVIERROR text
+    bool OpenError = false;  // every message was the AVIERROR text
+    bool WriteError = false; // every message was the write failure's, with the frames on disk
     bool Idle = false;     // the output is closed
     bool Recording = true;
 };
@@ -127,10 +129,11 @@ TChildResult RunChild(const TFaultCase& c, int row, const std::string& folder) {
         return r;
     }
     std::istringstream in(out.substr(at + 7));
-    int aviError = 0, idle = 0, recording = 1;
-    in >> r.Outcome >> r.Written >> r.Messages >> aviError >> idle >> recording;
+    int openError = 0, writeError = 0, idle = 0, recording = 1;
+    in >> r.Outcome >> r.Written >> r.Messages >> openError >> writeError >> idle >> recording;
     r.Ran = !in.fail();
-    r.AviError = aviError != 0;
+    r.OpenError = openError != 0;
+    r.WriteError = writeError != 0;
     r.Idle = idle != 0;
     r.Recording = recording != 0;
     return r;
@@ -181,7 +184,11 @@ TEST_P(RecorderFaultTest, EndsOnceWithOneMessageAndLeavesOnlyWholeFrames) {
     EXPECT_EQ(r.Outcome, refusedAtStart ? roOpenFailed : roStarted);
     EXPECT_EQ(r.Written, c.Found) << "frames counted";
     EXPECT_EQ(r.Messages, 1);
-    EXPECT_TRUE(r.AviError) << "the message is the AVIERROR text";
+    // The open failure of the start has its text; a failure while writing says so, with the count.
+    if (r.Outcome == roOpenFailed)
+        EXPECT_TRUE(r.OpenError) << "the message is the AVIERROR text";
+    else
+        EXPECT_TRUE(r.WriteError) << "the message is the write failure's, with the frames on disk";
     EXPECT_TRUE(r.Idle) << "the recording ended";
     EXPECT_FALSE(r.Recording);
 
@@ -290,14 +297,17 @@ TEST(RecorderFaultChild, RecordsTheRowOfTheParent) {
         }
     }
     const bool idleBeforeClose = recorder.OutputState == osIdle;
-    recorder.CloseOutput();
+    recorder.StopCapture(reExit);
     FlushFrames();
-    bool allAviError = !messages.empty();
-    for (const std::string& m : messages)
-        allAviError = allAviError && m == RecordingTexts.AviError;
-    std::printf("RESULT %d %d %d %d %d %d\n", static_cast<int>(outcome), recorder.FramesWritten,
-                static_cast<int>(messages.size()), allAviError ? 1 : 0, idleBeforeClose ? 1 : 0,
-                static_cast<int>(capture.Recording.load()));
+    bool allOpenError = !messages.empty(), allWriteError = !messages.empty();
+    const std::string writeError = Format(RecordingTexts.WriteError, {recorder.FramesWritten});
+    for (const std::string& m : messages) {
+        allOpenError = allOpenError && m == RecordingTexts.AviError;
+        allWriteError = allWriteError && m == writeError;
+    }
+    std::printf("RESULT %d %d %d %d %d %d %d\n", static_cast<int>(outcome), recorder.FramesWritten,
+                static_cast<int>(messages.size()), allOpenError ? 1 : 0, allWriteError ? 1 : 0,
+                idleBeforeClose ? 1 : 0, static_cast<int>(capture.Recording.load()));
     std::fflush(stdout);
 }
 

@@ -76,7 +76,7 @@ protected:
     }
     void TearDown() override {
         EXPECT_TRUE(capture_.StopAndWait(3000));
-        recorder_.CloseOutput();
+        recorder_.StopCapture(reExit);
         FlushFrames();
         SetDarkPrompt(nullptr);
         SetOverlaySettings(TOverlaySettings{});

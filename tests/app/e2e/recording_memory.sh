@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# A full-frame SER recording of 300 frames from the window with the fast camera: the recording ends
-# (all 300 frames written, or ended once with the low-memory message when the frames' memory budget
-# is reached), the SER header counts exactly the frames on disk, the resident memory stays within the
-# budget plus the program's own, and it comes back after the end. The budget is lowered through the
-# program's test hook, so the check does not depend on the machine's free memory. Also: a file-size
-# limit ends the recording with its message and leaves a whole file.
+# A full-frame SER recording of 300 frames from the window with the fast camera: the frames' memory
+# budget holds the capture back and never ends the recording, so all 300 frames are written, the SER
+# header counts exactly the frames on disk, the resident memory stays within the budget plus the
+# program's own, and it comes back after the end. The budget is lowered through the program's test
+# hook, so the check does not depend on the machine's free memory. Also: a file-size limit ends the
+# recording with the write failure's message and leaves a whole file.
 source "$(dirname "$0")/common.bash"
 
 # record <budget MB> [wrapper]: one recording; the driver's report in $WORK/out, the SER file's
@@ -49,25 +49,22 @@ check_memory() {
   [ "$after" -le $((before + 100 * 1024)) ] || fail "$1: $after kB held after the end, $before before"
 }
 
-# A budget of 600 MB: either the disk keeps up and all 300 are written, or the budget ends it once.
-record 600
-grep -q "STATUS window-shown EXIT 0" "$WORK/out" || fail "600 MB: the program did not end in order"
-[ "$(value ENDED)" = yes ] || fail "600 MB: the recording did not end"
-count=$(check_file "600 MB") || fail "$count"
-messages=$(low_memory_messages)
-if [ "$count" != 300 ]; then
-  [ "$messages" = 1 ] || fail "600 MB: $count frames written and $messages low-memory messages"
-else
-  [ "$messages" = 0 ] || fail "600 MB: all written, yet $messages low-memory messages"
-fi
-check_memory "600 MB" 600
+# A budget of 64 MB, about 21 full frames: the capture waits for the writer, every frame is written.
+record 64
+grep -q "STATUS window-shown EXIT 0" "$WORK/out" || fail "64 MB: the program did not end in order"
+[ "$(value ENDED)" = yes ] || fail "64 MB: the recording did not end"
+count=$(check_file "64 MB") || fail "$count"
+[ "$count" = 300 ] || fail "64 MB: $count frames written, not 300"
+[ "$(low_memory_messages)" = 0 ] || fail "64 MB: a low-memory message with memory to spare"
+check_memory "64 MB" 64
 
-# A budget below one frame: the recording ends at once, once, with the low-memory message.
+# A budget below one frame: the capture takes one frame at a time, and still every frame is written.
 record 2
 grep -q "STATUS window-shown EXIT 0" "$WORK/out" || fail "2 MB: the program did not end in order"
 [ "$(value ENDED)" = yes ] || fail "2 MB: the recording did not end"
 count=$(check_file "2 MB") || fail "$count"
-[ "$(low_memory_messages)" = 1 ] || fail "2 MB: not one low-memory message"
+[ "$count" = 300 ] || fail "2 MB: $count frames written, not 300"
+[ "$(low_memory_messages)" = 0 ] || fail "2 MB: a low-memory message with memory to spare"
 check_memory "2 MB" 2
 
 # A file-size limit of 20 MB: the write fails, the recording ends with the write-error message, and
@@ -75,9 +72,11 @@ check_memory "2 MB" 2
 printf '#!/bin/sh\nulimit -f 20000\nexec "%s"\n' "$BIN/skarvel" >"$WORK/limited" && chmod +x "$WORK/limited"
 record 600 "$WORK/limited"
 grep -q "STATUS window-shown EXIT 0" "$WORK/out" || fail "file-size limit: the program did not end in order"
-grep -q "The output file could not be opened" "$WORK/out" || fail "file-size limit: no write-error message"
 count=$(check_file "file-size limit") || fail "$count"
 [ "$count" -gt 0 ] && [ "$count" -lt 10 ] || fail "file-size limit: $count frames in a 20 MB file"
+grep -q "Recording stopped: writing to the file failed. $count frames are on disk." "$WORK/out" ||
+  fail "file-size limit: no write-failure message with the $count frames on disk"
+! grep -q "The output file could not be opened" "$WORK/out" || fail "file-size limit: told the file could not be opened"
 
 # SIGTERM while the message that the output cannot be opened waits for its OK (a capture folder that
 # does not exist): the program ends in order without an answer and writes its settings.

@@ -1,0 +1,258 @@
+// Every way a recording ends, with the capture thread on the simulated camera, a writer the test
+// paces and a lowered memory budget: each captured frame of the recording is in the file, the header
+// counts what is on disk, the output is closed once, the capture's flag and delay are cleared, and the
+// message (if any) names the true cause.
+#include "AVIExport.h"
+#include "MemoryCapture.h"
+#include "Recording.h"
+#include "VideoCapture.h"
+#include "capture_test_support.h"
+#include "user/User.h"
+#include "vcl/SysUtils.h"
+
+#include "common/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using capture_test::WaitUntil;
+
+constexpr int FrameW = 320, FrameH = 240;
+constexpr std::uint64_t FrameBytes = 77824; // FrameW × FrameH rounded up to whole pages
+constexpr std::uint64_t SmallBudget = 6 * FrameBytes;
+constexpr std::uint64_t LargeBudget = std::uint64_t{1} << 30;
+constexpr int CountFrames = 40;
+// Frames written before an end that is brought about from outside.
+constexpr int Before = 10;
+
+enum TMode { mdCount, mdDuration, mdUntilStopped };
+enum TEnd { enButton, enCameraControl, enNatural, enWriteFailure, enMemoryFloor, enFileRemoved };
+
+struct TEndCase {
+    std::string Name;
+    TMode Mode;
+    bool BudgetReached; // a small budget and a writer that waits for the capture to reach it
+    TEnd End;
+};
+
+void PrintTo(const TEndCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+std::vector<TEndCase> EndCases() {
+    const char* modes[] = {"count", "duration", "until_stopped"};
+    const char* ends[] = {"button", "camera_control", "natural", "write_failure", "memory_floor", "file_removed"};
+    std::vector<TEndCase> cases;
+    for (int m = mdCount; m <= mdUntilStopped; ++m)
+        for (const bool budget : {false, true})
+            for (int e = enButton; e <= enFileRemoved; ++e) {
+                if (e == enNatural && m == mdUntilStopped) continue;
+                cases.push_back({std::string(modes[m]) + (budget ? "_at_budget_" : "_") + ends[e],
+                                 static_cast<TMode>(m), budget, static_cast<TEnd>(e)});
+            }
+    return cases;
+}
+
+// A stand-in for the AVI library whose writes fail from the frame after Before on.
+struct FailingAvi {
+    static inline int added = 0;
+    static inline int closes = 0;
+    static std::intptr_t Create(const char*, HBITMAP) { return 100; }
+    static int Add(std::intptr_t, HBITMAP) { return ++added <= Before ? 1 : 0; }
+    static int Close(std::intptr_t) {
+        ++closes;
+        return std::min(added, Before);
+    }
+};
+
+std::vector<unsigned char> ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::uint32_t Le32(const std::vector<unsigned char>& b, std::size_t at) {
+    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
+}
+
+class RecordingEndTable : public testing::TestWithParam<TEndCase> {
+protected:
+    void SetUp() override {
+        FlushFrames();
+        LastFileKey.clear();
+        LastFileNumber = 0;
+        recorder.Initialize();
+        recorder.CaptureThread = &capture;
+        oldHook = SetDialogHook([this](TDialogRequest& r) {
+            messages.push_back(r.Text);
+            return IDOK;
+        });
+        savedFloor = FreeMemoryFloor;
+        savedCap = FrameBudgetCap.load();
+        savedAvi = AviEntries;
+        FrameBudgetCap = GetParam().BudgetReached ? SmallBudget : LargeBudget;
+        capture_test::OpenSimulatedCamera("present", "test");
+        capture.SetSubframe(FrameW, FrameH, 0, 0);
+        capture.ExposureTime = 1;
+        capture.Start();
+    }
+    void TearDown() override {
+        EXPECT_TRUE(capture.StopAndWait(2000));
+        recorder.StopCapture(reExit);
+        FlushFrames();
+        SetDialogHook(oldHook);
+        FreeMemoryFloor = savedFloor;
+        FrameBudgetCap = savedCap;
+        AviEntries = savedAvi;
+        capture_test::RestoreSimulatedCamera();
+    }
+
+    TRecordingOutcome Click(bool down, TMode mode) {
+        TRecordingRequest request;
+        request.Down = down;
+        request.CaptureDir = folder.Path();
+        request.BaseName = "end";
+        request.DurationMode = mode == mdDuration;
+        request.Exposure = 1;
+        request.Delay = 1;
+        request.Count = mode == mdCount ? CountFrames : mode == mdDuration ? 1 : 0;
+        request.Width = FrameW;
+        request.Height = FrameH;
+        return CaptureButtonClick(request, recorder, capture);
+    }
+
+    // One record step as the main window makes it; a paced writer first waits until the capture
+    // has filled the budget (or takes no more frames for the recording).
+    void Step(bool paced) {
+        if (paced)
+            WaitUntil(
+                [&] {
+                    return FrameBytesInUse() + FrameBytes > SmallBudget || capture.CaptureDone == recorder.Generation;
+                },
+                2000);
+        peak = std::max<std::uint64_t>(peak, FrameBytesInUse());
+        recorder.ProcessFrame();
+    }
+
+    TTempFolder folder{"skarvel-ends"};
+    TVideoCapture capture;
+    TAVIExport recorder;
+    std::vector<std::string> messages;
+    TDialogHook oldHook;
+    std::uint64_t savedFloor = 0, savedCap = 0, peak = 0;
+    TAviEntries savedAvi;
+};
+
+TEST_P(RecordingEndTable, EveryCapturedFrameIsWrittenAndTheEndIsOrderly) {
+    const TEndCase& c = GetParam();
+    const bool avi = c.End == enWriteFailure;
+    if (avi) {
+        FailingAvi::added = FailingAvi::closes = 0;
+        AviEntries = {&FailingAvi::Create, &FailingAvi::Add, &FailingAvi::Close};
+    }
+    recorder.FileFormat = avi ? ffAvi : ffSer;
+    ASSERT_TRUE(WaitUntil([] { return QueuedFrameCount() > 0; }));
+    ASSERT_EQ(Click(true, c.Mode), roStarted);
+    ASSERT_EQ(capture.FrameDelay, 1);
+    const std::string file = folder.Path() + "/end_00000.SER";
+
+    // Up to the end brought about from outside (a natural end runs its course).
+    if (c.End != enNatural) {
+        ASSERT_TRUE(WaitUntil([&] {
+            Step(c.BudgetReached);
+            return recorder.FramesWritten >= Before || recorder.OutputState == osIdle;
+        }));
+        ASSERT_NE(recorder.OutputState, osIdle) << "ended before " << Before << " frames";
+        switch (c.End) {
+        case enButton:
+            EXPECT_EQ(Click(false, c.Mode), roStopped);
+            break;
+        case enCameraControl:
+            recorder.StopCapture(reStopped); // what a gain, balance or sub-frame change calls
+            break;
+        case enMemoryFloor:
+            FreeMemoryFloor = ~std::uint64_t{0};
+            break;
+        case enFileRemoved:
+            std::filesystem::remove(file);
+            break;
+        default:
+            break;
+        }
+    }
+    ASSERT_TRUE(WaitUntil([&] {
+        Step(c.BudgetReached);
+        return recorder.OutputState == osIdle;
+    })) << "the recording never ended";
+
+    EXPECT_EQ(capture.Recording, 0);
+    EXPECT_EQ(capture.FrameDelay, 0);
+    EXPECT_EQ(recorder.FramesToGo, 0);
+    const int written = recorder.FramesWritten;
+    const int captured = capture.RecordingFramesQueued;
+    switch (c.End) {
+    case enButton:
+    case enCameraControl:
+        // A stop by the user leaves out what was still queued.
+        EXPECT_GE(written, Before);
+        EXPECT_LE(written, captured);
+        EXPECT_TRUE(messages.empty());
+        break;
+    case enNatural:
+        EXPECT_EQ(written, captured) << "every frame captured for the recording is written";
+        if (c.Mode == mdCount) {
+            EXPECT_EQ(captured, CountFrames) << "no frame is captured beyond the count";
+        }
+        EXPECT_TRUE(messages.empty());
+        break;
+    case enWriteFailure:
+        EXPECT_EQ(written, Before);
+        EXPECT_EQ(FailingAvi::closes, 1) << "the output is closed once";
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0], Format(RecordingTexts.WriteError, {Before}));
+        break;
+    case enMemoryFloor:
+        EXPECT_EQ(written, captured) << "what was captured before the floor is written";
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0], Format(RecordingTexts.LowMemory, {written}));
+        break;
+    case enFileRemoved:
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0], RecordingTexts.FileRemoved);
+        EXPECT_FALSE(std::filesystem::exists(file));
+        break;
+    }
+    if (!avi && c.End != enFileRemoved) {
+        const std::vector<unsigned char> ser = ReadAll(file);
+        ASSERT_GE(ser.size(), 178u);
+        EXPECT_EQ(Le32(ser, 38), static_cast<std::uint32_t>(written)) << "the header counts the frames";
+        EXPECT_EQ(ser.size(), 178u + static_cast<std::size_t>(written) * FrameW * FrameH);
+    }
+    if (c.BudgetReached) {
+        EXPECT_LE(peak, SmallBudget) << "the capture waited at the budget";
+        EXPECT_GT(peak + FrameBytes, SmallBudget) << "the budget was reached";
+    }
+    // Another recording starts cleanly after any end.
+    messages.clear();
+    FailingAvi::added = 0;
+    FreeMemoryFloor = savedFloor;
+    ASSERT_EQ(Click(true, mdUntilStopped), roStarted);
+    EXPECT_TRUE(WaitUntil([&] {
+        Step(false);
+        return recorder.FramesWritten >= 2;
+    }));
+    EXPECT_EQ(Click(false, mdUntilStopped), roStopped);
+    EXPECT_TRUE(messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, RecordingEndTable, testing::ValuesIn(EndCases()),
+                         [](const auto& info) { return info.param.Name; });
+
+} // namespace
