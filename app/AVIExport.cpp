@@ -364,6 +364,13 @@ bool TAVIExport::OutputFileGone() const {
            static_cast<std::uint64_t>(st.st_ino) != outputInode_;
 }
 
+bool TAVIExport::CaptureFolderGone() const {
+    const std::string::size_type slash = BasePath.find_last_of('/');
+    if (slash == std::string::npos || slash == 0) return false;
+    struct stat st {};
+    return stat(BasePath.substr(0, slash).c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
 bool TAVIExport::StartCapture(int width, int height) {
     // A start before the previous recording's last step has closed its output closes it here.
     CloseOutput();
@@ -425,7 +432,9 @@ void TAVIExport::StopCapture(TRecordingEnd cause) {
     if (!recordingOpen_ && OutputState == osIdle) return;
     recordingOpen_ = false;
 
-    if (cause != reExit && OutputFileGone()) cause = reFileRemoved;
+    // A write into a file (or folder) that is gone fails, or goes nowhere: the removal is the cause.
+    if (cause != reExit && (OutputFileGone() || (cause == reWriteFailed && CaptureFolderGone())))
+        cause = reFileRemoved;
     outputKnown_ = false;
     CloseOutput();
     // Frames left queued are never written: their memory goes back now, not at the next start.

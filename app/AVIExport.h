@@ -187,6 +187,8 @@ private:
     void RememberOutputFile(const AnsiString& name);
     // The remembered file is no longer in its folder under its name (removed, or its folder).
     bool OutputFileGone() const;
+    // The capture folder of BasePath no longer exists.
+    bool CaptureFolderGone() const;
     // The queue is empty and the capture thread takes no more frames for this recording (or has
     // not answered for longer than an exposure).
     bool CaptureFinished(std::uint64_t since) const;

@@ -19,7 +19,7 @@ struct TRecordingTexts {
     AnsiString AviError = "The output file could not be opened.";
     AnsiString WriteError = "Recording stopped: writing to the file failed. %d frames are on disk.";
     AnsiString LowMemory = "Recording stopped: less than 256 MB of memory is free. %d frames are on disk.";
-    AnsiString FileRemoved = "Recording stopped: the file was removed from its folder while it was recorded.";
+    AnsiString FileRemoved = "Recording stopped: the recording's file or its folder was removed while recording.";
 };
 extern TRecordingTexts RecordingTexts;
 

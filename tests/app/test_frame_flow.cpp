@@ -253,6 +253,46 @@ INSTANTIATE_TEST_SUITE_P(
                     CgroupCase{"malformed", "0::/../etc\ngarbage\n", {{"/memory.max", "12abc"}}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The room under the limits: a group's usage less the file cache it may drop, against its limit.
+class ControlGroupRoomTest : public testing::TestWithParam<CgroupCase> {};
+
+TEST_P(ControlGroupRoomTest, SmallestRoomOfTheGroupAndItsAncestors) {
+    const std::string root = TempFolder();
+    for (const auto& [path, content] : GetParam().files) {
+        const std::filesystem::path file = root + path;
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << content << "\n";
+    }
+    EXPECT_EQ(ControlGroupMemoryRoomIn(root, GetParam().groups), GetParam().expected);
+    std::filesystem::remove_all(root);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hierarchies, ControlGroupRoomTest,
+    testing::Values(CgroupCase{"unified_usage_against_limit",
+                               "0::/app.scope\n",
+                               {{"/app.scope/memory.max", "1073741824"},
+                                {"/app.scope/memory.current", "805306368"},
+                                {"/app.scope/memory.stat", "anon 700000000\ninactive_file 268435456\n"}},
+                               512 * MB},
+                    CgroupCase{"parent_fuller_than_own",
+                               "0::/a/b\n",
+                               {{"/a/memory.max", "2147483648"},
+                                {"/a/memory.current", "2080374784"},
+                                {"/a/b/memory.max", "1073741824"},
+                                {"/a/b/memory.current", "104857600"}},
+                               64 * MB},
+                    CgroupCase{"memory_hierarchy",
+                               "4:memory:/x\n",
+                               {{"/memory/x/memory.limit_in_bytes", "1073741824"},
+                                {"/memory/x/memory.usage_in_bytes", "1048576000"},
+                                {"/memory/x/memory.stat", "cache 5\ntotal_inactive_file 524288000\n"}},
+                               524 * MB},
+                    CgroupCase{"over_the_limit", "0::/a\n", {{"/a/memory.max", "1048576"}, {"/a/memory.current", "2097152"}}, 0},
+                    CgroupCase{"no_limit", "0::/\n", {{"/memory.max", "max"}, {"/memory.current", "5"}},
+                               NoControlGroupLimit}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 class FrameMemoryTest : public testing::Test {
 protected:
     void SetUp() override {

@@ -34,7 +34,15 @@ constexpr int CountFrames = 40;
 constexpr int Before = 10;
 
 enum TMode { mdCount, mdDuration, mdUntilStopped };
-enum TEnd { enButton, enCameraControl, enNatural, enWriteFailure, enMemoryFloor, enFileRemoved };
+enum TEnd {
+    enButton,
+    enCameraControl,
+    enNatural,
+    enWriteFailure,
+    enMemoryFloor,
+    enFileRemoved,  // the SER file
+    enFolderRemoved // the folder of a BMP recording
+};
 
 struct TEndCase {
     std::string Name;
@@ -49,11 +57,12 @@ void PrintTo(const TEndCase& c, std::ostream* out) {
 
 std::vector<TEndCase> EndCases() {
     const char* modes[] = {"count", "duration", "until_stopped"};
-    const char* ends[] = {"button", "camera_control", "natural", "write_failure", "memory_floor", "file_removed"};
+    const char* ends[] = {"button",       "camera_control", "natural",       "write_failure",
+                          "memory_floor", "file_removed",   "folder_removed"};
     std::vector<TEndCase> cases;
     for (int m = mdCount; m <= mdUntilStopped; ++m)
         for (const bool budget : {false, true})
-            for (int e = enButton; e <= enFileRemoved; ++e) {
+            for (int e = enButton; e <= enFolderRemoved; ++e) {
                 if (e == enNatural && m == mdUntilStopped) continue;
                 cases.push_back({std::string(modes[m]) + (budget ? "_at_budget_" : "_") + ends[e],
                                  static_cast<TMode>(m), budget, static_cast<TEnd>(e)});
@@ -157,7 +166,7 @@ TEST_P(RecordingEndTable, EveryCapturedFrameIsWrittenAndTheEndIsOrderly) {
         FailingAvi::added = FailingAvi::closes = 0;
         AviEntries = {&FailingAvi::Create, &FailingAvi::Add, &FailingAvi::Close};
     }
-    recorder.FileFormat = avi ? ffAvi : ffSer;
+    recorder.FileFormat = avi ? ffAvi : c.End == enFolderRemoved ? ffBmp : ffSer;
     ASSERT_TRUE(WaitUntil([] { return QueuedFrameCount() > 0; }));
     ASSERT_EQ(Click(true, c.Mode), roStarted);
     ASSERT_EQ(capture.FrameDelay, 1);
@@ -182,6 +191,9 @@ TEST_P(RecordingEndTable, EveryCapturedFrameIsWrittenAndTheEndIsOrderly) {
             break;
         case enFileRemoved:
             std::filesystem::remove(file);
+            break;
+        case enFolderRemoved:
+            std::filesystem::remove_all(folder.Path());
             break;
         default:
             break;
@@ -224,12 +236,13 @@ TEST_P(RecordingEndTable, EveryCapturedFrameIsWrittenAndTheEndIsOrderly) {
         EXPECT_EQ(messages[0], Format(RecordingTexts.LowMemory, {written}));
         break;
     case enFileRemoved:
+    case enFolderRemoved:
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0], RecordingTexts.FileRemoved);
         EXPECT_FALSE(std::filesystem::exists(file));
         break;
     }
-    if (!avi && c.End != enFileRemoved) {
+    if (recorder.FileFormat == ffSer && c.End != enFileRemoved) {
         const std::vector<unsigned char> ser = ReadAll(file);
         ASSERT_GE(ser.size(), 178u);
         EXPECT_EQ(Le32(ser, 38), static_cast<std::uint32_t>(written)) << "the header counts the frames";
@@ -243,6 +256,7 @@ TEST_P(RecordingEndTable, EveryCapturedFrameIsWrittenAndTheEndIsOrderly) {
     messages.clear();
     FailingAvi::added = 0;
     FreeMemoryFloor = savedFloor;
+    std::filesystem::create_directories(folder.Path());
     ASSERT_EQ(Click(true, mdUntilStopped), roStarted);
     EXPECT_TRUE(WaitUntil([&] {
         Step(false);
