@@ -2,8 +2,10 @@
 // the new-frame step, the record step and the writer, all driven by the window's messages. Frames
 // written per second against the smaller of the camera's own rate and the rate at which the disk
 // takes raw frames of the same size, for SER and AVI at full frame and at 640 × 480; the peak
-// resident memory of the process while it records.
+// resident memory of the process while it records. SKARVEL_FRAME_BUDGET_MB lowers the frames' memory
+// budget as it does for the program: the budget holds the capture back, it never ends the recording.
 #include "DiskWriteSupport.h"
+#include "MemoryCapture.h"
 #include "LiveBenchSupport.h"
 #include "instruments/VrCounter.h"
 #include "instruments/VrEdit.h"
@@ -41,7 +43,8 @@ struct TRecordResult {
     double WrittenRate = 0;
     double Seconds = 0;
     std::uint64_t PeakResident = 0;
-    bool EndedByBudget = false;
+    // The recording, which runs until stopped, ended by itself.
+    bool EndedEarly = false;
 };
 
 // Records until stopped for MeasureMs (or until the recording ends itself) through the window.
@@ -78,7 +81,7 @@ TRecordResult RecordThroughWindow(int width, int height, int format, const std::
             sampled = end;
         }
         if (ExportThread->OutputState == osIdle) {
-            result.EndedByBudget = true;
+            result.EndedEarly = true;
             break;
         }
     }
@@ -102,6 +105,7 @@ void WindowRecording(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
     const int format = static_cast<int>(state.range(2));
+    ApplyFrameBudgetOverride();
     const std::string folder = OutputFolder();
     const std::size_t frameBytes =
         static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * (format == ffSer ? 1 : 3);
@@ -109,8 +113,7 @@ void WindowRecording(benchmark::State& state) {
     TRecordResult recorded;
     for (auto _ : state) {
         camera = CameraRate(width, height);
-        // The disk for as long as the recording wrote (it may end itself early on the memory budget),
-        // into the same folder. Both start from the same page cache, a 2 GiB file written, synced and
+        // The disk for as long as the recording wrote, into the same folder. Both start from the same page cache, a 2 GiB file written, synced and
         // removed just before each.
         disk_bench::WarmPageCache(folder, frameBytes);
         recorded = RecordThroughWindow(width, height, format, folder);
@@ -125,7 +128,8 @@ void WindowRecording(benchmark::State& state) {
     state.counters["disk_fps"] = disk;
     state.counters["written_fps"] = recorded.WrittenRate;
     state.counters["seconds"] = recorded.Seconds;
-    state.counters["ended_by_budget"] = recorded.EndedByBudget ? 1 : 0;
+    state.counters["ended_early"] = recorded.EndedEarly ? 1 : 0;
+    state.counters["budget_MB"] = static_cast<double>(FrameBudgetCap.load() >> 20);
     state.counters["peak_rss_MB"] = static_cast<double>(recorded.PeakResident) / 1048576.0;
     state.counters["ratio"] = bound > 0 ? recorded.WrittenRate / bound : 0;
 }

@@ -130,6 +130,20 @@ TEST_F(NewFrameNoticeTest, LiveViewPopsEveryFrameOfTheNoticeAndConvertsOnlyTheNe
     EXPECT_EQ(records, 0);
 }
 
+// A conversion that fails (a frame whose size no bitmap can take) still frees the frames of the
+// notice: left queued, they would count against the memory budget for good.
+TEST_F(NewFrameNoticeTest, AFailedConversionStillPopsTheFramesOfTheNotice) {
+    for (int i = 0; i < 3; ++i)
+        PushAsCaptureThread(FrameOfWidth(16));
+    NewestFrame()->Width = 1 << 30;
+    NewestFrame()->Height = 1 << 30;
+    EXPECT_ANY_THROW(NewFrameStep(window->GetHandle(), false, false, 1000, TakeNewFrames()));
+    EXPECT_EQ(QueuedFrameCount(), 0u);
+    EXPECT_EQ(FrameBytesInUse(), 0u);
+    Application->ProcessMessages();
+    EXPECT_EQ(paints, 0) << "no paint of a frame that was not converted";
+}
+
 TEST_F(NewFrameNoticeTest, RecordingKeepsEveryFrameForTheRecorderAndConvertsOnlyForAPaint) {
     // A paint is not due yet: nothing is converted, the recorder is asked once.
     NextPaintTick = 5000;
