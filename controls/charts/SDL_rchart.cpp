@@ -71,7 +71,7 @@ TCustomRChart::TCustomRChart(TComponent* owner)
     scratchImg_->SetSize(10, 10);
     aspectX_ = std::max(1, GetDeviceCaps(scratchImg_->GetCanvas()->GetHandle(), ASPECTX));
     aspectY_ = std::max(1, GetDeviceCaps(scratchImg_->GetCanvas()->GetHandle(), ASPECTY));
-    wholeImg_->SetSize(width_, height_);
+    ResizeControlImage();
     for (int n = 1; n <= Layers; ++n) {
         TLayer& L = layers_[static_cast<std::size_t>(n - 1)];
         L.PropsX = std::make_unique<TScalePropsHoriz>();
@@ -192,8 +192,19 @@ void TCustomRChart::EndUpdate() {
 void TCustomRChart::SetBounds(int left, int top, int width, int height) {
     height = std::max(height, marginTop_ + 20 + marginBottom_ + shadowWidth_);
     width = std::max(width, marginLeft_ + 80 + marginRight_ + shadowWidth_);
+    const TRect was(GetLeft(), GetTop(), GetLeft() + GetWidth(), GetTop() + GetHeight());
     TCustomControl::SetBounds(left, top, width, height);
     if (!layers_[0].ScaleX) return; // still constructing
+    try {
+        ResizeControlImage();
+        ResizeDataImage();
+    } catch (...) {
+        // A size whose pictures cannot be had leaves the chart as it was.
+        TCustomControl::SetBounds(was.Left, was.Top, was.Width(), was.Height());
+        ResizeControlImage();
+        ResizeDataImage();
+        throw;
+    }
     if (isometric_)
         for (int n = 1; n <= Layers; ++n) {
             TScaleProps* x = ScaleX(n);
@@ -669,8 +680,35 @@ void TCustomRChart::SettingsChanged() {
     RepaintIfAuto();
 }
 
+namespace {
+// Sizes an image to area and moves its canvas origin, so that drawing keeps the area's coordinates.
+void PlaceImage(TBitmap& image, TPoint& origin, const TRect& area) {
+    image.SetSize(area.Width(), area.Height());
+    origin = TPoint(area.Left, area.Top);
+    if (!image.GetEmpty()) SetViewportOrgEx(image.GetCanvas()->GetHandle(), -area.Left, -area.Top, nullptr);
+}
+// The part of a w x h area at (left, top) of the control that can show, in the area's
+// coordinates; one pixel of it when none can.
+TRect ShownPart(const TRect& shown, int left, int top, int w, int h) {
+    if (w <= 0 || h <= 0) return TRect(0, 0, std::max(0, w), std::max(0, h));
+    TRect a(std::max(0, shown.Left - left), std::max(0, shown.Top - top), std::min(w, shown.Right - left),
+            std::min(h, shown.Bottom - top));
+    a.Left = std::min(a.Left, w - 1);
+    a.Top = std::min(a.Top, h - 1);
+    a.Right = std::max(a.Right, a.Left + 1);
+    a.Bottom = std::max(a.Bottom, a.Top + 1);
+    return a;
+}
+} // namespace
+
 void TCustomRChart::ResizeDataImage() {
-    dataImg_->SetSize(std::max(0, DataWidth() + 1), std::max(0, DataHeight() + 1));
+    PlaceImage(*dataImg_, dataOrigin_,
+               ShownPart(BackingArea(), marginLeft_, marginTop_, DataWidth() + 1, DataHeight() + 1));
+}
+
+void TCustomRChart::ResizeControlImage() {
+    PlaceImage(*wholeImg_, wholeOrigin_,
+               ShownPart(BackingArea(), 0, 0, std::max(1, width_), std::max(1, height_)));
 }
 
 void TCustomRChart::MarginsChanged() {
@@ -686,7 +724,7 @@ void TCustomRChart::MarginsChanged() {
     RepaintIfAuto();
 }
 
-// The chart is at least its margins wide and high and keeps a picture of its whole size, so the
+// The chart is at least its margins wide and high; its pictures cover only what shows, and the
 // margins stay within what a screen shows.
 constexpr int MaxMargin = 65535;
 

@@ -417,9 +417,13 @@ public:
     TCrossHairMoveEvent OnCrossHairMove;
     TTextLabelMoveEvent OnTextLabelMove;
 
-    // The off-screen images (whole control and data area), for tests and benchmarks.
+    // The off-screen images (whole control and data area), for tests and benchmarks. Each covers
+    // only the part of its area that can show; its canvas takes control (or data area) coordinates,
+    // and the origin is the position of its top-left pixel in them.
     TBitmap* ControlImage() const { return wholeImg_.get(); }
     TBitmap* DataImage() const { return dataImg_.get(); }
+    TPoint ControlImageOrigin() const { return wholeOrigin_; }
+    TPoint DataImageOrigin() const { return dataOrigin_; }
     // Whether the zoom window is open, and its corners in control pixels.
     bool ZoomWindowOpen() const { return zoomOpen_; }
 
@@ -452,6 +456,7 @@ protected:
     void StoreRanges(int layer, double xLow, double yLow, double xHigh, double yHigh);
     double IsometricHigh(int layer, double yLow, double xLow, double xHigh) const;
     void ResizeDataImage();
+    void ResizeControlImage();
     void SetBusy(bool v);
     void MarginsChanged();
     void ApplyLayout(TrcLayout layout);
@@ -525,6 +530,7 @@ protected:
     TAlignment textAlignment_ = taCenter;
 
     std::unique_ptr<TBitmap> wholeImg_, dataImg_, scratchImg_;
+    TPoint wholeOrigin_, dataOrigin_;
     std::unique_ptr<TPicture> picture_;
     AnsiString loadedPicture_; // the background picture file the scratch image holds
     double aspectX_ = 1, aspectY_ = 1;

@@ -71,19 +71,30 @@ std::vector<double> TCustomRChart::GridValues(bool y) const {
     return GridRun(y ? gridDy_ : gridDx_, p->GetLogarithmic(), lo, hi, AxisScale(currentLayer_, y));
 }
 
+namespace {
+// Copies an image whose top-left pixel stands at origin of its area onto canvas, the area placed at
+// (x, y); both canvases take their own coordinates.
+void CopyImage(TCanvas* canvas, int x, int y, TBitmap* image, const TPoint& origin) {
+    if (image->GetEmpty()) return;
+    const int w = image->GetWidth(), h = image->GetHeight();
+    canvas->CopyRect(TRect(x + origin.x, y + origin.y, x + origin.x + w, y + origin.y + h),
+                     image->GetCanvas(), TRect(origin.x, origin.y, origin.x + w, origin.y + h));
+}
+} // namespace
+
 void TCustomRChart::Paint() {
     if ((!visible_ && !IsDesigning()) || IsLoading() || busy_) return;
-    wholeImg_->SetSize(std::max(1, width_), std::max(1, height_));
+    ResizeControlImage();
     TCanvas* c = wholeImg_->GetCanvas();
     RenderFrame(c);
     DrawBackground(dataImg_->GetCanvas(), 0, 0);
     RenderData(dataImg_->GetCanvas(), 0, 0);
-    c->Draw(marginLeft_, marginTop_, dataImg_.get());
+    CopyImage(c, marginLeft_, marginTop_, dataImg_.get(), dataOrigin_);
     ShowCrossHairs(wholeImg_.get(), 0, 0);
 }
 
 void TCustomRChart::RenderFrame(TCanvas* c) {
-    const int w = wholeImg_->GetWidth(), h = wholeImg_->GetHeight(), sw = shadowWidth_;
+    const int w = std::max(1, width_), h = std::max(1, height_), sw = shadowWidth_;
     c->GetPen()->SetStyle(psSolid);
     c->GetPen()->SetMode(pmCopy);
     c->GetPen()->SetWidth(1);
@@ -165,7 +176,7 @@ void TCustomRChart::RenderFrame(TCanvas* c) {
 
 void TCustomRChart::DrawBackground(TCanvas* canvas, int x, int y) {
     ResizeDataImage();
-    const int w = dataImg_->GetWidth(), h = dataImg_->GetHeight();
+    const int w = std::max(0, DataWidth() + 1), h = std::max(0, DataHeight() + 1);
     canvas->GetPen()->SetStyle(psSolid);
     canvas->GetPen()->SetMode(pmCopy);
     canvas->GetPen()->SetWidth(1);
@@ -242,8 +253,9 @@ void TCustomRChart::DrawBackground(TCanvas* canvas, int x, int y) {
         canvas->StretchDraw(TRect(x, y, x + w, y + h), scratchImg_.get());
         break;
     case bfTile:
-        for (int i = 0; i < (w - 1) / pw + 1; ++i)
-            for (int j = 0; j < (h - 1) / ph + 1; ++j)
+        // The tiles that meet the part of the data area the image holds.
+        for (int i = dataOrigin_.x / pw; i <= (dataOrigin_.x + dataImg_->GetWidth() - 1) / pw; ++i)
+            for (int j = dataOrigin_.y / ph; j <= (dataOrigin_.y + dataImg_->GetHeight() - 1) / ph; ++j)
                 canvas->Draw(x + i * pw, y + j * ph, scratchImg_.get());
         break;
     }
@@ -360,5 +372,5 @@ void TCustomRChart::ShowCrossHairs(TBitmap* image, int x, int y) {
         c->GetPen()->SetWidth(oldWidth);
         c->GetPen()->SetStyle(oldStyle);
     }
-    screen->Draw(x, y, image);
+    CopyImage(screen, x, y, image, image == wholeImg_.get() ? wholeOrigin_ : dataOrigin_);
 }

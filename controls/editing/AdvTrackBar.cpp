@@ -8,6 +8,7 @@
 #include "vcl/SysUtils.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -202,6 +203,14 @@ VCL_REGISTER_CLASS(TAdvTrackBar) {
         f##Name = value;                                                                                     \
         Changed();                                                                                           \
     }
+// Sizes and distances: kept within the coordinate range, so the layout's sums stay in int.
+#define TB_SIZE_SETTER(Class, Name)                                                                          \
+    void Class::Set##Name(int value) {                                                                       \
+        value = std::clamp(value, -CoordinateLimit, CoordinateLimit);                                        \
+        if (value == f##Name) return;                                                                        \
+        f##Name = value;                                                                                     \
+        Changed();                                                                                           \
+    }
 // Stored without notification: the next paint shows it.
 #define TB_FIELD(Class, Name, Type)                                                                          \
     void Class::Set##Name(Type value) {                                                                      \
@@ -216,7 +225,8 @@ void Fire(const TNotifyEvent& e, TObject* sender) {
 TSize PictureSize(TGDIPPicture* p) {
     if (!p || p->GetEmpty()) return TSize{0, 0};
     if (p->GetWidth() == 0 && p->GetHeight() == 0) p->GetImageSizes();
-    return TSize{p->GetWidth(), p->GetHeight()};
+    return TSize{std::clamp(p->GetWidth(), 0, CoordinateLimit),
+                 std::clamp(p->GetHeight(), 0, CoordinateLimit)};
 }
 bool IsVertical(const TCustomTrackBar* bar) {
     return bar && bar->GetOrientation() == trVertical;
@@ -288,12 +298,14 @@ TB_SETTER(TTrackBarThumb, ShowAtMinMax, bool)
 TB_SETTER(TTrackBarThumb, Shape, TThumbShape)
 
 void TTrackBarThumb::SetSize(int value) {
+    value = std::clamp(value, -CoordinateLimit, CoordinateLimit);
     if (!picture_->GetEmpty() || value == fSize) return;
     fSize = value;
     Changed();
 }
 
 void TTrackBarThumb::SetWidth(int value) {
+    value = std::clamp(value, -CoordinateLimit, CoordinateLimit);
     if (!picture_->GetEmpty() || value == fWidth) return;
     fWidth = value;
     Changed();
@@ -346,11 +358,11 @@ TB_SETTER(TTrackBarSlider, ColorCompletedDisabled, TColor)
 TB_SETTER(TTrackBarSlider, ColorCompletedDisabledTo, TColor)
 TB_SETTER(TTrackBarSlider, Direction, TGradientDirection)
 TB_SETTER(TTrackBarSlider, PictureStretched, bool)
-TB_SETTER(TTrackBarSlider, Size, int)
+TB_SIZE_SETTER(TTrackBarSlider, Size)
 TB_SETTER(TTrackBarSlider, Border3D, bool)
 TB_SETTER(TTrackBarSlider, Rounded, bool)
 TB_SETTER(TTrackBarSlider, Visible, bool)
-TB_SETTER(TTrackBarSlider, Offset, int)
+TB_SIZE_SETTER(TTrackBarSlider, Offset)
 
 // Tick
 TTrackBarTick::TTrackBarTick(TCustomTrackBar* owner)
@@ -385,8 +397,8 @@ TB_SETTER(TTrackBarTick, Style, TTickStyle)
 TB_SETTER(TTrackBarTick, ShowText, bool)
 TB_SETTER(TTrackBarTick, ShowImageAtThumbOnly, bool)
 TB_SETTER(TTrackBarTick, ShowImageAtSteps, int)
-TB_SETTER(TTrackBarTick, Spacing, int)
-TB_SETTER(TTrackBarTick, Size, int)
+TB_SIZE_SETTER(TTrackBarTick, Spacing)
+TB_SIZE_SETTER(TTrackBarTick, Size)
 
 // Buttons
 TTrackBarButtons::TTrackBarButtons(TCustomTrackBar* owner)
@@ -447,10 +459,11 @@ TB_FIELD(TTrackBarButtons, RepeatClick, bool)
 TB_SETTER(TTrackBarButtons, RotateText, bool)
 TB_SETTER(TTrackBarButtons, Visible, bool)
 TB_SETTER(TTrackBarButtons, Shape, TTrackButtonShape)
-TB_SETTER(TTrackBarButtons, Spacing, int)
+TB_SIZE_SETTER(TTrackBarButtons, Spacing)
 TB_FIELD(TTrackBarButtons, Step, int)
 
 void TTrackBarButtons::SetSize(int value) {
+    value = std::clamp(value, -CoordinateLimit, CoordinateLimit);
     if (!minPicture_->GetEmpty() || !maxPicture_->GetEmpty() || value == fSize) return;
     fSize = value;
     Changed();
@@ -480,10 +493,11 @@ void TTrackBarLabel::Assign(const TPersistent* source) {
 
 TB_SETTER(TTrackBarLabel, Visible, bool)
 TB_SETTER(TTrackBarLabel, Position, TLabelPosition)
-TB_SETTER(TTrackBarLabel, Spacing, int)
+TB_SIZE_SETTER(TTrackBarLabel, Spacing)
 TB_SETTER(TTrackBarLabel, Format, const AnsiString&)
 
 #undef TB_SETTER
+#undef TB_SIZE_SETTER
 #undef TB_FIELD
 
 // ---------------------------------------------------------------------------------------------
@@ -656,9 +670,10 @@ TRect TrackBarThumbRect(const TTrackBarGeometry& g, const TTrackBarLayout& l, in
 }
 
 std::vector<TTickPlace> TrackBarTicks(int min, int max, int position, int contentLength, int thumbWidth,
-                                      int showImageAtSteps, bool atThumbOnly) {
+                                      int showImageAtSteps, bool atThumbOnly, int firstOffset,
+                                      int lastOffset) {
     std::vector<TTickPlace> out;
-    if (min > max) return out;
+    if (min > max || firstOffset > lastOffset) return out;
     const std::int64_t span = static_cast<std::int64_t>(contentLength) - thumbWidth;
     const double scale = static_cast<double>(span) / static_cast<double>(Range(min, max));
     auto offset = [&](std::int64_t v) { return Nearest(scale * static_cast<double>(v - min)); };
@@ -666,8 +681,11 @@ std::vector<TTickPlace> TrackBarTicks(int min, int max, int position, int conten
         out.push_back(TTickPlace{static_cast<int>(v), static_cast<int>(offset(v))});
     };
     if (atThumbOnly) {
-        if (position >= min && position <= max && (showImageAtSteps <= 1 || position % showImageAtSteps == 0))
-            add(position);
+        if (position >= min && position <= max &&
+            (showImageAtSteps <= 1 || position % showImageAtSteps == 0)) {
+            const std::int64_t o = offset(position);
+            if (o >= firstOffset && o <= lastOffset) add(position);
+        }
         return out;
     }
     // Only the multiples of the step pass the filter: visit those alone.
@@ -680,23 +698,19 @@ std::vector<TTickPlace> TrackBarTicks(int min, int max, int position, int conten
     if (first > max) return out;
     const std::int64_t count = (static_cast<std::int64_t>(max) - first) / step + 1;
     const std::int64_t pixels = std::abs(span) + 1;
-    if (count <= pixels) {
-        // Every tick can have a pixel of its own.
-        for (std::int64_t v = first; v <= max; v += step)
-            add(v);
-        return out;
-    }
-    // More ticks than pixels: the first tick that lands on each pixel stands for the others there,
-    // which would draw the same line over it.
-    // A bar shorter than its thumb runs its offsets below 0: walk their distance from 0.
+    // A bar shorter than its thumb runs its offsets below 0: walk their distance from 0, and the
+    // shown window in the same terms, within the pixels the ticks can take.
     const std::int64_t dir = span < 0 ? -1 : 1;
     const double ascale = std::fabs(scale);
     auto distance = [&](std::int64_t v) { return dir * offset(v); };
-    std::int64_t next = first; // the lowest tick not yet placed
-    for (std::int64_t px = 0; px < pixels && next <= max; ++px) {
-        // The lowest multiple of the step whose offset reaches this pixel, from an estimate that
-        // undershoots by at most a few steps.
-        std::int64_t v = next;
+    const std::int64_t low = std::max<std::int64_t>(dir > 0 ? firstOffset : -std::int64_t(lastOffset), 0);
+    const std::int64_t high =
+        std::min<std::int64_t>(dir > 0 ? lastOffset : -std::int64_t(firstOffset), pixels - 1);
+    if (low > high) return out;
+    // The lowest multiple of the step whose tick may reach pixel px: an estimate that undershoots
+    // by at most a few steps, never below `from`.
+    auto lowestFor = [&](std::int64_t px, std::int64_t from) {
+        std::int64_t v = from;
         if (ascale > 0) {
             const double guess = std::floor((static_cast<double>(px) - 0.5) / ascale) + min - 2.0 * step;
             if (guess > static_cast<double>(v)) {
@@ -704,6 +718,22 @@ std::vector<TTickPlace> TrackBarTicks(int min, int max, int position, int conten
                 v = first + (g - first) / step * step;
             }
         }
+        return v;
+    };
+    if (count <= pixels) {
+        // Every tick can have a pixel of its own: those in the window.
+        for (std::int64_t v = lowestFor(low, first); v <= max; v += step) {
+            const std::int64_t d = distance(v);
+            if (d > high) break;
+            if (d >= low) add(v);
+        }
+        return out;
+    }
+    // More ticks than pixels: the first tick that lands on each pixel stands for the others there,
+    // which would draw the same line over it.
+    std::int64_t next = first; // the lowest tick not yet placed
+    for (std::int64_t px = low; px <= high && next <= max; ++px) {
+        std::int64_t v = lowestFor(px, next);
         while (v <= max && distance(v) < px)
             v += step;
         if (v > max) break;
@@ -1463,7 +1493,8 @@ void TCustomTrackBar::MouseUp(TMouseButton button, TShiftState shift, int x, int
             if (v >= 0) {
                 SetPosition(v);
             } else {
-                const TRect first = RatingItemRect(l.Content, min_, min_ + 1, item.cx, item.cy);
+                const TRect first =
+                    min_ < INT_MAX ? RatingItemRect(l.Content, min_, min_ + 1, item.cx, item.cy) : NoRect;
                 if (first != NoRect && x >= first.Left - 4 && x < first.Left && y >= first.Top &&
                     y <= first.Bottom)
                     SetPosition(min_);

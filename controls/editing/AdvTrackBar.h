@@ -15,6 +15,7 @@
 #include "vcl/ImgList.h"
 #include "vcl/Timer.h"
 
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -411,9 +412,11 @@ struct TTickPlace {
     int Value;
     int Offset;
 };
-// Values from Min to Max that pass the step and thumb-only filters, with their offsets.
+// Values from Min to Max that pass the step and thumb-only filters, with their offsets; only those
+// whose offset lies in firstOffset .. lastOffset (the part of the bar that is shown).
 std::vector<TTickPlace> TrackBarTicks(int min, int max, int position, int contentLength, int thumbWidth,
-                                      int showImageAtSteps, bool atThumbOnly);
+                                      int showImageAtSteps, bool atThumbOnly, int firstOffset = INT_MIN,
+                                      int lastOffset = INT_MAX);
 
 // The drag formula: the value under (x, y) while the thumb is held, clamped to Min..Max; with a
 // span of 0 or less (a bar too short for its thumb) the current position.

@@ -9,6 +9,8 @@
 #include "vcl/SysUtils.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 
 using namespace Advtrackbar;
@@ -476,9 +478,6 @@ void TCustomTrackBar::PaintTicks(TCanvas* c, const TTrackBarLayout& l) {
     const bool thumbOnly = t->GetShowImageAtThumbOnly();
     const bool showText = t->GetShowText();
     const int size = t->GetSize(), gap = tickTextGap_, textH = tickTextHeight_;
-    const double scale =
-        static_cast<double>(length - thumb_->GetWidth()) /
-        static_cast<double>(std::max<std::int64_t>(static_cast<std::int64_t>(max_) - min_, 1));
     c->GetFont()->Assign(t->GetFont());
 
     auto drawTick = [&](int v, int offset, bool topLeft) {
@@ -557,18 +556,29 @@ void TCustomTrackBar::PaintTicks(TCanvas* c, const TTrackBarLayout& l) {
         if (l.TickTopLeft != NoRect) drawTick(v, offset, true);
         if (l.TickBottomRight != NoRect) drawTick(v, offset, false);
     };
-    const std::int64_t pixels = std::abs(static_cast<std::int64_t>(length) - thumb_->GetWidth()) + 1;
-    if (OnDrawTick && static_cast<std::int64_t>(max_) - min_ < pixels) {
-        // The handler sees every value; the filters apply after it. A range with more values than
-        // pixels shows it only the ticks that are drawn, one per pixel.
-        for (std::int64_t v = min_; v <= max_; ++v)
-            visit(static_cast<int>(v),
-                  static_cast<int>(std::nearbyint(scale * static_cast<double>(v - min_))));
+    // Only ticks whose line, image or text can reach the shown part of the canvas.
+    std::int64_t reach = 2;
+    if (tickImages_ && tickImages_->Count() > 0)
+        reach += vertical ? tickImages_->GetHeight() : tickImages_->GetWidth();
+    if (showText) reach += vertical ? textH : c->TextWidth("-2147483648");
+    const TRect shown = c->GetClipRect();
+    std::int64_t lo, hi; // the shown offsets
+    if (vertical) {
+        lo = static_cast<std::int64_t>(content.Bottom) - hw - shown.Bottom - reach;
+        hi = static_cast<std::int64_t>(content.Bottom) - hw - shown.Top + reach;
     } else {
-        for (const TTickPlace& p :
-             TrackBarTicks(min_, max_, position_, length, thumb_->GetWidth(), steps, thumbOnly))
-            visit(p.Value, p.Offset);
+        lo = static_cast<std::int64_t>(shown.Left) - content.Left - hw - reach;
+        hi = static_cast<std::int64_t>(shown.Right) - content.Left - hw + reach;
     }
+    const int first = static_cast<int>(std::clamp<std::int64_t>(lo, INT_MIN, INT_MAX)),
+              last = static_cast<int>(std::clamp<std::int64_t>(hi, INT_MIN, INT_MAX));
+    // The handler sees every value; the filters apply after it. A range with more values than
+    // pixels shows it only the ticks that are drawn, one per pixel.
+    const std::int64_t pixels = std::abs(static_cast<std::int64_t>(length) - thumb_->GetWidth()) + 1;
+    const bool handler = OnDrawTick && static_cast<std::int64_t>(max_) - min_ < pixels;
+    for (const TTickPlace& p : TrackBarTicks(min_, max_, position_, length, thumb_->GetWidth(),
+                                             handler ? 1 : steps, handler ? false : thumbOnly, first, last))
+        visit(p.Value, p.Offset);
 }
 
 void TCustomTrackBar::PaintLabel(TCanvas* c, const TTrackBarLayout& l) {

@@ -684,9 +684,25 @@ void TCustomTrackBar::PaintRatingItem(TCanvas* c, int v, const TRect& content) {
 void TCustomTrackBar::PaintRating(TCanvas* c) {
     const TTrackBarLayout l = Layout();
     const TSize item = RatingItemSize();
-    // Only items that can show: rows whose top lies inside the content.
-    const std::int64_t last = std::min<std::int64_t>(max_, static_cast<std::int64_t>(min_) +
-                                                               RatingItemCount(l.Content, item.cx, item.cy));
-    for (std::int64_t v = static_cast<std::int64_t>(min_) + 1; v <= last; ++v)
-        PaintRatingItem(c, static_cast<int>(v), l.Content);
+    const std::int64_t count = RatingItemCount(l.Content, item.cx, item.cy);
+    if (count == 0) return;
+    // Only items that can show: rows whose top lies inside the content, and of those the rows and
+    // columns that meet the shown part of the canvas.
+    const TRect shown = c->GetClipRect();
+    const std::int64_t perRow = std::max<std::int64_t>(1, l.Content.Width() / item.cx);
+    const std::int64_t rows = count / perRow;
+    auto cell = [](std::int64_t from, std::int64_t origin, int size) { return (from - origin) / size; };
+    const std::int64_t row0 = std::max<std::int64_t>(0, cell(shown.Top, l.Content.Top, item.cy) - 1),
+                       row1 =
+                           std::min<std::int64_t>(rows - 1, cell(shown.Bottom, l.Content.Top, item.cy) + 1),
+                       col0 = std::max<std::int64_t>(0, cell(shown.Left, l.Content.Left, item.cx) - 1),
+                       col1 =
+                           std::min<std::int64_t>(perRow - 1, cell(shown.Right, l.Content.Left, item.cx) + 1);
+    const std::int64_t last = std::min<std::int64_t>(max_, static_cast<std::int64_t>(min_) + count);
+    for (std::int64_t row = row0; row <= row1; ++row)
+        for (std::int64_t col = col0; col <= col1; ++col) {
+            const std::int64_t v = static_cast<std::int64_t>(min_) + 1 + row * perRow + col;
+            if (v > last) break;
+            PaintRatingItem(c, static_cast<int>(v), l.Content);
+        }
 }

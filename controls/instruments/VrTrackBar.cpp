@@ -161,12 +161,14 @@ void TVrTrackBar::SetFrequency(int v) {
 }
 
 void TVrTrackBar::SetBorderWidth(int v) {
+    v = std::clamp(v, -CoordinateLimit, CoordinateLimit); // keeps the track arithmetic in int
     if (v == trackBorder_) return;
     trackBorder_ = v;
     Redraw();
 }
 
 void TVrTrackBar::SetGutterWidth(int v) {
+    v = std::clamp(v, -CoordinateLimit, CoordinateLimit); // keeps the track arithmetic in int
     if (v == gutterWidth_) return;
     gutterWidth_ = v;
     Redraw();
@@ -191,6 +193,7 @@ void TVrTrackBar::SetTickColor(TColor v) {
 }
 
 void TVrTrackBar::SetScaleOffset(int v) {
+    v = std::clamp(v, -CoordinateLimit, CoordinateLimit); // keeps the track arithmetic in int
     if (v == scaleOffset_) return;
     scaleOffset_ = v;
     Redraw();
@@ -203,6 +206,7 @@ void TVrTrackBar::SetFocusColor(TColor v) {
 }
 
 void TVrTrackBar::SetFocusOffset(int v) {
+    v = std::clamp(v, -CoordinateLimit, CoordinateLimit); // keeps the track arithmetic in int
     if (v == focusOffset_) return;
     focusOffset_ = v;
     Redraw();

@@ -7,6 +7,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -595,12 +596,72 @@ HRGN NewRegion(QRegion r) {
     return Register(g);
 }
 
+// Pixels whose centres lie inside the path, row by row from the path's edges: the cost follows
+// the rows and edges, not the area.
+QRegion ScanPath(const QPainterPath& path, const QRect& box) {
+    struct TEdge {
+        double Top, Bottom, X, Slope; // X at Top
+        int Dir;
+    };
+    std::vector<TEdge> edges;
+    for (const QPolygonF& poly : path.toFillPolygons()) {
+        for (int i = 0; i < poly.size(); ++i) {
+            const QPointF a = poly[i], b = poly[(i + 1) % poly.size()];
+            if (a.y() == b.y()) continue;
+            const bool down = a.y() < b.y();
+            const QPointF& t = down ? a : b;
+            const QPointF& e = down ? b : a;
+            edges.push_back({t.y(), e.y(), t.x(), (e.x() - t.x()) / (e.y() - t.y()), down ? 1 : -1});
+        }
+    }
+    std::sort(edges.begin(), edges.end(), [](const TEdge& a, const TEdge& b) { return a.Top < b.Top; });
+    const bool winding = path.fillRule() == Qt::WindingFill;
+    std::vector<QRect> runs;
+    std::vector<const TEdge*> active;
+    std::vector<std::pair<double, int>> cross;
+    std::size_t next = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        const double yc = y + 0.5;
+        while (next < edges.size() && edges[next].Top <= yc)
+            active.push_back(&edges[next++]);
+        std::erase_if(active, [&](const TEdge* e) { return e->Bottom <= yc; });
+        cross.clear();
+        for (const TEdge* e : active)
+            cross.emplace_back(e->X + (yc - e->Top) * e->Slope, e->Dir);
+        std::sort(cross.begin(), cross.end());
+        int count = 0;
+        for (std::size_t i = 0; i + 1 < cross.size(); ++i) {
+            count += winding ? cross[i].second : 1;
+            const bool inside = winding ? count != 0 : (count & 1) != 0;
+            if (!inside) continue;
+            // Pixels whose centre x + 0.5 lies in [from, to).
+            const double from = std::max(std::ceil(cross[i].first - 0.5), double(box.left()));
+            const double to = std::min(std::ceil(cross[i + 1].first - 0.5) - 1, double(box.right()));
+            if (to < from) continue;
+            const int l = static_cast<int>(from), r = static_cast<int>(to);
+            if (!runs.empty() && runs.back().top() == y && runs.back().right() + 1 >= l)
+                runs.back().setRight(std::max(runs.back().right(), r));
+            else
+                runs.emplace_back(QPoint(l, y), QPoint(r, y));
+        }
+    }
+    QRegion out;
+    out.setRects(runs.data(), static_cast<int>(runs.size()));
+    return out;
+}
+
+// A region object made from a shape keeps to the rows a window system can draw (16-bit
+// coordinates) and to the coordinate range across: its cost is bounded whatever the shape's size.
+const QRect kShapeRegionLimit(QPoint(-16777215, -32768), QPoint(16777215, 32767));
+
 // Pixels whose centres lie inside the path, as horizontal runs.
 QRegion RegionOfPath(const QPainterPath& path, const QRect* limit = nullptr) {
     QRect box = path.boundingRect().toAlignedRect();
     // Only the pixels within the limit are wanted: the mask covers no more than that.
-    if (limit) box = box.intersected(*limit);
+    box = box.intersected(limit ? *limit : kShapeRegionLimit);
     if (box.isEmpty()) return QRegion();
+    // A large shape is scanned from its edges rather than painted into a mask of its box.
+    if (std::int64_t(box.width()) * box.height() > (std::int64_t(1) << 22)) return ScanPath(path, box);
     QImage mask(box.size(), QImage::Format_Grayscale8);
     mask.fill(0);
     {

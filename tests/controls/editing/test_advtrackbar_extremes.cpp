@@ -1,12 +1,17 @@
 // TAdvTrackBar at the ends of the integer range: ticks placed per pixel, rating items only where
-// they fit, step buttons clamped; paints and position changes finish whatever the range.
+// they fit, step buttons clamped, sizes kept to the coordinate range; paints and position changes
+// finish whatever the range, and a bar far wider than its form paints what the form shows.
 #include "advtrackbar_support.h"
+#include "common/ExtremeProps.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -246,4 +251,152 @@ TEST(AdvTrackBarExtremes, StepButtonsWithTheLargestStepStopAtTheEnds) {
     bar.SetPosition(INT_MIN + 3);
     press(bar, bar.Layout().MinButton);
     EXPECT_EQ(bar.GetPosition(), INT_MIN);
+}
+
+// Every integer of the bar and of its appearance objects at the ends of int and of the coordinate
+// bound lays out and paints, plain and with buttons, label and tick texts shown.
+TEST(AdvTrackBarExtremes, EveryIntegerPropertyAtItsExtremesPaints) {
+    ExtremeProps::Sweep("TAdvTrackBar");
+    ExtremeProps::Sweep("TAdvTrackBar", [](TControl* control) {
+        auto* bar = static_cast<TAdvTrackBar*>(control);
+        bar->GetButtons()->SetVisible(true);
+        bar->GetTrackLabel()->SetVisible(true);
+        bar->GetTickMark()->SetShowText(true);
+        bar->GetTickMark()->SetPosition(tmBoth);
+        bar->SetMax(1 << 30);
+    });
+}
+
+TEST(AdvTrackBarExtremes, SizeSettersKeepToTheCoordinateRange) {
+    TAdvTrackBar bar(nullptr);
+    struct TSetter {
+        const char* Name;
+        std::function<void(int)> Set;
+        std::function<int()> Get;
+    };
+    const TSetter setters[] = {
+        {"Thumb.Size", [&](int v) { bar.GetThumb()->SetSize(v); }, [&] { return bar.GetThumb()->GetSize(); }},
+        {"Thumb.Width", [&](int v) { bar.GetThumb()->SetWidth(v); },
+         [&] { return bar.GetThumb()->GetWidth(); }},
+        {"Slider.Size", [&](int v) { bar.GetSlider()->SetSize(v); },
+         [&] { return bar.GetSlider()->GetSize(); }},
+        {"Slider.Offset", [&](int v) { bar.GetSlider()->SetOffset(v); },
+         [&] { return bar.GetSlider()->GetOffset(); }},
+        {"TickMark.Size", [&](int v) { bar.GetTickMark()->SetSize(v); },
+         [&] { return bar.GetTickMark()->GetSize(); }},
+        {"TickMark.Spacing", [&](int v) { bar.GetTickMark()->SetSpacing(v); },
+         [&] { return bar.GetTickMark()->GetSpacing(); }},
+        {"Buttons.Size", [&](int v) { bar.GetButtons()->SetSize(v); },
+         [&] { return bar.GetButtons()->GetSize(); }},
+        {"Buttons.Spacing", [&](int v) { bar.GetButtons()->SetSpacing(v); },
+         [&] { return bar.GetButtons()->GetSpacing(); }},
+        {"TrackLabel.Spacing", [&](int v) { bar.GetTrackLabel()->SetSpacing(v); },
+         [&] { return bar.GetTrackLabel()->GetSpacing(); }},
+    };
+    for (const TSetter& s : setters) {
+        s.Set(INT_MAX);
+        EXPECT_EQ(s.Get(), CoordinateLimit) << s.Name;
+        s.Set(INT_MIN);
+        EXPECT_EQ(s.Get(), -CoordinateLimit) << s.Name;
+        s.Set(7);
+        EXPECT_EQ(s.Get(), 7) << s.Name << ": values within the range are kept";
+    }
+}
+
+namespace {
+// A track bar on a shown-size form, 16,777,215 pixels wide or as wide as asked.
+struct THugeBar {
+    TForm Form{nullptr};
+    TAdvTrackBar* Bar;
+    explicit THugeBar(int width, int left = 0) {
+        Form.SetClientWidth(1200);
+        Form.SetClientHeight(60);
+        Form.SetColor(clWhite);
+        Bar = new TAdvTrackBar(&Form);
+        Bar->SetParent(&Form);
+        Bar->SetTransparent(false);
+        Bar->SetColor(clWhite);
+        Bar->SetBounds(left, 10, width, 40);
+    }
+    std::unique_ptr<TBitmap> Grab() { return std::unique_ptr<TBitmap>(Form.GrabImage()); }
+};
+} // namespace
+
+TEST(AdvTrackBarExtremes, WidestThumbAtTheLargestRangePaints) {
+    THugeBar h(300);
+    h.Bar->SetMax(1 << 30);
+    h.Bar->GetThumb()->SetWidth(INT_MAX);
+    EXPECT_EQ(h.Bar->GetThumb()->GetWidth(), CoordinateLimit);
+    std::unique_ptr<TBitmap> shot;
+    ASSERT_NO_THROW(shot = h.Grab());
+    // The bar is far shorter than its thumb: every offset runs below 0, one tick per pixel at most.
+    const TTrackBarLayout l = h.Bar->Layout();
+    const auto ticks =
+        TrackBarTicks(0, 1 << 30, 0, l.Content.Width(), CoordinateLimit, 1, false, -1000, 1000);
+    EXPECT_LE(ticks.size(), 1001u);
+    h.Bar->GetThumb()->SetWidth(INT_MIN);
+    EXPECT_EQ(h.Bar->GetThumb()->GetWidth(), -CoordinateLimit);
+    ASSERT_NO_THROW(shot = h.Grab());
+}
+
+TEST(AdvTrackBarExtremes, TheWidestBarPaintsItsShownTicks) {
+    for (int left : {0, 1200 - CoordinateLimit}) {
+        SCOPED_TRACE(left);
+        THugeBar h(CoordinateLimit, left);
+        h.Bar->SetMax(1000000);
+        h.Bar->GetTickMark()->SetPosition(tmBoth);
+        int calls = 0;
+        h.Bar->OnDrawTick = [&](TObject*, TCanvas*, const TPoint&, int, TTickMark, int&, TColor&, TColor&,
+                                AnsiString&, bool&) { ++calls; };
+        std::unique_ptr<TBitmap> shot;
+        ASSERT_NO_THROW(shot = h.Grab());
+        EXPECT_GT(calls, 0);
+        if (const char* dir = std::getenv("SKARVEL_TRACKBAR_SHOTS"))
+            shot->SaveToFile(AnsiString(dir) + "/widest-" + std::to_string(left != 0) + ".bmp");
+        EXPECT_LT(calls, 2 * 4000) << "the handler sees the shown ticks only";
+        // About 16 pixels per value: the ticks of the shown values, and nothing between them.
+        const TTrackBarLayout l = h.Bar->Layout();
+        const double scale = (l.Content.Width() - 10.0) / 1000000.0;
+        // The top ticks: the form's scroll bar may cover the bottom ones.
+        const int y = 10 + l.TickTopLeft.Top + 1;
+        int ticks = 0;
+        for (int x = 40; x < 1150; ++x) { // clear of the scroll bars
+            const double off = (x - left) - l.Content.Left - 5;
+            const double v = off / scale;
+            const bool on = std::fabs(std::nearbyint(v) * scale - off) < 0.5;
+            const bool drawn = Pixel(*shot, x, y) != clWhite;
+            if (drawn) ++ticks;
+            EXPECT_EQ(drawn, on) << x;
+        }
+        EXPECT_GT(ticks, 60);
+    }
+}
+
+TEST(AdvTrackBarExtremes, TheWidestBarInRatingModePaintsItsShownItems) {
+    THugeBar h(CoordinateLimit);
+    h.Bar->SetMax(INT_MAX);
+    LoadStars(*h.Bar);
+    h.Bar->SetPosition(40);
+    std::unique_ptr<TBitmap> shot;
+    ASSERT_NO_THROW(shot = h.Grab());
+    const TRect c = h.Bar->Layout().Content;
+    for (int i = 0; i < 60; ++i) {
+        const TColor expected = i < 40 ? clRed : TColor(0x808080);
+        EXPECT_EQ(Pixel(*shot, c.Left + 16 * i + 8, 10 + c.Top + 4), expected) << i;
+    }
+}
+
+TEST(AdvTrackBarExtremes, RatingClickWithTheLargestMinimum) {
+    TAdvTrackBar bar(nullptr);
+    bar.SetBounds(0, 0, 200, 40);
+    bar.SetMax(INT_MAX);
+    bar.SetMin(INT_MAX);
+    LoadStars(bar);
+    const TRect c = bar.Layout().Content;
+    for (int x : {c.Left - 2, c.Left + 3, c.Left + 40}) {
+        const LPARAM at = MAKELPARAM(x, c.Top + 4);
+        bar.Perform(WM_LBUTTONDOWN, MK_LBUTTON, at);
+        bar.Perform(WM_LBUTTONUP, 0, at);
+        EXPECT_EQ(bar.GetPosition(), INT_MAX);
+    }
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <set>
 #include <string>
@@ -729,3 +730,17 @@ TEST(VrForms, SlidersPadsAndIndicatorsReadAndWriteBackUnchanged) {
 }
 
 } // namespace
+
+TEST(VrTrackBarExtremes, TrackSizesKeepToTheCoordinateRange) {
+    TVrTrackBar bar(nullptr);
+    bar.SetBorderWidth(INT_MAX);
+    bar.SetGutterWidth(INT_MAX);
+    bar.SetScaleOffset(INT_MIN);
+    bar.SetFocusOffset(INT_MIN);
+    EXPECT_EQ(bar.GetBorderWidth(), CoordinateLimit);
+    EXPECT_EQ(bar.GetGutterWidth(), CoordinateLimit);
+    EXPECT_EQ(bar.GetScaleOffset(), -CoordinateLimit);
+    EXPECT_EQ(bar.GetFocusOffset(), -CoordinateLimit);
+    bar.SetGutterWidth(9);
+    EXPECT_EQ(bar.GetGutterWidth(), 9);
+}
