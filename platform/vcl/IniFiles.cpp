@@ -127,7 +127,7 @@ TCustomIniFile::TCustomIniFile(const AnsiString& fileName, bool writeThrough)
         AddFileNotice(fileName, "The settings file " + fileName + " could not be read (" +
                                     FileReadProblem(status) +
                                     "). The program uses the default settings; the file is kept as " +
-                                    fileName + ".damaged (or .damaged.2 ... .9), never overwritten.");
+                                    fileName + ".damaged (or .damaged.2 ... .9; the oldest of nine copies makes room).");
     }
     sections_.emplace_back(); // the lines before the first header
     std::size_t at = 0;

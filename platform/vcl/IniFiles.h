@@ -16,7 +16,8 @@ public:
 // as empty); TIniFile writes every change to disk at once (atomically: temporary file + rename),
 // TMemIniFile only on UpdateFile. A file that was there but could not be read (too large, no read
 // permission, a folder, a FIFO) is noted for the user once (TakeFileNotices) and moved aside to
-// <name>.damaged (.damaged.2 ... .9) by the first write, which fails when it cannot keep it.
+// <name>.damaged (.damaged.2 ... .9, the oldest going when all nine exist) by the first write,
+// which fails when it cannot keep it.
 // Section and key names compare case-insensitively; values are trimmed; comments (";" or "#") and
 // blank lines survive rewriting. Names are read trimmed, so a write refuses (EIniFileException,
 // nothing changed) a name the file cannot give back whole: blanks at either end or a control

@@ -313,14 +313,14 @@ THive Load(const AnsiString& file) {
         hive.Unreadable = status;
         AddFileNotice(file, "The settings file " + file + " could not be read (" + FileReadProblem(status) +
                                 "). The program uses the default settings; the file is kept as " + file +
-                                ".damaged (or .damaged.2 ... .9), never overwritten.");
+                                ".damaged (or .damaged.2 ... .9; the oldest of nine copies makes room).");
         return hive;
     }
     hive = Parse(text);
     if (hive.Damaged)
         AddFileNotice(file, "Some lines of the settings file " + file +
                                 " could not be read; the other settings are used. The file is kept as " +
-                                file + ".damaged (or .damaged.2 ... .9), never overwritten.");
+                                file + ".damaged (or .damaged.2 ... .9; the oldest of nine copies makes room).");
     return hive;
 }
 

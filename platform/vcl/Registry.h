@@ -40,7 +40,8 @@ enum TRegDataType { rdUnknown, rdString, rdInteger };
 // Every write reads the file, changes it and replaces it atomically (temporary file in the same
 // folder, fsync, rename), so a crash never leaves it half-written. Lines that do not parse are
 // skipped, the rest read; such a file (or a truncated one) is copied to <name>.reg.damaged, or
-// .damaged.2 to .damaged.9 when earlier copies exist, before the next write replaces it. A path
+// .damaged.2 to .damaged.9 when earlier copies exist (with all nine taken the oldest goes), before
+// the next write replaces it. A path
 // that holds something unreadable (a larger file, one without read permission, a folder, a FIFO)
 // reads as empty and is moved aside under the same names before the next write. A write that
 // cannot keep the old file fails and leaves it. Either kind of file is noted once per process for
