@@ -91,8 +91,8 @@ AnsiString ValueOf(const AnsiString& line) {
 // A name the file can hold as it is: blanks at either end would be taken off when read, a control
 // character would end or split its line.
 bool HoldsAsIs(const AnsiString& name) {
-    if (!name.empty() && (static_cast<unsigned char>(name.front()) <= ' ' ||
-                          static_cast<unsigned char>(name.back()) <= ' '))
+    if (!name.empty() &&
+        (static_cast<unsigned char>(name.front()) <= ' ' || static_cast<unsigned char>(name.back()) <= ' '))
         return false;
     return std::none_of(name.begin(), name.end(), [](char c) {
         const auto u = static_cast<unsigned char>(c);
@@ -124,10 +124,10 @@ TCustomIniFile::TCustomIniFile(const AnsiString& fileName, bool writeThrough)
     const int status = ReadRegularFileStatus(fileName, text);
     if (status != 0 && status != ENOENT) {
         unreadable_ = status;
-        AddFileNotice(fileName, "The settings file " + fileName + " could not be read (" +
-                                    FileReadProblem(status) +
-                                    "). The program uses the default settings; the file is kept as " +
-                                    fileName + ".damaged (or .damaged.2 ... .9; the oldest of nine copies makes room).");
+        AddFileNotice(fileName,
+                      "The settings file " + fileName + " could not be read (" + FileReadProblem(status) +
+                          "). The program uses the default settings; the file is kept as " + fileName +
+                          ".damaged (or .damaged.2 ... .9; the oldest of nine copies makes room).");
     }
     sections_.emplace_back(); // the lines before the first header
     std::size_t at = 0;

@@ -22,10 +22,10 @@ public:
 // blank lines survive rewriting. Names are read trimmed, so a write refuses (EIniFileException,
 // nothing changed) a name the file cannot give back whole: blanks at either end or a control
 // character in a section or key name, and in a key name "=" or a first ";", "#" or "[". Reads
-// look names up in an index: a lookup costs the same whatever the file's size. A value in double quotes is read without them, with \\ \" \n \r
-// \t \xHH escapes undone (any other backslash stands for itself); a value holding a line break or
-// another control character, blanks at either end or enclosing quotes is written so, so every
-// value reads back whole. One thread at a time.
+// look names up in an index: a lookup costs the same whatever the file's size. A value in double
+// quotes is read without them, with \\ \" \n \r \t \xHH escapes undone (any other backslash
+// stands for itself); a value holding a line break or another control character, blanks at either
+// end or enclosing quotes is written so, so every value reads back whole. One thread at a time.
 class TCustomIniFile : public TObject {
 public:
     explicit TCustomIniFile(const AnsiString& fileName, bool writeThrough);

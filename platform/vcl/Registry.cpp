@@ -320,7 +320,8 @@ THive Load(const AnsiString& file) {
     if (hive.Damaged)
         AddFileNotice(file, "Some lines of the settings file " + file +
                                 " could not be read; the other settings are used. The file is kept as " +
-                                file + ".damaged (or .damaged.2 ... .9; the oldest of nine copies makes room).");
+                                file +
+                                ".damaged (or .damaged.2 ... .9; the oldest of nine copies makes room).");
     return hive;
 }
 
@@ -675,7 +676,8 @@ TRegistry& TRegistryIniFile::Reader() const {
     return *reader_;
 }
 
-const TRegistryIniFile::TChange* TRegistryIniFile::Kept(const AnsiString& path, const AnsiString& ident) const {
+const TRegistryIniFile::TChange* TRegistryIniFile::Kept(const AnsiString& path,
+                                                        const AnsiString& ident) const {
     for (auto it = changes_.rbegin(); it != changes_.rend(); ++it) {
         if (it->Kind == TChange::ckErase ? IsUnder(path, it->Path)
                                          : SameText(it->Path, path) && SameText(it->Ident, ident))

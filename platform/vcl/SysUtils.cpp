@@ -1311,7 +1311,8 @@ int DropOldestDamagedCopy(const AnsiString& fileName) {
     std::filesystem::remove_all(DamagedCopyName(fileName, 1).c_str(), ec);
     if (ec) return ec.value();
     for (int n = 2; n <= 9; ++n)
-        if (std::rename(DamagedCopyName(fileName, n).c_str(), DamagedCopyName(fileName, n - 1).c_str()) != 0 &&
+        if (std::rename(DamagedCopyName(fileName, n).c_str(), DamagedCopyName(fileName, n - 1).c_str()) !=
+                0 &&
             errno != ENOENT)
             return errno;
     return 0;

@@ -182,7 +182,8 @@ TEST_P(AdvEditHistoryStore, SavedInOneWriteAndLoadedWhole) {
         e.SetName("Edit1");
         e.GetPersistence()->SetEnable(true);
         e.GetPersistence()->SetLocation(GetParam());
-        e.GetPersistence()->SetKey(registry ? AnsiString("Software\\Skarvel\\Edits") : dir.Path() + "/edits.ini");
+        e.GetPersistence()->SetKey(registry ? AnsiString("Software\\Skarvel\\Edits")
+                                            : dir.Path() + "/edits.ini");
         e.GetPersistence()->SetSection("History");
         e.GetLookup()->SetEnabled(true);
         e.GetLookup()->SetHistory(true);

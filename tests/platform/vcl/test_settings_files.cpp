@@ -174,7 +174,8 @@ TEST_F(SettingsFileTest, AnUnreadableFileIsKeptAsTheNewestCopyWhenAllNamesAreTak
     fs::create_directory(file);
     WriteFile(file / "inside", "kept");
     for (int n = 1; n <= 9; ++n)
-        WriteFile(dir_ / ("HKEY_CURRENT_USER.reg.damaged" + (n == 1 ? std::string() : "." + std::to_string(n))),
+        WriteFile(dir_ /
+                      ("HKEY_CURRENT_USER.reg.damaged" + (n == 1 ? std::string() : "." + std::to_string(n))),
                   "copy " + std::to_string(n));
     TRegistry r;
     ASSERT_TRUE(r.OpenKey("\\Software\\Skarvo", true));
@@ -343,17 +344,17 @@ TEST_F(SettingsFileTest, HandWrittenIniValues) {
 struct TNameCase {
     const char* Label;
     AnsiString Name;
-    bool KeyRefused;        // as a registry key part (and a registry-as-INI section)
-    bool SectionRefused;    // as an INI section
-    bool IniKeyRefused;     // as an INI key
+    bool KeyRefused;     // as a registry key part (and a registry-as-INI section)
+    bool SectionRefused; // as an INI section
+    bool IniKeyRefused;  // as an INI key
 };
 
 const TNameCase kNames[] = {
-    {"TrailingBlank", "A ", true, true, true},   {"LeadingBlank", " A", true, true, true},
-    {"TrailingTab", "A\t", true, true, true},    {"BlankOnly", " ", true, true, true},
-    {"Equals", "a=b", false, false, true},       {"Semicolon", ";a", false, false, true},
-    {"Brackets", "[a]", false, false, true},     {"LineBreak", "a\nb", true, true, true},
-    {"Plain", "Name", false, false, false},      {"InnerBlank", "a b", false, false, false},
+    {"TrailingBlank", "A ", true, true, true}, {"LeadingBlank", " A", true, true, true},
+    {"TrailingTab", "A\t", true, true, true},  {"BlankOnly", " ", true, true, true},
+    {"Equals", "a=b", false, false, true},     {"Semicolon", ";a", false, false, true},
+    {"Brackets", "[a]", false, false, true},   {"LineBreak", "a\nb", true, true, true},
+    {"Plain", "Name", false, false, false},    {"InnerBlank", "a b", false, false, false},
 };
 
 void PrintTo(const TNameCase& c, std::ostream* os) {
@@ -364,8 +365,9 @@ class SettingsName : public SettingsFileTest, public testing::WithParamInterface
 protected:
     // The program's own key with its value, and a neighbour that no write may touch.
     void SeedRegistry() {
-        WriteFile(dir_ / "HKEY_CURRENT_USER.reg", "Skarvel registry 1\n[\\Software\\Skarvo]\n\"GAIN\"=\"10\"\n"
-                                                  "[\\Software\\Rv\\Hist]\n\"OTHER\"=\"o\"\nend\n");
+        WriteFile(dir_ / "HKEY_CURRENT_USER.reg",
+                  "Skarvel registry 1\n[\\Software\\Skarvo]\n\"GAIN\"=\"10\"\n"
+                  "[\\Software\\Rv\\Hist]\n\"OTHER\"=\"o\"\nend\n");
     }
     void ExpectOthersUnchanged() {
         TRegistry r;
