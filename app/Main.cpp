@@ -29,6 +29,8 @@
 #include "vcl/Registry.h"
 #include "vcl/SysUtils.h"
 
+#include <cstdio>
+
 TForm1* Form1 = nullptr;
 TVideoCapture* CaptureThread = nullptr;
 TAVIExport* ExportThread = nullptr;
@@ -485,7 +487,11 @@ void SaveSettingsOnExit() {
         CaptureThread->RequestThreadStop();
     }
     if (ExportThread) ExportThread->Running = 0;
-    WriteSettingStrings(SettingStrings);
+    if (!WriteSettingStrings(SettingStrings)) {
+        // No window can be shown any more: the reason goes to the standard error stream.
+        for (const AnsiString& text : TakeFileNotices())
+            std::fprintf(stderr, "%s\n", text.c_str());
+    }
     ReleaseSemaphore(SpaceSemaphore, 1, nullptr);
     ReleaseSemaphore(ImageSemaphore, 1, nullptr);
     HideToolWindowsOnExit();

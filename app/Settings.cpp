@@ -6,6 +6,8 @@
 #include "vcl/SysUtils.h"
 
 #include <charconv>
+#include <exception>
+#include <functional>
 
 TSettingStrings SettingStrings;
 
@@ -23,17 +25,37 @@ AnsiString ReadRegString(TRegistry* registry, const AnsiString& name, const Ansi
     }
 }
 
-void WriteRegString(TRegistry* registry, const AnsiString& name, const AnsiString& text) {
-    if (name.empty()) return;
+namespace {
+// Noted once per run (the notices keep one per name), shown by ShowSettingsNotices.
+void NoteWriteFailure(const AnsiString& reason) {
+    const AnsiString file = TRegistry::FileNameOf(HKEY_LOCAL_MACHINE);
+    AddFileNotice(file + " (write)", "The settings could not be saved to " + file + " (" + reason +
+                                         "). Changed settings are lost when the program ends.");
+}
+
+bool WriteOrNote(TRegistry& registry, const std::function<void(TRegistry&)>& write) {
     try {
-        registry->SetRootKey(HKEY_LOCAL_MACHINE);
-        if (registry->OpenKey(SettingsKey, true)) {
-            registry->WriteString(name, text);
-            registry->CloseKey();
+        registry.SetRootKey(HKEY_LOCAL_MACHINE);
+        if (!registry.OpenKey(SettingsKey, true)) {
+            NoteWriteFailure("the key " + AnsiString(SettingsKey) + " could not be created");
+            return false;
         }
-    } catch (...) {
-        // Settings that cannot be written are lost silently; the program goes on.
+        write(registry);
+        registry.CloseKey();
+        return true;
+    } catch (const std::exception& e) {
+        registry.CloseKey();
+        NoteWriteFailure(e.what());
+        return false;
     }
+}
+} // namespace
+
+bool WriteRegString(TRegistry* registry, const AnsiString& name, const AnsiString& text) {
+    if (name.empty()) return false;
+    const bool written = WriteOrNote(*registry, [&](TRegistry& r) { r.WriteString(name, text); });
+    if (!written) ShowSettingsNotices();
+    return written;
 }
 
 int SettingToInt(const AnsiString& stored, int defaultValue) {
@@ -44,27 +66,21 @@ int SettingToInt(const AnsiString& stored, int defaultValue) {
     return value;
 }
 
-void WriteSettingStrings(const TSettingStrings& s) {
+bool WriteSettingStrings(const TSettingStrings& s) {
     // One replacement of the settings file for all ten values.
-    try {
-        TRegistry registry;
-        registry.SetRootKey(HKEY_LOCAL_MACHINE);
-        if (registry.OpenKey(SettingsKey, true)) {
-            registry.WriteStrings({{"EXPOLENGTH", s.ExpoLength},
-                                   {"EXPODELAY", s.ExpoDelay},
-                                   {"EXPOCOUNT", s.ExpoCount},
-                                   {"CAPFILE", s.CapFile},
-                                   {"CAPDIR", s.CapDir},
-                                   {"COLORMODE", s.ColorMode},
-                                   {"REDBALANCE", s.RedBalance},
-                                   {"GREENBALANCE", s.GreenBalance},
-                                   {"BLUEBALANCE", s.BlueBalance},
-                                   {"GAIN", s.Gain}});
-            registry.CloseKey();
-        }
-    } catch (...) {
-        // Settings that cannot be written are lost silently; the program goes on.
-    }
+    TRegistry settings;
+    return WriteOrNote(settings, [&](TRegistry& registry) {
+        registry.WriteStrings({{"EXPOLENGTH", s.ExpoLength},
+                               {"EXPODELAY", s.ExpoDelay},
+                               {"EXPOCOUNT", s.ExpoCount},
+                               {"CAPFILE", s.CapFile},
+                               {"CAPDIR", s.CapDir},
+                               {"COLORMODE", s.ColorMode},
+                               {"REDBALANCE", s.RedBalance},
+                               {"GREENBALANCE", s.GreenBalance},
+                               {"BLUEBALANCE", s.BlueBalance},
+                               {"GAIN", s.Gain}});
+    });
 }
 
 void ShowSettingsNotices() {

@@ -1,6 +1,8 @@
 // Settings reads: one setting read (open key, value exists, read) from a file of 2,000 keys, and of a
-// 20 MiB value; a TIniFile of 2,000 keys read once.
+// 20 MiB value; a TIniFile of 2,000 keys read once; a typed edit's lookup history of 2,000 entries
+// loaded and saved through its store, as an INI file and in the registry file.
 #include "Settings.h"
+#include "editing/AdvEdit.h"
 #include "vcl/IniFiles.h"
 #include "vcl/Registry.h"
 
@@ -75,6 +77,59 @@ void BM_IniFileOf2000KeysReadOnce(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_IniFileOf2000KeysReadOnce)->Unit(benchmark::kMillisecond);
+
+// The calls the typed edit's history load and save make on its store.
+constexpr int kHistory = 2000;
+
+int LoadHistory(const TEditStore& store) {
+    const int n = store.ReadInteger("Hist", "LOOKUPCOUNT", 0);
+    int loaded = 0;
+    for (int i = 1; i <= n; ++i) {
+        const AnsiString display = "LOOKUPDISPL" + std::to_string(i);
+        if (!store.ValueExists("Hist", display)) break;
+        loaded += !store.ReadString("Hist", display, "").empty();
+        const AnsiString value = "LOOKUPVAL" + std::to_string(i);
+        if (store.ValueExists("Hist", value)) benchmark::DoNotOptimize(store.ReadString("Hist", value, ""));
+    }
+    return loaded;
+}
+
+void SaveHistory(TEditStore& store) {
+    store.WriteString("Hist", "Edit1", "typed");
+    store.WriteInteger("Hist", "LOOKUPCOUNT", kHistory);
+    for (int i = 1; i <= kHistory; ++i) {
+        store.WriteString("Hist", "LOOKUPDISPL" + std::to_string(i), "entry number " + std::to_string(i));
+        store.WriteString("Hist", "LOOKUPVAL" + std::to_string(i), std::to_string(i));
+    }
+    store.UpdateFile();
+}
+
+// Argument 0: the INI file, 1: the registry file (beside the program's own settings).
+void BM_LookupHistoryOf2000Load(benchmark::State& state) {
+    TSettingsFolder folder(ManyKeys(20));
+    const bool registry = state.range(0) == 1;
+    const AnsiString key = registry ? AnsiString("Software\\Bench") : folder.Path("history.ini").string();
+    {
+        TEditStore store(registry, key);
+        SaveHistory(store);
+    }
+    for (auto _ : state) {
+        TEditStore store(registry, key);
+        if (LoadHistory(store) != kHistory) state.SkipWithError("history not read back");
+    }
+}
+BENCHMARK(BM_LookupHistoryOf2000Load)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_LookupHistoryOf2000Save(benchmark::State& state) {
+    TSettingsFolder folder(ManyKeys(20));
+    const bool registry = state.range(0) == 1;
+    const AnsiString key = registry ? AnsiString("Software\\Bench") : folder.Path("history.ini").string();
+    for (auto _ : state) {
+        TEditStore store(registry, key);
+        SaveHistory(store);
+    }
+}
+BENCHMARK(BM_LookupHistoryOf2000Save)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -257,9 +257,9 @@ AnsiString AdvEditText::Copy(const AnsiString& s, int index, int count) {
 
 TEditStore::TEditStore(bool registry, const AnsiString& key) {
     if (registry)
-        reg_ = std::make_unique<TRegistryIniFile>(key);
+        reg_ = std::make_unique<TRegistryIniFile>(key, false);
     else
-        ini_ = std::make_unique<TIniFile>(key);
+        ini_ = std::make_unique<TMemIniFile>(key);
 }
 
 TEditStore::~TEditStore() = default;
@@ -296,6 +296,13 @@ void TEditStore::EraseSection(const AnsiString& section) {
         ini_->EraseSection(section);
     else
         reg_->EraseSection(section);
+}
+
+void TEditStore::UpdateFile() {
+    if (ini_)
+        ini_->UpdateFile();
+    else
+        reg_->UpdateFile();
 }
 
 // ---------------------------------------------------------------------------------------------

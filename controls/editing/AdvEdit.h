@@ -163,7 +163,8 @@ private:
     TPoint sizeOrigin_;
 };
 
-// The store behind the edits' persistence: an INI file or a registry key seen as one.
+// The store behind the edits' persistence: an INI file or a registry key seen as one. The file
+// is read once; writes are kept until UpdateFile writes them in one replacement of the file.
 class TEditStore {
 public:
     TEditStore(bool registry, const AnsiString& key);
@@ -174,9 +175,11 @@ public:
     void WriteString(const AnsiString& section, const AnsiString& ident, const AnsiString& value);
     void WriteInteger(const AnsiString& section, const AnsiString& ident, int value);
     void EraseSection(const AnsiString& section);
+    // Throws the store's exception when the file cannot be written.
+    void UpdateFile();
 
 private:
-    std::unique_ptr<class TIniFile> ini_;
+    std::unique_ptr<class TMemIniFile> ini_;
     std::unique_ptr<class TRegistryIniFile> reg_;
 };
 

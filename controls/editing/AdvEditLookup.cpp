@@ -269,15 +269,17 @@ void TAdvEdit::SaveLookupHistory() {
     if (!store) return;
     const AnsiString section = persistence_->GetSection();
     store->WriteString(section, GetName(), prefix_ + GetText() + suffix_);
-    if (!lookup_->GetEnabled() || !lookup_->GetHistory()) return;
-    const TStringList* display = lookup_->GetDisplayList();
-    const TStringList* values = lookup_->GetValueList();
-    store->WriteInteger(section, "LOOKUPCOUNT", display->Count());
-    for (int i = 1; i <= display->Count(); ++i) {
-        store->WriteString(section, "LOOKUPDISPL" + IntToStr(i), display->Get(i - 1));
-        if (i - 1 < values->Count())
-            store->WriteString(section, "LOOKUPVAL" + IntToStr(i), values->Get(i - 1));
+    if (lookup_->GetEnabled() && lookup_->GetHistory()) {
+        const TStringList* display = lookup_->GetDisplayList();
+        const TStringList* values = lookup_->GetValueList();
+        store->WriteInteger(section, "LOOKUPCOUNT", display->Count());
+        for (int i = 1; i <= display->Count(); ++i) {
+            store->WriteString(section, "LOOKUPDISPL" + IntToStr(i), display->Get(i - 1));
+            if (i - 1 < values->Count())
+                store->WriteString(section, "LOOKUPVAL" + IntToStr(i), values->Get(i - 1));
+        }
     }
+    store->UpdateFile(); // the text and the whole history in one write
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -116,6 +116,7 @@ void TLUEdit::SavePersist() {
         const int at = skip + i - 1;
         store.WriteString(section, "Item" + IntToStr(i), at < count ? lookupItems_->Get(at) : AnsiString());
     }
+    store.UpdateFile(); // the history in one write
 }
 
 void TLUEdit::KeyDown(WORD& key, TShiftState shift) {

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <sstream>
+#include <utility>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -87,7 +87,36 @@ AnsiString ValueOf(const AnsiString& line) {
     AnsiString inside;
     return Unquoted(value, inside) ? inside : value;
 }
+
+// A name the file can hold as it is: blanks at either end would be taken off when read, a control
+// character would end or split its line.
+bool HoldsAsIs(const AnsiString& name) {
+    if (!name.empty() &&
+        (static_cast<unsigned char>(name.front()) <= ' ' || static_cast<unsigned char>(name.back()) <= ' '))
+        return false;
+    return std::none_of(name.begin(), name.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == 0x7F;
+    });
+}
+
+// A key name is also read up to the first "=", and a line starting with ";", "#" or "[" is a
+// comment or a section header.
+bool KeyHoldsAsIs(const AnsiString& ident) {
+    return HoldsAsIs(ident) && ident.find('=') == AnsiString::npos &&
+           (ident.empty() || (ident[0] != ';' && ident[0] != '#' && ident[0] != '['));
+}
+
+bool IsKeyLine(const AnsiString& line) {
+    return line.find('=') != AnsiString::npos && !IsComment(Trim(line));
+}
 } // namespace
+
+void TCustomIniFile::TSection::Reindex() {
+    Keys.clear();
+    for (std::size_t i = 0; i < Lines.size(); ++i)
+        if (IsKeyLine(Lines[i])) Keys.emplace(UpperCase(KeyOf(Lines[i])), i);
+}
 
 TCustomIniFile::TCustomIniFile(const AnsiString& fileName, bool writeThrough)
     : fileName_(fileName), writeThrough_(writeThrough) {
@@ -95,53 +124,64 @@ TCustomIniFile::TCustomIniFile(const AnsiString& fileName, bool writeThrough)
     const int status = ReadRegularFileStatus(fileName, text);
     if (status != 0 && status != ENOENT) {
         unreadable_ = status;
-        AddFileNotice(fileName, "The settings file " + fileName + " could not be read (" +
-                                    FileReadProblem(status) +
-                                    "). The program uses the default settings; the file is kept as " +
-                                    fileName + ".damaged (or .damaged.2 ... .9), never overwritten.");
+        AddFileNotice(fileName,
+                      "The settings file " + fileName + " could not be read (" + FileReadProblem(status) +
+                          "). The program uses the default settings; the file is kept as " + fileName +
+                          ".damaged (or .damaged.2 ... .9; the oldest of nine copies makes room).");
     }
-    std::istringstream in(text);
-    AnsiString line;
+    sections_.emplace_back(); // the lines before the first header
+    std::size_t at = 0;
     bool first = true;
-    while (std::getline(in, line)) {
+    while (at < text.size()) {
+        std::size_t eol = text.find('\n', at);
+        if (eol == AnsiString::npos) eol = text.size();
+        AnsiString line = text.substr(at, eol - at);
+        at = eol + 1;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (first && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
         first = false;
-        lines_.push_back(line);
+        const AnsiString t = Trim(line);
+        if (IsHeader(t)) {
+            TSection s;
+            s.Header = std::move(line);
+            s.Name = Trim(t.substr(1, t.size() - 2));
+            s.HasHeader = true;
+            sections_.push_back(std::move(s));
+        } else {
+            sections_.back().Lines.push_back(std::move(line));
+        }
     }
+    for (TSection& s : sections_)
+        s.Reindex();
+    Reindex();
 }
 
-int TCustomIniFile::FindSection(const AnsiString& section) const {
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
-        const AnsiString t = Trim(lines_[i]);
-        if (IsHeader(t) && SameText(Trim(t.substr(1, t.size() - 2)), section)) return static_cast<int>(i);
-    }
-    return -1;
+void TCustomIniFile::Reindex() {
+    index_.clear();
+    for (std::size_t i = 1; i < sections_.size(); ++i)
+        index_.emplace(UpperCase(sections_[i].Name), i);
 }
 
-int TCustomIniFile::SectionEnd(int header) const {
-    std::size_t i = static_cast<std::size_t>(header) + 1;
-    while (i < lines_.size() && !IsHeader(Trim(lines_[i])))
-        ++i;
-    return static_cast<int>(i);
+const TCustomIniFile::TSection* TCustomIniFile::FindSection(const AnsiString& section) const {
+    const auto it = index_.find(UpperCase(section));
+    return it == index_.end() ? nullptr : &sections_[it->second];
 }
 
-int TCustomIniFile::FindKey(const AnsiString& section, const AnsiString& ident) const {
-    const int h = FindSection(section);
-    if (h < 0) return -1;
-    const int end = SectionEnd(h);
-    for (int i = h + 1; i < end; ++i) {
-        const AnsiString& line = lines_[static_cast<std::size_t>(i)];
-        if (!IsComment(Trim(line)) && line.find('=') != AnsiString::npos && SameText(KeyOf(line), ident))
-            return i;
-    }
-    return -1;
+TCustomIniFile::TSection* TCustomIniFile::FindSection(const AnsiString& section) {
+    return const_cast<TSection*>(std::as_const(*this).FindSection(section));
+}
+
+const AnsiString* TCustomIniFile::FindKey(const AnsiString& section, const AnsiString& ident) const {
+    const TSection* s = FindSection(section);
+    if (!s) return nullptr;
+    const auto it = s->Keys.find(UpperCase(ident));
+    return it == s->Keys.end() ? nullptr : &s->Lines[it->second];
 }
 
 AnsiString TCustomIniFile::ReadString(const AnsiString& section, const AnsiString& ident,
                                       const AnsiString& def) const {
-    const int i = FindKey(section, ident);
-    return i < 0 ? def : ValueOf(lines_[static_cast<std::size_t>(i)]);
+    const AnsiString* line = FindKey(section, ident);
+    return line ? ValueOf(*line) : def;
 }
 
 int TCustomIniFile::ReadInteger(const AnsiString& section, const AnsiString& ident, int def) const {
@@ -158,23 +198,48 @@ double TCustomIniFile::ReadFloat(const AnsiString& section, const AnsiString& id
 
 void TCustomIniFile::WriteString(const AnsiString& section, const AnsiString& ident,
                                  const AnsiString& value) {
+    if (!HoldsAsIs(section))
+        throw EIniFileException("Unable to write to " + fileName_ + ": the section name \"" +
+                                Vcl::EscapeText(section) + "\" cannot be kept in an INI file");
+    if (!KeyHoldsAsIs(ident))
+        throw EIniFileException("Unable to write to " + fileName_ + ": the key name \"" +
+                                Vcl::EscapeText(ident) + "\" cannot be kept in an INI file");
     const AnsiString line = ident + "=" + (NeedsQuotes(value) ? Quoted(value) : value);
-    const int k = FindKey(section, ident);
-    if (k >= 0) {
-        if (lines_[static_cast<std::size_t>(k)] == line) return;
-        lines_[static_cast<std::size_t>(k)] = line;
-    } else {
-        int h = FindSection(section);
-        if (h < 0) {
-            if (!lines_.empty() && !Trim(lines_.back()).empty()) lines_.emplace_back();
-            lines_.push_back("[" + section + "]");
-            lines_.push_back(line);
+    TSection* s = FindSection(section);
+    if (s) {
+        const auto it = s->Keys.find(UpperCase(ident));
+        if (it != s->Keys.end()) {
+            AnsiString& old = s->Lines[it->second];
+            if (old == line) return;
+            old = line;
         } else {
-            int at = SectionEnd(h);
-            while (at > h + 1 && Trim(lines_[static_cast<std::size_t>(at - 1)]).empty())
+            // Before the blank lines that end the section; those are no keys, so no index moves.
+            std::size_t at = s->Lines.size();
+            while (at > 0 && Trim(s->Lines[at - 1]).empty())
                 --at;
-            lines_.insert(lines_.begin() + at, line);
+            s->Lines.insert(s->Lines.begin() + static_cast<std::ptrdiff_t>(at), line);
+            s->Keys.emplace(UpperCase(ident), at);
         }
+    } else {
+        // A blank line between the last line of the file and the new section.
+        for (auto last = sections_.rbegin(); last != sections_.rend(); ++last) {
+            if (!last->Lines.empty()) {
+                if (!Trim(last->Lines.back()).empty()) last->Lines.emplace_back();
+                break;
+            }
+            if (last->HasHeader) {
+                last->Lines.emplace_back();
+                break;
+            }
+        }
+        TSection fresh;
+        fresh.Header = "[" + section + "]";
+        fresh.Name = section;
+        fresh.HasHeader = true;
+        fresh.Lines.push_back(line);
+        fresh.Keys.emplace(UpperCase(ident), 0);
+        sections_.push_back(std::move(fresh));
+        index_.emplace(UpperCase(section), sections_.size() - 1);
     }
     Changed();
 }
@@ -195,14 +260,9 @@ void TCustomIniFile::ReadSection(const AnsiString& section, TStrings* strings) c
     if (!strings) return;
     strings->BeginUpdate();
     strings->Clear();
-    const int h = FindSection(section);
-    if (h >= 0) {
-        const int end = SectionEnd(h);
-        for (int i = h + 1; i < end; ++i) {
-            const AnsiString& line = lines_[static_cast<std::size_t>(i)];
-            if (!IsComment(Trim(line)) && line.find('=') != AnsiString::npos) strings->Add(KeyOf(line));
-        }
-    }
+    if (const TSection* s = FindSection(section))
+        for (const AnsiString& line : s->Lines)
+            if (IsKeyLine(line)) strings->Add(KeyOf(line));
     strings->EndUpdate();
 }
 
@@ -210,10 +270,8 @@ void TCustomIniFile::ReadSections(TStrings* strings) const {
     if (!strings) return;
     strings->BeginUpdate();
     strings->Clear();
-    for (const AnsiString& line : lines_) {
-        const AnsiString t = Trim(line);
-        if (IsHeader(t)) strings->Add(Trim(t.substr(1, t.size() - 2)));
-    }
+    for (const TSection& s : sections_)
+        if (s.HasHeader) strings->Add(s.Name);
     strings->EndUpdate();
 }
 
@@ -221,38 +279,36 @@ void TCustomIniFile::ReadSectionValues(const AnsiString& section, TStrings* stri
     if (!strings) return;
     strings->BeginUpdate();
     strings->Clear();
-    const int h = FindSection(section);
-    if (h >= 0) {
-        const int end = SectionEnd(h);
-        for (int i = h + 1; i < end; ++i) {
-            const AnsiString& line = lines_[static_cast<std::size_t>(i)];
-            if (!IsComment(Trim(line)) && line.find('=') != AnsiString::npos)
-                strings->Add(KeyOf(line) + "=" + ValueOf(line));
-        }
-    }
+    if (const TSection* s = FindSection(section))
+        for (const AnsiString& line : s->Lines)
+            if (IsKeyLine(line)) strings->Add(KeyOf(line) + "=" + ValueOf(line));
     strings->EndUpdate();
 }
 
 void TCustomIniFile::EraseSection(const AnsiString& section) {
-    const int h = FindSection(section);
-    if (h < 0) return;
-    lines_.erase(lines_.begin() + h, lines_.begin() + SectionEnd(h));
+    const auto it = index_.find(UpperCase(section));
+    if (it == index_.end()) return;
+    sections_.erase(sections_.begin() + static_cast<std::ptrdiff_t>(it->second));
+    Reindex();
     Changed();
 }
 
 void TCustomIniFile::DeleteKey(const AnsiString& section, const AnsiString& ident) {
-    const int k = FindKey(section, ident);
-    if (k < 0) return;
-    lines_.erase(lines_.begin() + k);
+    TSection* s = FindSection(section);
+    if (!s) return;
+    const auto it = s->Keys.find(UpperCase(ident));
+    if (it == s->Keys.end()) return;
+    s->Lines.erase(s->Lines.begin() + static_cast<std::ptrdiff_t>(it->second));
+    s->Reindex();
     Changed();
 }
 
 bool TCustomIniFile::SectionExists(const AnsiString& section) const {
-    return FindSection(section) >= 0;
+    return FindSection(section) != nullptr;
 }
 
 bool TCustomIniFile::ValueExists(const AnsiString& section, const AnsiString& ident) const {
-    return FindKey(section, ident) >= 0;
+    return FindKey(section, ident) != nullptr;
 }
 
 void TCustomIniFile::Changed() {
@@ -261,8 +317,11 @@ void TCustomIniFile::Changed() {
 
 void TCustomIniFile::UpdateFile() {
     AnsiString text;
-    for (const AnsiString& line : lines_)
-        text += line + "\n";
+    for (const TSection& s : sections_) {
+        if (s.HasHeader) text += s.Header + "\n";
+        for (const AnsiString& line : s.Lines)
+            text += line + "\n";
+    }
     if (unreadable_) { // what could not be read is moved aside, never replaced
         AnsiString keptAs;
         const int error = KeepDamagedFile(fileName_, true, keptAs);

@@ -3,6 +3,7 @@
 
 #include "vcl/Classes.h"
 
+#include <unordered_map>
 #include <vector>
 
 // Writing the file failed; the message names it.
@@ -15,12 +16,16 @@ public:
 // as empty); TIniFile writes every change to disk at once (atomically: temporary file + rename),
 // TMemIniFile only on UpdateFile. A file that was there but could not be read (too large, no read
 // permission, a folder, a FIFO) is noted for the user once (TakeFileNotices) and moved aside to
-// <name>.damaged (.damaged.2 ... .9) by the first write, which fails when it cannot keep it.
+// <name>.damaged (.damaged.2 ... .9, the oldest going when all nine exist) by the first write,
+// which fails when it cannot keep it.
 // Section and key names compare case-insensitively; values are trimmed; comments (";" or "#") and
-// blank lines survive rewriting. A value in double quotes is read without them, with \\ \" \n \r
-// \t \xHH escapes undone (any other backslash stands for itself); a value holding a line break or
-// another control character, blanks at either end or enclosing quotes is written so, so every
-// value reads back whole. One thread at a time.
+// blank lines survive rewriting. Names are read trimmed, so a write refuses (EIniFileException,
+// nothing changed) a name the file cannot give back whole: blanks at either end or a control
+// character in a section or key name, and in a key name "=" or a first ";", "#" or "[". Reads
+// look names up in an index: a lookup costs the same whatever the file's size. A value in double
+// quotes is read without them, with \\ \" \n \r \t \xHH escapes undone (any other backslash
+// stands for itself); a value holding a line break or another control character, blanks at either
+// end or enclosing quotes is written so, so every value reads back whole. One thread at a time.
 class TCustomIniFile : public TObject {
 public:
     explicit TCustomIniFile(const AnsiString& fileName, bool writeThrough);
@@ -47,14 +52,26 @@ public:
     void UpdateFile();
 
 private:
-    int FindSection(const AnsiString& section) const;
-    int SectionEnd(int header) const;
-    int FindKey(const AnsiString& section, const AnsiString& ident) const;
+    // A header and the lines up to the next one; the first section holds the lines before any
+    // header and has none. Keys maps each upper-cased key name to its first line.
+    struct TSection {
+        AnsiString Header;
+        AnsiString Name;
+        bool HasHeader = false;
+        std::vector<AnsiString> Lines;
+        std::unordered_map<AnsiString, std::size_t> Keys;
+        void Reindex();
+    };
+    void Reindex();
+    const TSection* FindSection(const AnsiString& section) const;
+    TSection* FindSection(const AnsiString& section);
+    const AnsiString* FindKey(const AnsiString& section, const AnsiString& ident) const;
     void Changed();
     AnsiString fileName_;
     bool writeThrough_;
     int unreadable_ = 0; // why the file at the path could not be read; 0 when it was, or was absent
-    std::vector<AnsiString> lines_;
+    std::vector<TSection> sections_;
+    std::unordered_map<AnsiString, std::size_t> index_; // upper-cased name -> first section so named
 };
 
 class TIniFile : public TCustomIniFile {

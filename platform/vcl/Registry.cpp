@@ -17,6 +17,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -81,7 +82,7 @@ struct THive {
     }
     const TKey* Find(const AnsiString& path) const { return const_cast<THive*>(this)->Find(path); }
     bool HasKey(const AnsiString& path) const {
-        if (path.empty()) return true;
+        if (path.empty() || Find(path)) return true;
         return std::any_of(Keys.begin(), Keys.end(), [&](const TKey& k) { return IsUnder(k.Path, path); });
     }
     TKey& Make(const AnsiString& path) {
@@ -127,6 +128,31 @@ AnsiString NormalKeyPath(std::string_view text) {
     return out;
 }
 
+// A key path as a program gives it: parts between backslashes, empty ones (a doubled, leading or
+// trailing backslash) dropped. The file cannot hold a part with blanks at either end (the reader
+// takes them off, so "\Software\Skarvo\ " would name "\Software\Skarvo") nor a control
+// character (a line break would split the key line): such a path is refused (false).
+bool WrittenKeyPath(const AnsiString& text, AnsiString& out) {
+    out.clear();
+    std::size_t i = 0;
+    while (i <= text.size()) {
+        std::size_t j = text.find('\\', i);
+        if (j == AnsiString::npos) j = text.size();
+        const std::string_view part = std::string_view(text).substr(i, j - i);
+        if (!part.empty()) {
+            if (IsBlank(part.front()) || IsBlank(part.back())) return false;
+            if (std::any_of(part.begin(), part.end(), [](char c) {
+                    const auto u = static_cast<unsigned char>(c);
+                    return u < 0x20 || u == 0x7F;
+                }))
+                return false;
+            out += '\\';
+            out.append(part);
+        }
+        i = j + 1;
+    }
+    return true;
+}
 
 // Reads a quoted, escaped string at s[i] (at the opening quote); false when malformed.
 bool Unquote(std::string_view s, std::size_t& i, AnsiString& out) {
@@ -287,14 +313,15 @@ THive Load(const AnsiString& file) {
         hive.Unreadable = status;
         AddFileNotice(file, "The settings file " + file + " could not be read (" + FileReadProblem(status) +
                                 "). The program uses the default settings; the file is kept as " + file +
-                                ".damaged (or .damaged.2 ... .9), never overwritten.");
+                                ".damaged (or .damaged.2 ... .9; the oldest of nine copies makes room).");
         return hive;
     }
     hive = Parse(text);
     if (hive.Damaged)
         AddFileNotice(file, "Some lines of the settings file " + file +
                                 " could not be read; the other settings are used. The file is kept as " +
-                                file + ".damaged (or .damaged.2 ... .9), never overwritten.");
+                                file +
+                                ".damaged (or .damaged.2 ... .9; the oldest of nine copies makes room).");
     return hive;
 }
 
@@ -422,21 +449,13 @@ std::shared_ptr<const TRegistry::TSnapshot> TRegistry::Snapshot() {
     return fresh;
 }
 
-AnsiString TRegistry::Resolve(const AnsiString& key) const {
-    AnsiString full = (!key.empty() && key[0] == '\\') ? key : current_ + "\\" + key;
-    AnsiString out;
-    std::size_t i = 0;
-    while (i <= full.size()) {
-        std::size_t j = full.find('\\', i);
-        if (j == AnsiString::npos) j = full.size();
-        if (j > i) out += "\\" + full.substr(i, j - i);
-        i = j + 1;
-    }
-    return out;
+bool TRegistry::Resolve(const AnsiString& key, AnsiString& path) const {
+    return WrittenKeyPath((!key.empty() && key[0] == '\\') ? key : current_ + "\\" + key, path);
 }
 
 bool TRegistry::OpenKey(const AnsiString& key, bool canCreate) {
-    const AnsiString path = Resolve(key);
+    AnsiString path;
+    if (!Resolve(key, path)) return false;
     bool exists;
     {
         std::lock_guard<std::mutex> lock(FileLock());
@@ -475,7 +494,8 @@ void TRegistry::CloseKey() {
 }
 
 bool TRegistry::CreateKey(const AnsiString& key) {
-    const AnsiString path = Resolve(key);
+    AnsiString path;
+    if (!Resolve(key, path)) return false;
     try {
         return Modify(root_, [&](THive& h) {
             h.Make(path);
@@ -487,8 +507,8 @@ bool TRegistry::CreateKey(const AnsiString& key) {
 }
 
 bool TRegistry::DeleteKey(const AnsiString& key) {
-    const AnsiString path = Resolve(key);
-    if (path.empty() || !KeyExists(key)) return false;
+    AnsiString path;
+    if (!Resolve(key, path) || path.empty() || !KeyExists(key)) return false;
     try {
         return Modify(root_, [&](THive& h) {
             const auto before = h.Keys.size();
@@ -504,7 +524,8 @@ bool TRegistry::DeleteKey(const AnsiString& key) {
 }
 
 bool TRegistry::KeyExists(const AnsiString& key) {
-    const AnsiString path = Resolve(key);
+    AnsiString path;
+    if (!Resolve(key, path)) return false;
     std::lock_guard<std::mutex> lock(FileLock());
     return Snapshot()->Hive.HasKey(path);
 }
@@ -632,49 +653,126 @@ void TRegistry::WriteBool(const AnsiString& name, bool value) {
 // ---------------------------------------------------------------------------------------------
 // TRegistryIniFile
 
+TRegistryIniFile::TRegistryIniFile(const AnsiString& key, bool writeThrough)
+    : key_(key), writeThrough_(writeThrough) {}
+
+TRegistryIniFile::~TRegistryIniFile() {
+    try {
+        UpdateFile();
+    } catch (const ERegistryException& e) {
+        AddFileNotice(TRegistry::FileNameOf(HKEY_CURRENT_USER) + " (write)", e.Message());
+    }
+}
+
+// The section's normalised key path, or empty when the file cannot hold it.
 AnsiString TRegistryIniFile::SectionKey(const AnsiString& section) const {
-    AnsiString k = key_;
-    if (k.empty() || k[0] != '\\') k.insert(0, "\\");
-    if (k.back() != '\\') k += '\\';
-    return k + section;
+    AnsiString path;
+    if (!WrittenKeyPath("\\" + key_ + "\\" + section, path)) return AnsiString();
+    return path;
+}
+
+TRegistry& TRegistryIniFile::Reader() const {
+    if (!reader_) reader_ = std::make_unique<TRegistry>(KEY_READ);
+    return *reader_;
+}
+
+const TRegistryIniFile::TChange* TRegistryIniFile::Kept(const AnsiString& path,
+                                                        const AnsiString& ident) const {
+    for (auto it = changes_.rbegin(); it != changes_.rend(); ++it) {
+        if (it->Kind == TChange::ckErase ? IsUnder(path, it->Path)
+                                         : SameText(it->Path, path) && SameText(it->Ident, ident))
+            return &*it;
+    }
+    return nullptr;
 }
 
 AnsiString TRegistryIniFile::ReadString(const AnsiString& section, const AnsiString& ident,
                                         const AnsiString& def) const {
-    TRegistry reg(KEY_READ);
-    if (!reg.OpenKeyReadOnly(SectionKey(section)) || !reg.ValueExists(ident)) return def;
-    if (reg.GetDataType(ident) == rdInteger) return IntToStr(reg.ReadInteger(ident));
-    return reg.ReadString(ident);
+    const AnsiString path = SectionKey(section);
+    if (path.empty()) return def;
+    if (const TChange* c = Kept(path, ident))
+        return c->Kind == TChange::ckString ? c->Str : c->Kind == TChange::ckInteger ? IntToStr(c->Int) : def;
+    TRegistry& reg = Reader();
+    if (!reg.OpenKeyReadOnly(path)) return def;
+    switch (reg.GetDataType(ident)) {
+    case rdInteger:
+        return IntToStr(reg.ReadInteger(ident));
+    case rdString:
+        return reg.ReadString(ident);
+    default:
+        return def;
+    }
 }
 
 int TRegistryIniFile::ReadInteger(const AnsiString& section, const AnsiString& ident, int def) const {
-    TRegistry reg(KEY_READ);
-    if (!reg.OpenKeyReadOnly(SectionKey(section)) || !reg.ValueExists(ident)) return def;
-    if (reg.GetDataType(ident) == rdInteger) return reg.ReadInteger(ident);
-    return StrToIntDef(reg.ReadString(ident), def);
+    const AnsiString path = SectionKey(section);
+    if (path.empty()) return def;
+    if (const TChange* c = Kept(path, ident))
+        return c->Kind == TChange::ckInteger  ? c->Int
+               : c->Kind == TChange::ckString ? StrToIntDef(c->Str, def)
+                                              : def;
+    TRegistry& reg = Reader();
+    if (!reg.OpenKeyReadOnly(path)) return def;
+    switch (reg.GetDataType(ident)) {
+    case rdInteger:
+        return reg.ReadInteger(ident);
+    case rdString:
+        return StrToIntDef(reg.ReadString(ident), def);
+    default:
+        return def;
+    }
+}
+
+bool TRegistryIniFile::ValueExists(const AnsiString& section, const AnsiString& ident) const {
+    const AnsiString path = SectionKey(section);
+    if (path.empty()) return false;
+    if (const TChange* c = Kept(path, ident)) return c->Kind != TChange::ckErase;
+    TRegistry& reg = Reader();
+    return reg.OpenKeyReadOnly(path) && reg.ValueExists(ident);
+}
+
+void TRegistryIniFile::Keep(TChange change) {
+    if (change.Path.empty()) throw ERegistryException("Failed to create key " + key_ + "\\" + change.Ident);
+    changes_.push_back(std::move(change));
+    if (writeThrough_) UpdateFile();
 }
 
 void TRegistryIniFile::WriteString(const AnsiString& section, const AnsiString& ident,
                                    const AnsiString& value) {
-    TRegistry reg;
-    if (!reg.OpenKey(SectionKey(section), true))
-        throw ERegistryException("Failed to create key " + SectionKey(section));
-    reg.WriteString(ident, value);
+    Keep(TChange{TChange::ckString, SectionKey(section), ident, value, 0});
 }
 
 void TRegistryIniFile::WriteInteger(const AnsiString& section, const AnsiString& ident, int value) {
-    TRegistry reg;
-    if (!reg.OpenKey(SectionKey(section), true))
-        throw ERegistryException("Failed to create key " + SectionKey(section));
-    reg.WriteInteger(ident, value);
-}
-
-bool TRegistryIniFile::ValueExists(const AnsiString& section, const AnsiString& ident) const {
-    TRegistry reg(KEY_READ);
-    return reg.OpenKeyReadOnly(SectionKey(section)) && reg.ValueExists(ident);
+    Keep(TChange{TChange::ckInteger, SectionKey(section), ident, {}, value});
 }
 
 void TRegistryIniFile::EraseSection(const AnsiString& section) {
-    TRegistry reg;
-    reg.DeleteKey(SectionKey(section));
+    const AnsiString path = SectionKey(section);
+    if (path.empty()) return;
+    const bool kept = std::any_of(changes_.begin(), changes_.end(),
+                                  [&](const TChange& c) { return IsUnder(c.Path, path); });
+    if (!kept && !Reader().KeyExists(path)) return; // nothing to erase: the file stays as it is
+    Keep(TChange{TChange::ckErase, path, {}, {}, 0});
+}
+
+void TRegistryIniFile::UpdateFile() {
+    if (changes_.empty()) return;
+    // Taken first: a failed write is reported once, not again by the destructor.
+    const std::vector<TChange> changes = std::exchange(changes_, {});
+    Modify(HKEY_CURRENT_USER, [&](THive& h) {
+        for (const TChange& c : changes) {
+            if (c.Kind == TChange::ckErase) {
+                h.Keys.erase(std::remove_if(h.Keys.begin(), h.Keys.end(),
+                                            [&](const TKey& k) { return IsUnder(k.Path, c.Path); }),
+                             h.Keys.end());
+                h.Reindex();
+                continue;
+            }
+            TValue& v = h.Make(c.Path).Make(c.Ident);
+            v.IsInt = c.Kind == TChange::ckInteger;
+            v.Str = v.IsInt ? AnsiString() : c.Str;
+            v.Int = v.IsInt ? c.Int : 0;
+        }
+        return 0;
+    });
 }

@@ -40,7 +40,8 @@ enum TRegDataType { rdUnknown, rdString, rdInteger };
 // Every write reads the file, changes it and replaces it atomically (temporary file in the same
 // folder, fsync, rename), so a crash never leaves it half-written. Lines that do not parse are
 // skipped, the rest read; such a file (or a truncated one) is copied to <name>.reg.damaged, or
-// .damaged.2 to .damaged.9 when earlier copies exist, before the next write replaces it. A path
+// .damaged.2 to .damaged.9 when earlier copies exist (with all nine taken the oldest goes), before
+// the next write replaces it. A path
 // that holds something unreadable (a larger file, one without read permission, a folder, a FIFO)
 // reads as empty and is moved aside under the same names before the next write. A write that
 // cannot keep the old file fails and leaves it. Either kind of file is noted once per process for
@@ -64,7 +65,10 @@ public:
     void SetLazyWrite(bool on) { lazyWrite_ = on; }
 
     // A key starting with "\" is taken from the root, others below the current key. Without
-    // canCreate a missing key is not opened (false); with it the key is created.
+    // canCreate a missing key is not opened (false); with it the key is created. Empty parts
+    // (doubled or trailing backslashes) are dropped; a part with blanks at either end or with a
+    // control character cannot be kept in the file and is refused: OpenKey, CreateKey, KeyExists
+    // and DeleteKey give false for it. Value names are kept whole, whatever they hold.
     bool OpenKey(const AnsiString& key, bool canCreate);
     bool OpenKeyReadOnly(const AnsiString& key);
     void CloseKey();
@@ -98,7 +102,7 @@ public:
 private:
     struct TSnapshot;
     std::shared_ptr<const TSnapshot> Snapshot();
-    AnsiString Resolve(const AnsiString& key) const;
+    bool Resolve(const AnsiString& key, AnsiString& path) const;
     void CheckWritable(const AnsiString& name) const;
     std::shared_ptr<const TSnapshot> snapshot_;
     HKEY root_;
@@ -110,11 +114,19 @@ private:
 };
 
 // The registry seen as an INI file: the key (below HKEY_CURRENT_USER) is the file, its subkeys
-// the sections and their values the entries. Missing values give the defaults; write failures
-// throw ERegistryException as TRegistry's do.
+// the sections and their values the entries. Missing values give the defaults. Reads share one
+// parse of the file while it does not change. With writeThrough each write replaces the file at
+// once; without it the writes are kept (and seen by this object's reads) until UpdateFile or the
+// destructor writes them all in one replacement. Write failures throw ERegistryException as
+// TRegistry's do (the destructor notes them for the user, TakeFileNotices). A section the file
+// cannot hold (see TRegistry::OpenKey) is refused: reads give the defaults, writes throw. One
+// thread at a time per object.
 class TRegistryIniFile : public TObject {
 public:
-    explicit TRegistryIniFile(const AnsiString& key) : key_(key) {}
+    explicit TRegistryIniFile(const AnsiString& key, bool writeThrough = true);
+    ~TRegistryIniFile() override;
+    TRegistryIniFile(const TRegistryIniFile&) = delete;
+    TRegistryIniFile& operator=(const TRegistryIniFile&) = delete;
     const AnsiString& FileName() const { return key_; }
     AnsiString ReadString(const AnsiString& section, const AnsiString& ident, const AnsiString& def) const;
     int ReadInteger(const AnsiString& section, const AnsiString& ident, int def) const;
@@ -122,8 +134,24 @@ public:
     void WriteInteger(const AnsiString& section, const AnsiString& ident, int value);
     bool ValueExists(const AnsiString& section, const AnsiString& ident) const;
     void EraseSection(const AnsiString& section);
+    // Writes the kept changes in one replacement of the file; nothing when there are none.
+    void UpdateFile();
 
 private:
+    struct TChange {
+        enum { ckString, ckInteger, ckErase } Kind;
+        AnsiString Path; // the section's key
+        AnsiString Ident;
+        AnsiString Str;
+        int Int = 0;
+    };
     AnsiString SectionKey(const AnsiString& section) const;
+    // The newest kept change that decides the value, or null when the file does.
+    const TChange* Kept(const AnsiString& path, const AnsiString& ident) const;
+    void Keep(TChange change);
+    TRegistry& Reader() const;
     AnsiString key_;
+    bool writeThrough_;
+    std::vector<TChange> changes_;
+    mutable std::unique_ptr<TRegistry> reader_;
 };

@@ -1299,32 +1299,56 @@ AnsiString FileReadProblem(int status) {
     }
 }
 
+namespace {
+AnsiString DamagedCopyName(const AnsiString& fileName, int n) {
+    return fileName + ".damaged" + (n == 1 ? AnsiString() : "." + std::to_string(n));
+}
+
+// All nine names taken: the oldest copy (.damaged) goes, the others move down one name, so
+// .damaged.9 is free for the newest.
+int DropOldestDamagedCopy(const AnsiString& fileName) {
+    std::error_code ec; // a copy moved aside may be a folder
+    std::filesystem::remove_all(DamagedCopyName(fileName, 1).c_str(), ec);
+    if (ec) return ec.value();
+    for (int n = 2; n <= 9; ++n)
+        if (std::rename(DamagedCopyName(fileName, n).c_str(), DamagedCopyName(fileName, n - 1).c_str()) !=
+                0 &&
+            errno != ENOENT)
+            return errno;
+    return 0;
+}
+} // namespace
+
 int KeepDamagedFile(const AnsiString& fileName, bool moveAside, AnsiString& keptAs) {
     keptAs.clear();
-    for (int n = 1; n <= 9; ++n) {
-        const AnsiString copy = fileName + ".damaged" + (n == 1 ? AnsiString() : "." + std::to_string(n));
-        struct stat info {};
-        if (::lstat(copy.c_str(), &info) == 0) continue;
-        if (errno != ENOENT) return errno;
-        if (moveAside) {
-            // Refuses to replace a copy that appeared meanwhile.
-            int moved = ::renameat2(AT_FDCWD, fileName.c_str(), AT_FDCWD, copy.c_str(), RENAME_NOREPLACE);
-            if (moved != 0 && errno == EINVAL) // a file system without the flag: checked just above
-                moved = std::rename(fileName.c_str(), copy.c_str());
-            if (moved != 0) {
-                if (errno == EEXIST) continue;
-                return errno;
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1)
+            if (const int error = DropOldestDamagedCopy(fileName)) return error;
+        for (int n = 1; n <= 9; ++n) {
+            const AnsiString copy = DamagedCopyName(fileName, n);
+            struct stat info {};
+            if (::lstat(copy.c_str(), &info) == 0) continue;
+            if (errno != ENOENT) return errno;
+            if (moveAside) {
+                // Refuses to replace a copy that appeared meanwhile.
+                int moved = ::renameat2(AT_FDCWD, fileName.c_str(), AT_FDCWD, copy.c_str(), RENAME_NOREPLACE);
+                if (moved != 0 && errno == EINVAL) // a file system without the flag: checked just above
+                    moved = std::rename(fileName.c_str(), copy.c_str());
+                if (moved != 0) {
+                    if (errno == EEXIST) continue;
+                    return errno;
+                }
+            } else {
+                std::error_code ec;
+                if (!std::filesystem::copy_file(fileName, copy, std::filesystem::copy_options::none, ec)) {
+                    if (ec == std::errc::file_exists) continue;
+                    std::filesystem::remove(copy, ec);
+                    return ec ? ec.value() : EIO;
+                }
             }
-        } else {
-            std::error_code ec;
-            if (!std::filesystem::copy_file(fileName, copy, std::filesystem::copy_options::none, ec)) {
-                if (ec == std::errc::file_exists) continue;
-                std::filesystem::remove(copy, ec);
-                return ec ? ec.value() : EIO;
-            }
+            keptAs = copy;
+            return 0;
         }
-        keptAs = copy;
-        return 0;
     }
     return EEXIST;
 }

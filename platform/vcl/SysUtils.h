@@ -180,9 +180,11 @@ int ReadRegularFileStatus(const AnsiString& fileName, AnsiString& text, std::siz
 // A short text for a status of ReadRegularFileStatus ("larger than 64 MiB", "a folder", ...).
 AnsiString FileReadProblem(int status);
 // Keeps what is at fileName as the first free of <fileName>.damaged, .damaged.2 ... .damaged.9,
-// never overwriting an earlier copy: a copy of the file (moveAside false) or the entry itself
-// renamed (moveAside true, for what cannot be read: an unreadable or oversized file, a folder, a
-// FIFO). Returns 0 with the name used, or an errno (EEXIST when all nine names are taken).
+// never overwriting a copy: a copy of the file (moveAside false) or the entry itself renamed
+// (moveAside true, for what cannot be read: an unreadable or oversized file, a folder, a FIFO).
+// When all nine names are taken the newest copies stay: .damaged is dropped, .damaged.2 ... .9
+// move down one name and the new copy becomes .damaged.9. Returns 0 with the name used, or the
+// errno of the step that failed.
 int KeepDamagedFile(const AnsiString& fileName, bool moveAside, AnsiString& keptAs);
 
 // Settings files that could not be read whole. Their readers note each file once per process with

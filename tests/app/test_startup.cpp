@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -98,6 +99,49 @@ TEST_F(SettingsTest, TheExitWritesTheTenStringsAsTheyStand) {
     for (const char* name : {"EXPOLENGTH", "EXPODELAY", "EXPOCOUNT", "CAPFILE", "CAPDIR", "COLORMODE",
                              "REDBALANCE", "GREENBALANCE", "BLUEBALANCE", "GAIN"})
         EXPECT_NE(text.find(name), std::string::npos) << name;
+}
+
+// A damaged settings file with all nine copy names taken: the exit still writes the settings, the
+// oldest copy making room for the newest.
+TEST_F(SettingsTest, TheExitWritesWhenEveryDamagedCopyNameIsTaken) {
+    fs::create_directories(folder_);
+    const fs::path file = folder_ / "HKEY_LOCAL_MACHINE.reg";
+    std::ofstream(file) << "Skarvel registry 1\n[\\Software\\Skarvo]\nstray line\n\"GAIN\"=\"42\"\nend\n";
+    for (int n = 1; n <= 9; ++n)
+        std::ofstream(file.string() + ".damaged" + (n == 1 ? std::string() : "." + std::to_string(n)))
+            << "copy " << n;
+    TRegistry registry;
+    EXPECT_EQ(ReadRegString(&registry, "GAIN", "10"), "42");
+    TSettingStrings settings;
+    settings.Gain = "77";
+    EXPECT_TRUE(WriteSettingStrings(settings));
+    EXPECT_EQ(ReadRegString(&registry, "GAIN", "10"), "77");
+    EXPECT_NE(StoreText().find("stray line"), std::string::npos); // the newest copy, .damaged.9
+    std::stringstream oldest;
+    oldest << std::ifstream(file.string() + ".damaged").rdbuf();
+    EXPECT_EQ(oldest.str(), "copy 2");
+    TakeFileNotices();
+}
+
+// Settings that cannot be written are told once, never dropped without a word.
+TEST_F(SettingsTest, AFailedWriteIsToldOnce) {
+    fs::create_directories(folder_.parent_path());
+    std::ofstream(folder_) << "a file where the settings folder should be";
+    TakeFileNotices();
+    std::vector<AnsiString> boxes;
+    const TDialogHook previous = SetDialogHook([&](TDialogRequest& r) {
+        if (r.Kind == TDialogRequest::dkMessageBox) boxes.push_back(r.Text);
+        return IDOK;
+    });
+    TRegistry registry;
+    EXPECT_FALSE(WriteRegString(&registry, "LANGUAGE", "D"));
+    EXPECT_FALSE(WriteRegString(&registry, "KEYBOARD", "QWERTY"));
+    EXPECT_FALSE(WriteSettingStrings(TSettingStrings{}));
+    SetDialogHook(previous);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("could not be saved"), AnsiString::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find(folder_.string()), AnsiString::npos) << boxes[0];
+    fs::remove(folder_);
 }
 
 // Each replacement of the settings file is one rename onto its name; the exit makes one (start-up

@@ -1,5 +1,6 @@
 // Typed edit lookup list (filter, sort, NumChars, Multi, values), history, persistence of text
 // and lists in an INI file, and link recognition.
+#include "common/EnvScope.h"
 #include "common/TempFolder.h"
 #include "editing/AdvEdit.h"
 #include "vcl/IniFiles.h"
@@ -8,6 +9,9 @@
 
 #include <memory>
 #include <string>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
@@ -138,6 +142,79 @@ TEST(AdvEditPersistence, IniRoundTrip) {
     EXPECT_EQ(loaded.GetLookup()->GetValueList()->Get(1), "v2");
     EXPECT_EQ(loaded.GetText(), "typed");
 }
+
+// Files renamed into a folder since the watch began: each atomic replacement of a file is one.
+class TReplacementCount {
+public:
+    explicit TReplacementCount(const AnsiString& folder) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        if (fd_ >= 0) inotify_add_watch(fd_, folder.c_str(), IN_MOVED_TO);
+    }
+    ~TReplacementCount() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool Watching() const { return fd_ >= 0; }
+    int Take() {
+        int count = 0;
+        alignas(inotify_event) char buffer[16384];
+        for (;;) {
+            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+            if (n <= 0) return count;
+            for (char* p = buffer; p < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(p);
+                ++count;
+                p += sizeof(inotify_event) + event->len;
+            }
+        }
+    }
+
+private:
+    int fd_;
+};
+
+// A long history goes into either store in one replacement of its file and comes back whole.
+class AdvEditHistoryStore : public testing::TestWithParam<TPersistenceLocation> {};
+
+TEST_P(AdvEditHistoryStore, SavedInOneWriteAndLoadedWhole) {
+    TTempFolder dir("advedit-store");
+    TEnvironmentScope env("SKARVEL_REGISTRY_DIR", dir.Path());
+    const bool registry = GetParam() == plRegistry;
+    auto configure = [&](TAdvEdit& e) {
+        e.SetName("Edit1");
+        e.GetPersistence()->SetEnable(true);
+        e.GetPersistence()->SetLocation(GetParam());
+        e.GetPersistence()->SetKey(registry ? AnsiString("Software\\Skarvel\\Edits")
+                                            : dir.Path() + "/edits.ini");
+        e.GetPersistence()->SetSection("History");
+        e.GetLookup()->SetEnabled(true);
+        e.GetLookup()->SetHistory(true);
+    };
+    TReplacementCount replaced(dir.Path());
+    ASSERT_TRUE(replaced.Watching());
+    {
+        TAdvEdit edit(nullptr);
+        configure(edit);
+        edit.SetText("typed");
+        for (int i = 1; i <= 500; ++i) {
+            edit.GetLookup()->GetDisplayList()->Add("entry " + std::to_string(i));
+            edit.GetLookup()->GetValueList()->Add("v" + std::to_string(i));
+        }
+    }
+    EXPECT_EQ(replaced.Take(), 1);
+    TAdvEdit loaded(nullptr);
+    configure(loaded);
+    loaded.LoadLookupHistory();
+    ASSERT_EQ(loaded.GetLookup()->GetDisplayList()->Count(), 500);
+    ASSERT_EQ(loaded.GetLookup()->GetValueList()->Count(), 500);
+    EXPECT_EQ(loaded.GetLookup()->GetDisplayList()->Get(499), "entry 500");
+    EXPECT_EQ(loaded.GetLookup()->GetValueList()->Get(0), "v1");
+    EXPECT_EQ(loaded.GetText(), "typed");
+    EXPECT_EQ(replaced.Take(), 0); // loading writes nothing
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, AdvEditHistoryStore, testing::Values(plInifile, plRegistry),
+                         [](const testing::TestParamInfo<TPersistenceLocation>& info) {
+                             return std::string(info.param == plRegistry ? "Registry" : "IniFile");
+                         });
 
 TEST(AdvEditPersistence, AStoredAtSignMeansNothingStored) {
     TTempFolder dir("advedit");

@@ -167,19 +167,34 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnreadableSettingsFile, testing::ValuesIn(kUnrea
                              return AnsiString(info.param.Name);
                          });
 
-// With every copy name taken the unreadable file is not replaced: the write fails.
-TEST_F(SettingsFileTest, AnUnreadableFileThatCannotBeKeptIsNotReplaced) {
+// With every copy name taken the oldest copy goes: the unreadable file is kept as the newest and
+// the settings are written.
+TEST_F(SettingsFileTest, AnUnreadableFileIsKeptAsTheNewestCopyWhenAllNamesAreTaken) {
     const fs::path file = dir_ / "HKEY_CURRENT_USER.reg";
     fs::create_directory(file);
-    WriteFile(dir_ / "HKEY_CURRENT_USER.reg.damaged", "one");
-    for (int n = 2; n <= 9; ++n)
-        WriteFile(dir_ / ("HKEY_CURRENT_USER.reg.damaged." + std::to_string(n)), "more");
+    WriteFile(file / "inside", "kept");
+    for (int n = 1; n <= 9; ++n)
+        WriteFile(dir_ /
+                      ("HKEY_CURRENT_USER.reg.damaged" + (n == 1 ? std::string() : "." + std::to_string(n))),
+                  "copy " + std::to_string(n));
     TRegistry r;
-    EXPECT_FALSE(r.OpenKey("\\Software\\Skarvo", true));
-    EXPECT_TRUE(fs::is_directory(file));
-    EXPECT_EQ(ReadFile(dir_ / "HKEY_CURRENT_USER.reg.damaged"), "one");
+    ASSERT_TRUE(r.OpenKey("\\Software\\Skarvo", true));
+    r.WriteString("GAIN", "7");
+    EXPECT_TRUE(fs::is_regular_file(file));
+    EXPECT_EQ(ReadFile(dir_ / "HKEY_CURRENT_USER.reg.damaged"), "copy 2");
+    EXPECT_EQ(ReadFile(dir_ / "HKEY_CURRENT_USER.reg.damaged.8"), "copy 9");
+    EXPECT_EQ(ReadFile(dir_ / "HKEY_CURRENT_USER.reg.damaged.9" / "inside"), "kept");
+    TRegistry back;
+    ASSERT_TRUE(back.OpenKey("\\Software\\Skarvo", false));
+    EXPECT_EQ(back.ReadString("GAIN"), "7");
+}
 
-    TIniFile ini((dir_ / "HKEY_CURRENT_USER.reg").string());
+// A file whose copy cannot be made at all (its name leaves no room for the suffix) is not
+// replaced: the write fails and says so.
+TEST_F(SettingsFileTest, AnUnreadableFileThatCannotBeKeptIsNotReplaced) {
+    const fs::path file = dir_ / (std::string(250, 'n') + ".ini");
+    fs::create_directory(file);
+    TIniFile ini(file.string());
     EXPECT_THROW(ini.WriteString("S", "k", "v"), EIniFileException);
     EXPECT_TRUE(fs::is_directory(file));
 }
@@ -320,5 +335,206 @@ TEST_F(SettingsFileTest, HandWrittenIniValues) {
     EXPECT_EQ(ini.ReadString("S", "c", ""), "C:\\new");
     EXPECT_EQ(ini.ReadString("S", "d", ""), "  s  ");
     EXPECT_EQ(ini.ReadString("S", "e", ""), "\\q");
+}
+
+// ------------------------------------------------------------------ names that read back
+
+// One name through every store. Registry value names hold anything (quoted and escaped); a key
+// part, an INI section or an INI key that the file cannot give back whole is refused.
+struct TNameCase {
+    const char* Label;
+    AnsiString Name;
+    bool KeyRefused;     // as a registry key part (and a registry-as-INI section)
+    bool SectionRefused; // as an INI section
+    bool IniKeyRefused;  // as an INI key
+};
+
+const TNameCase kNames[] = {
+    {"TrailingBlank", "A ", true, true, true}, {"LeadingBlank", " A", true, true, true},
+    {"TrailingTab", "A\t", true, true, true},  {"BlankOnly", " ", true, true, true},
+    {"Equals", "a=b", false, false, true},     {"Semicolon", ";a", false, false, true},
+    {"Brackets", "[a]", false, false, true},   {"LineBreak", "a\nb", true, true, true},
+    {"Plain", "Name", false, false, false},    {"InnerBlank", "a b", false, false, false},
+};
+
+void PrintTo(const TNameCase& c, std::ostream* os) {
+    *os << c.Label;
+}
+
+class SettingsName : public SettingsFileTest, public testing::WithParamInterface<TNameCase> {
+protected:
+    // The program's own key with its value, and a neighbour that no write may touch.
+    void SeedRegistry() {
+        WriteFile(dir_ / "HKEY_CURRENT_USER.reg",
+                  "Skarvel registry 1\n[\\Software\\Skarvo]\n\"GAIN\"=\"10\"\n"
+                  "[\\Software\\Rv\\Hist]\n\"OTHER\"=\"o\"\nend\n");
+    }
+    void ExpectOthersUnchanged() {
+        TRegistry r;
+        ASSERT_TRUE(r.OpenKey("\\Software\\Skarvo", false));
+        EXPECT_EQ(r.ReadString("GAIN"), "10");
+        ASSERT_TRUE(r.OpenKey("\\Software\\Rv\\Hist", false));
+        EXPECT_EQ(r.ReadString("OTHER"), "o");
+        EXPECT_FALSE(fs::exists(dir_ / "HKEY_CURRENT_USER.reg.damaged"));
+        EXPECT_TRUE(TakeFileNotices().empty());
+    }
+};
+
+TEST_P(SettingsName, AsRegistryKeyPart) {
+    SeedRegistry();
+    const fs::path file = dir_ / "HKEY_CURRENT_USER.reg";
+    const AnsiString key = "\\Software\\Skarvo\\" + GetParam().Name;
+    const AnsiString before = ReadFile(file);
+    auto write = [&] {
+        TRegistry w;
+        if (!w.OpenKey(key, true)) return false;
+        w.WriteString("GAIN", "99");
+        w.WriteInteger("COUNT", 2147483647);
+        return true;
+    };
+    EXPECT_EQ(write(), !GetParam().KeyRefused);
+    TRegistry r;
+    EXPECT_EQ(r.OpenKey(key, false), !GetParam().KeyRefused);
+    if (GetParam().KeyRefused) {
+        EXPECT_EQ(ReadFile(file), before);
+        EXPECT_FALSE(r.KeyExists(key));
+        EXPECT_FALSE(r.CreateKey(key));
+    } else {
+        EXPECT_EQ(r.ReadString("GAIN"), "99");
+        EXPECT_EQ(r.ReadInteger("COUNT"), 2147483647);
+        TStringList names;
+        ASSERT_TRUE(r.OpenKey("\\Software\\Skarvo", false));
+        r.GetKeyNames(&names);
+        ASSERT_EQ(names.Count(), 1);
+        EXPECT_EQ(names[0], GetParam().Name);
+        const auto size = fs::file_size(file);
+        EXPECT_TRUE(write());
+        EXPECT_EQ(fs::file_size(file), size);
+    }
+    ExpectOthersUnchanged();
+}
+
+TEST_P(SettingsName, AsRegistryValueName) {
+    SeedRegistry();
+    const fs::path file = dir_ / "HKEY_CURRENT_USER.reg";
+    auto write = [&] {
+        TRegistry w;
+        ASSERT_TRUE(w.OpenKey("\\Software\\Rv\\Hist", false));
+        w.WriteString(GetParam().Name, "value");
+    };
+    write();
+    TRegistry r;
+    ASSERT_TRUE(r.OpenKey("\\Software\\Rv\\Hist", false));
+    EXPECT_TRUE(r.ValueExists(GetParam().Name));
+    EXPECT_EQ(r.ReadString(GetParam().Name), "value");
+    TStringList names;
+    r.GetValueNames(&names);
+    EXPECT_EQ(names.IndexOf(GetParam().Name), 1);
+    const auto size = fs::file_size(file);
+    write();
+    EXPECT_EQ(fs::file_size(file), size);
+    ExpectOthersUnchanged();
+}
+
+TEST_P(SettingsName, AsRegistryIniSectionAndIdent) {
+    SeedRegistry();
+    const fs::path file = dir_ / "HKEY_CURRENT_USER.reg";
+    const bool refused = GetParam().KeyRefused;
+    auto write = [&] {
+        TRegistryIniFile ini("Software\\Rv", false);
+        ini.WriteString("Hist", GetParam().Name, "by ident");
+        if (refused)
+            EXPECT_THROW(ini.WriteString(GetParam().Name, "k", "in section"), ERegistryException);
+        else
+            ini.WriteString(GetParam().Name, "k", "in section");
+        EXPECT_EQ(ini.ReadString("Hist", GetParam().Name, "?"), "by ident"); // a kept change reads back
+        ini.UpdateFile();
+    };
+    write();
+    TRegistryIniFile back("Software\\Rv");
+    EXPECT_EQ(back.ReadString("Hist", GetParam().Name, "?"), "by ident");
+    EXPECT_EQ(back.ReadString(GetParam().Name, "k", "?"), refused ? "?" : "in section");
+    EXPECT_EQ(back.ReadString("Hist", "OTHER", "?"), "o");
+    const auto size = fs::file_size(file);
+    write();
+    EXPECT_EQ(fs::file_size(file), size);
+    ExpectOthersUnchanged();
+}
+
+TEST_P(SettingsName, AsIniSectionAndKey) {
+    const fs::path file = dir_ / "names.ini";
+    WriteFile(file, "[Main]\nGAIN=10\n");
+    struct {
+        const char* Section;
+        AnsiString SectionName;
+        AnsiString Key;
+        bool Refused;
+    } const uses[] = {{"section", GetParam().Name, "k", GetParam().SectionRefused},
+                      {"key", "S", GetParam().Name, GetParam().IniKeyRefused}};
+    for (const auto& use : uses) {
+        SCOPED_TRACE(use.Section);
+        const AnsiString before = ReadFile(file);
+        auto write = [&] {
+            TIniFile ini(file.string());
+            ini.WriteString(use.SectionName, use.Key, "v");
+        };
+        if (use.Refused) {
+            EXPECT_THROW(write(), EIniFileException);
+            EXPECT_EQ(ReadFile(file), before);
+            TIniFile back(file.string());
+            EXPECT_FALSE(back.ValueExists(use.SectionName, use.Key));
+        } else {
+            write();
+            TIniFile back(file.string());
+            EXPECT_EQ(back.ReadString(use.SectionName, use.Key, "?"), "v");
+            TStringList names;
+            back.ReadSection(use.SectionName, &names);
+            EXPECT_NE(names.IndexOf(use.Key), -1) << names.GetCommaText();
+            back.ReadSections(&names);
+            EXPECT_NE(names.IndexOf(use.SectionName), -1) << names.GetCommaText();
+            const auto size = fs::file_size(file);
+            write();
+            write();
+            EXPECT_EQ(fs::file_size(file), size) << ReadFile(file);
+        }
+        TIniFile back(file.string());
+        EXPECT_EQ(back.ReadString("Main", "GAIN", "?"), "10");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsName, testing::ValuesIn(kNames),
+                         [](const testing::TestParamInfo<TNameCase>& info) {
+                             return AnsiString(info.param.Label);
+                         });
+
+// The registry seen as an INI file keeps its writes until UpdateFile: one replacement of the file
+// for many values, reads see the kept values, and an erased section reads as missing.
+TEST_F(SettingsFileTest, RegistryIniFileWritesKeptChangesInOneReplacement) {
+    const fs::path file = dir_ / "HKEY_CURRENT_USER.reg";
+    TRegistryIniFile ini("Software\\Rv", false);
+    ini.WriteString("Old", "x", "1");
+    ini.UpdateFile();
+    auto inode = [&] {
+        struct stat info {};
+        return ::stat(file.c_str(), &info) == 0 ? info.st_ino : ino_t{0};
+    };
+    const ino_t firstInode = inode();
+    ASSERT_NE(firstInode, ino_t{0});
+    for (int i = 1; i <= 200; ++i)
+        ini.WriteString("Hist", "LOOKUPDISPL" + std::to_string(i), "entry " + std::to_string(i));
+    ini.WriteInteger("Hist", "LOOKUPCOUNT", 200);
+    ini.EraseSection("Old");
+    EXPECT_FALSE(ini.ValueExists("Old", "x"));
+    EXPECT_EQ(ini.ReadInteger("Hist", "LOOKUPCOUNT", 0), 200);
+    EXPECT_EQ(inode(), firstInode); // nothing written yet
+    ini.UpdateFile();
+    EXPECT_NE(inode(), firstInode);
+
+    TRegistryIniFile back("Software\\Rv");
+    EXPECT_EQ(back.ReadString("Hist", "LOOKUPDISPL200", "?"), "entry 200");
+    EXPECT_EQ(back.ReadString("Hist", "LOOKUPCOUNT", "?"), "200");
+    EXPECT_EQ(back.ReadString("Old", "x", "gone"), "gone");
+    for (const auto& e : fs::directory_iterator(dir_))
+        EXPECT_EQ(e.path().filename(), "HKEY_CURRENT_USER.reg"); // no temporaries, no copies
 }
 } // namespace
