@@ -390,11 +390,24 @@ void TAdvEdit::CharMessage(TMessage& msg) {
         break;
     }
     case etUppercase:
-    case etLowerCase:
-        if (ch >= 32) ch = static_cast<unsigned>(AdvEditText::CaseChar(ch, editType_ == etUppercase));
-        passOn();
+    case etLowerCase: {
+        // A mapping to more than one character (capital I with dot above) types all of them.
+        const AnsiString mapped = ch >= 32 && ch <= 0x10FFFF
+                                      ? (editType_ == etUppercase ? AnsiUpperCase(AdvEditText::Utf8(ch))
+                                                                  : AnsiLowerCase(AdvEditText::Utf8(ch)))
+                                      : AnsiString();
+        if (Length(mapped) <= 1) {
+            if (!mapped.empty()) ch = static_cast<unsigned>(AdvEditText::FirstCodePoint(mapped));
+            passOn();
+        } else {
+            for (int i = 1; i <= Length(mapped); ++i) {
+                ch = static_cast<unsigned>(AdvEditText::FirstCodePoint(AdvEditText::Copy(mapped, i, 1)));
+                passOn();
+            }
+        }
         passed = true;
         break;
+    }
     case etMixedCase: {
         passOn();
         passed = true;

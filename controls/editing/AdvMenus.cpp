@@ -1019,8 +1019,9 @@ void DrawCaption(TAdvPopupMenu* menu, TMenuItem* item, TCanvas* canvas, AnsiStri
     if (font->GetStyle().Contains(fsBold)) style |= FontStyleBold;
     if (font->GetStyle().Contains(fsItalic)) style |= FontStyleItalic;
     TGPFont gpFont(&family, static_cast<REAL>(font->GetSize()), style, UnitPoint);
-    TGPStringFormat stringFormat;
+    TGPStringFormat stringFormat((format & DT_END_ELLIPSIS) ? StringFormatFlagsNoWrap : 0);
     stringFormat.SetHotkeyPrefix(HotkeyPrefixShow);
+    if (format & DT_END_ELLIPSIS) stringFormat.SetTrimming(StringTrimmingEllipsisCharacter);
     stringFormat.SetAlignment((format & DT_RIGHT)    ? StringAlignmentFar
                               : (format & DT_CENTER) ? StringAlignmentCenter
                                                      : StringAlignmentNear);
@@ -1112,7 +1113,23 @@ void PaintNormalItem(TAdvPopupMenu* menu, TMenuItem* item, TCanvas* canvas, cons
     TRect drawRect = textRect;
     drawRect.Top = r.Top + (r.Height() - blockHeight) / 2;
     drawRect.Bottom = drawRect.Top + measured.Height();
-    DrawCaption(menu, item, canvas, caption, drawRect, format, state);
+    // A caption too wide for the item (a menu as wide as the screen) ends in an ellipsis before
+    // the shortcut instead of running under it.
+    UINT captionFormat = format;
+    TRect captionRect = drawRect;
+    if (item->GetShortCut()) {
+        TRect shortCut = drawRect;
+        DrawCaption(menu, item, canvas, AdvShortCutToText(item->GetShortCut(), menu->GetIntlKeybShortCuts()),
+                    shortCut, DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT | DT_NOCLIP, state);
+        const int limit = ShortCutRect(drawRect, r).Right - shortCut.Width() - 8;
+        if (measured.Right > limit) {
+            captionRect.Right = std::max(captionRect.Left, limit);
+            captionFormat |= DT_END_ELLIPSIS;
+        }
+    }
+    DrawCaption(menu, item, canvas, caption, captionRect, captionFormat, state);
+    drawRect.Top = captionRect.Top;
+    drawRect.Bottom = captionRect.Bottom;
     if (notes) {
         int y = drawRect.Bottom;
         for (std::size_t i = 1; i < parts.size(); ++i) {

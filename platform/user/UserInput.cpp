@@ -164,7 +164,8 @@ const TKeyInfo* ByQtKey(int key, bool pad) {
         const bool wantPad = pass == 0 ? pad : !pad;
         if (pass == 1 && !pad) break; // a key off the pad never maps to a pad key
         for (const auto& k : kKeys) {
-            if (k.Pad == wantPad && k.QtKey != 0 && (k.QtKey == key || k.QtShiftKey == key)) return &k;
+            if (k.Pad == wantPad && k.QtKey != 0 && key != 0 && (k.QtKey == key || k.QtShiftKey == key))
+                return &k;
         }
     }
     return nullptr;

@@ -566,17 +566,21 @@ void TControl::ActionChange(TBasicAction* sender, bool checkDefaults) {
     if (!checkDefaults || GetVisible()) SetVisible(a->GetVisible());
 }
 
-bool IsAccel(WORD charCode, const AnsiString& caption) {
+bool IsAccel(unsigned charCode, const AnsiString& caption) {
     for (std::size_t i = 0; i + 1 < caption.size(); ++i) {
         if (caption[i] != '&') continue;
         if (caption[i + 1] == '&') {
             ++i; // "&&" is a literal ampersand
             continue;
         }
-        const auto upper = [](unsigned c) {
-            return c < 128 ? static_cast<unsigned>(std::toupper(static_cast<int>(c))) : c;
-        };
-        return upper(static_cast<unsigned char>(caption[i + 1])) == upper(charCode & 0xFF);
+        // The letter after the ampersand, a whole UTF-8 character, matched without regard to case
+        // by Unicode's case mapping (as the edits map case).
+        const QString letter = Vcl::ToQString(caption.substr(i + 1, 4));
+        if (letter.isEmpty() || charCode == 0 || charCode > 0x10FFFF) return false;
+        const char32_t a = letter.toUcs4().value(0);
+        const auto c = static_cast<char32_t>(charCode);
+        return a == c || QChar::toCaseFolded(a) == QChar::toCaseFolded(c) ||
+               QChar::toUpper(a) == QChar::toUpper(c) || QChar::toLower(a) == QChar::toLower(c);
     }
     return false;
 }

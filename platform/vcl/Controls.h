@@ -108,7 +108,7 @@ const std::vector<std::pair<AnsiString, int>>& CursorNames();
 
 // Whether a character is the accelerator of a caption: the character after a single "&"
 // ("&&" shows one "&"), compared without case.
-bool IsAccel(WORD charCode, const AnsiString& caption);
+bool IsAccel(unsigned charCode, const AnsiString& caption);
 
 // Minimum and maximum size of a control; 0 means no limit. Owned by its control.
 class TSizeConstraints : public TPersistent {

@@ -2,10 +2,13 @@
 #include "vcl/EditTools.h"
 
 #include "user/UserQt.h"
+#include "vcl/ControlsQt.h"
 
 #include <QCoreApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QWidget>
 
 #include <cctype>
@@ -20,6 +23,33 @@ BOOL Vcl::PostCharMessage(HWND window, char ch) {
     const QString text = QString(QChar(static_cast<char16_t>(u)));
     QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
     QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+    return TRUE;
+}
+
+BOOL Vcl::SendTypedText(HWND window, const AnsiString& text) {
+    QPointer<QWidget> widget = WidgetFromHandle(window);
+    if (!widget) return FALSE;
+    const QString all = ToQString(text);
+    for (const char32_t c : all.toUcs4()) {
+        if (!widget) break;
+        QWidget* target = widget->focusProxy() ? widget->focusProxy() : widget.data();
+        const QString one = QString::fromUcs4(&c, 1);
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, one);
+        QCoreApplication::sendEvent(target, &press);
+        if (!widget) break;
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, one);
+        QCoreApplication::sendEvent(target, &release);
+    }
+    return TRUE;
+}
+
+BOOL Vcl::SendInputMethodCommit(HWND window, const AnsiString& text) {
+    QWidget* widget = WidgetFromHandle(window);
+    if (!widget) return FALSE;
+    QWidget* target = widget->focusProxy() ? widget->focusProxy() : widget;
+    QInputMethodEvent event;
+    event.setCommitString(ToQString(text));
+    QCoreApplication::sendEvent(target, &event);
     return TRUE;
 }
 

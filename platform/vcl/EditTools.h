@@ -1,4 +1,5 @@
-// Helpers for feeding and aligning edit boxes: typed characters posted to a window, text alignment.
+// Helpers for feeding and aligning edit boxes: typed characters posted to a window, input method
+// commits, text alignment.
 #pragma once
 
 #include "vcl/StdCtrls.h"
@@ -9,6 +10,13 @@ namespace Vcl {
 // next pass of the message loop and is dropped when the window is gone by then. FALSE for an
 // unknown handle.
 BOOL PostCharMessage(HWND window, char ch);
+// Types text into the window at once as a keyboard of any layout would: per character one key
+// press and release that carry it (ä, é, ж, 中 included). FALSE for an unknown handle.
+BOOL SendTypedText(HWND window, const AnsiString& text);
+// Delivers text to the window's edit box as an input method commits it (a dead-key composition, a
+// word chosen in an input method), at once; the control's character filter sees each character.
+// FALSE for an unknown handle.
+BOOL SendInputMethodCommit(HWND window, const AnsiString& text);
 // Aligns the text of an edit box inside its frame.
 void SetEditAlignment(TCustomEdit* edit, TAlignment alignment);
 } // namespace Vcl

@@ -351,8 +351,15 @@ protected:
         const TKeyTranslation k = TranslateKeyEvent(e);
         HWND self = handle_;
         if (k.VirtualKey) SendMessageA(self, WM_KEYDOWN, k.VirtualKey, 0);
-        if (k.Char && IsWindow(self) && k.VirtualKey != VK_RETURN && k.VirtualKey != VK_ESCAPE)
-            SendMessageA(self, WM_CHAR, static_cast<unsigned char>(k.Char), 0);
+        // The character as a code point: shortcut letters beyond ASCII (Ä, ü, é, ж) too.
+        unsigned code = static_cast<unsigned char>(k.Char);
+        if (code == 0 && !e->text().isEmpty() &&
+            !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            const char32_t c = e->text().toUcs4().value(0);
+            if (c >= 0x80) code = static_cast<unsigned>(c);
+        }
+        if (code && IsWindow(self) && k.VirtualKey != VK_RETURN && k.VirtualKey != VK_ESCAPE)
+            SendMessageA(self, WM_CHAR, code, 0);
     }
     void closeEvent(QCloseEvent* e) override {
         // The window system closed the popup (a click elsewhere, another window activated).
@@ -546,7 +553,7 @@ private:
         }
     }
 
-    void AccessKey(WORD ch) {
+    void AccessKey(unsigned ch) {
         std::vector<int> matches;
         for (std::size_t i = 0; i < items_.size(); ++i)
             if (!items_[i]->IsLine() && IsAccel(ch, items_[i]->GetCaption()))
@@ -637,7 +644,7 @@ private:
             }
             return 0;
         case WM_CHAR:
-            AccessKey(static_cast<WORD>(wParam));
+            AccessKey(static_cast<unsigned>(wParam));
             return 0;
         default:
             return 0;

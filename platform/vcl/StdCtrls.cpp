@@ -9,6 +9,7 @@
 #include "gdi/GdiQt.h"
 
 #include <QContextMenuEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QRegularExpression>
@@ -504,6 +505,17 @@ protected:
         if (owner_ && Vcl::SendKeyMessages(owner_, e, false)) return;
         QLineEdit::keyReleaseEvent(e);
     }
+    void inputMethodEvent(QInputMethodEvent* e) override {
+        if (!owner_ || e->commitString().isEmpty()) return QLineEdit::inputMethodEvent(e);
+        // The composition being shown stays the line edit's; what is committed (a dead-key
+        // composition, an input method's word) is typed character by character, so the control's
+        // character filter sees it as it sees keys.
+        QInputMethodEvent shown(e->preeditString(), e->attributes());
+        QLineEdit::inputMethodEvent(&shown);
+        const QString commit = e->commitString();
+        TCustomEdit* owner = owner_;
+        Vcl::Guarded(owner, [&] { owner->TypeCommitted(Vcl::FromQString(commit)); });
+    }
     void Mouse(QMouseEvent* e, UINT left, UINT right, UINT middle) {
         if (!owner_) return NativeMouse(e);
         UINT msg = e->button() == Qt::LeftButton     ? left
@@ -599,13 +611,13 @@ TCustomEdit::TCustomEdit(TComponent* owner) : TWinControl(owner) {
     edit_->show();
     QObject::connect(edit_, &QLineEdit::textChanged, [this](const QString& t) {
         if (charCase_ != ecNormal) {
-            // One character to one character, so the caret stays where it was.
+            // The caret keeps its distance from the end (a mapping can lengthen the text before it).
             const AnsiString u = Vcl::FromQString(t);
             QString c = Vcl::ToQString(charCase_ == ecUpperCase ? AnsiUpperCase(u) : AnsiLowerCase(u));
             if (c != t) {
-                int pos = edit_->cursorPosition();
+                const auto fromEnd = t.size() - edit_->cursorPosition();
                 edit_->setText(c);
-                edit_->setCursorPosition(pos);
+                edit_->setCursorPosition(static_cast<int>(std::max<qsizetype>(0, c.size() - fromEnd)));
                 return;
             }
         }
@@ -631,19 +643,39 @@ AnsiString TCustomEdit::GetText() const {
 void TCustomEdit::SetText(const AnsiString& s) {
     modified_ = false;
     if (s == text_) return;
-    QString q = Vcl::ToQString(s);
-    if (maxLength_ > 0 && q.size() > maxLength_) q.truncate(UnitIndex(q, maxLength_));
+    // Text set by the program is kept whole: MaxLength limits only what the user types and pastes.
     // Change fires once, from the line edit's signal.
     settingText_ = true;
-    edit_->setText(q);
+    edit_->setText(Vcl::ToQString(s));
     settingText_ = false;
     modified_ = false;
 }
 
 void TCustomEdit::SetMaxLength(int v) {
+    // Enforced here on typing and pasting, in characters; the line edit's own limit stays off, as
+    // it counts UTF-16 units and cuts text the program sets.
     maxLength_ = std::max(0, v);
-    // 0 is no limit: the line edit's own default would cut at 32767 characters.
-    edit_->setMaxLength(maxLength_ > 0 ? maxLength_ : std::numeric_limits<int>::max());
+}
+
+int TCustomEdit::RoomLeft() const {
+    if (maxLength_ <= 0) return INT_MAX;
+    const QString t = edit_->text();
+    int kept = CharIndex(t, static_cast<int>(t.size()));
+    if (edit_->hasSelectedText()) {
+        const int start = edit_->selectionStart();
+        kept -= CharIndex(t, start + static_cast<int>(edit_->selectedText().size())) - CharIndex(t, start);
+    }
+    return std::max(0, maxLength_ - kept);
+}
+
+void TCustomEdit::TypeCommitted(const AnsiString& text) {
+    QPointer<QLineEdit> alive(edit_);
+    for (const char32_t c : Vcl::ToQString(text).toUcs4()) {
+        if (c < 32 || c == 127) continue;
+        TMessage m{WM_CHAR, static_cast<WPARAM>(c), 1, 0};
+        WndProc(m);
+        if (!alive) return;
+    }
 }
 
 void TCustomEdit::SetReadOnly(bool v) {
@@ -934,9 +966,29 @@ void TCustomEdit::NativeKeyDown(WORD key) {
     if (ctrl) mods |= Qt::ControlModifier;
     if (alt) mods |= Qt::AltModifier;
     const QString before = edit_->text();
+    // A password's layout steps by UTF-16 unit: Delete takes a whole pair here, and a caret moved
+    // into a pair goes on to its edge, so no character is ever cut in half.
+    const int at = edit_->cursorPosition();
+    if (key == VK_DELETE && !edit_->hasSelectedText() && !ctrl && at + 1 < before.size() &&
+        before.at(at).isHighSurrogate() && before.at(at + 1).isLowSurrogate()) {
+        if (readOnly_) return;
+        edit_->setSelection(at, 2);
+        edit_->del();
+        modified_ = true;
+        return;
+    }
     QKeyEvent ev(QEvent::KeyPress, qtKey, mods, QString());
     edit_->NativeKey(&ev);
-    if (edit_->text() != before) modified_ = true;
+    const QString now = edit_->text();
+    const int caret = edit_->cursorPosition();
+    if (caret > 0 && caret < now.size() && now.at(caret).isLowSurrogate() &&
+        now.at(caret - 1).isHighSurrogate()) {
+        if (key == VK_RIGHT || key == VK_END || key == VK_DOWN || key == VK_NEXT)
+            edit_->cursorForward(sh, 1);
+        else
+            edit_->cursorBackward(sh, 1);
+    }
+    if (now != before) modified_ = true;
 }
 
 void TCustomEdit::NativeChar(unsigned code) {
@@ -952,11 +1004,20 @@ void TCustomEdit::NativeChar(unsigned code) {
         return;
     case 8:
         if (readOnly_) return;
+        if (!edit_->hasSelectedText()) {
+            // The whole character before the caret, also where the layout steps by UTF-16 unit.
+            const QString t = edit_->text();
+            const int at = edit_->cursorPosition();
+            if (at >= 2 && t.at(at - 1).isLowSurrogate() && t.at(at - 2).isHighSurrogate())
+                edit_->setSelection(at, -2);
+        }
         edit_->backspace();
         modified_ = true;
         return;
     default:
-        if (code < 32 || code == 127 || readOnly_) return;
+        if (code < 32 || code == 127 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) || readOnly_)
+            return;
+        if (RoomLeft() < 1) return;
         edit_->insert(QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1));
         modified_ = true;
         return;
@@ -991,6 +1052,10 @@ void TCustomEdit::DefaultHandler(TMessage& msg) {
         const qsizetype br = t.indexOf(QRegularExpression("[\r\n]"));
         if (br >= 0) t.truncate(br);
         if (t.isEmpty()) return;
+        // Whole characters, as many as MaxLength leaves room for.
+        const int room = RoomLeft();
+        if (room <= 0) return;
+        if (room < static_cast<int>(t.size())) t.truncate(UnitIndex(t, room));
         edit_->insert(t);
         modified_ = true;
         return;

@@ -143,6 +143,9 @@ inline constexpr TBevelEdges BevelEdgesAll = 0x0F;
 // the edit answers CM_WANTSPECIALKEY.
 // Every change of the text (typed or set) sends one CN_COMMAND with EN_CHANGE, whose default
 // handling calls Change. Caret, selection and lengths count characters of the UTF-8 window text.
+// Text committed by an input method (dead keys, compositions) arrives as WM_CHAR per character.
+// MaxLength limits, in characters, what the user types and pastes; text the program sets is kept
+// whole.
 class TCustomEdit : public TWinControl {
     VCL_DECLARE_CLASS(TCustomEdit, TWinControl)
 public:
@@ -236,6 +239,10 @@ private:
     void KeyEvent(void* qtKeyEvent);
     void NativeKeyDown(WORD key);
     void NativeChar(unsigned code);
+    // Text committed by an input method, through WM_CHAR one character at a time.
+    void TypeCommitted(const AnsiString& text);
+    // Characters MaxLength still lets the user add in place of the selection.
+    int RoomLeft() const;
     void PaintBevel(TCanvas* canvas);
     TLineEdit* edit_ = nullptr;
     int maxLength_ = 0;

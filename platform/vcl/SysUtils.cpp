@@ -1024,7 +1024,8 @@ AnsiString LowerCase(const AnsiString& s) {
 
 namespace {
 // Unicode's simple case mapping, one code point to one code point, so texts keep their length in
-// characters (German sharp s stays as it is in upper case). Bytes that are no valid UTF-8 are kept.
+// characters (German sharp s stays as it is in upper case); the one exception is capital I with dot
+// above, whose lower case is two code points. Bytes that are no valid UTF-8 are kept.
 AnsiString MapCase(const AnsiString& s, bool upper) {
     AnsiString r;
     r.reserve(s.size());
@@ -1056,6 +1057,13 @@ AnsiString MapCase(const AnsiString& s, bool upper) {
         if (!valid) {
             r += s[i];
             ++i;
+            continue;
+        }
+        if (!upper && cp == 0x130) {
+            // Capital I with dot above has no one-character lower case: Unicode maps it to i and
+            // a combining dot above.
+            r += "i\xCC\x87";
+            i += len;
             continue;
         }
         const char32_t m = upper ? QChar::toUpper(cp) : QChar::toLower(cp);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <deque>
@@ -36,6 +37,7 @@ struct TConfig {
     const char* Suffix;
     TPrecisionDisplay Display = pdNormal;
     const char* ValidChars = "";
+    int MaxLength = 0;
 };
 
 const TConfig Configs[] = {
@@ -56,10 +58,26 @@ const TConfig Configs[] = {
     {"AlphaNumeric", etAlphaNumeric, 0, false, "", ""},
     {"Range", etRange, 0, false, "[", "]"},
     {"StringFenced", etString, 0, false, "<", ">"},
+    // MaxLength limits typing and pasting; the values written keep their prefix and suffix.
+    {"NumericLimited", etNumeric, 0, true, "N ", " pcs", pdNormal, "", 6},
+    {"FloatLimitedSuffixed", etFloat, 2, true, "", " EUR", pdNormal, "", 8},
+    {"FloatShortestLimited", etFloat, -1, true, "~", "", pdNormal, "", 5},
+    {"MoneyLimitedPrefixed", etMoney, 2, true, "EUR ", "", pdNormal, "", 9},
+    {"MoneyShortestLimited", etMoney, 2, true, "", " EUR", pdShortest, "", 7},
+    {"HexLimited", etHex, 0, false, "0x", "", pdNormal, "", 5},
+    {"UppercaseLimited", etUppercase, 0, false, "«", "»", pdNormal, "", 4},
+    {"LowercaseLimited", etLowerCase, 0, false, "", "", pdNormal, "", 3},
+    {"MixedCaseLimited", etMixedCase, 0, false, "(", ")", pdNormal, "", 6},
+    {"ValidCharsLimited", etValidChars, 0, false, "", "", pdNormal, "äöü0123", 2},
+    {"AlphaNumericLimited", etAlphaNumeric, 0, false, "[", "]", pdNormal, "", 4},
+    {"RangeLimited", etRange, 0, false, "[", "]", pdNormal, "", 5},
+    {"StringLimitedFenced", etString, 0, false, "<", ">", pdNormal, "", 3},
+    {"PasswordLimited", etPassword, 0, false, "", "", pdNormal, "", 4},
 };
 
-const char32_t Keys[] = {U'0', U'1', U'2', U'3', U'4', U'5', U'6', U'7', U'8', U'9', U'0',  U'5', U'-', U'.',
-                         U',', U'.', U',', U'a', U'F', U'x', U' ', U';', U'ä', U'ß', U'中', U'É', 8,    8};
+const char32_t Keys[] = {U'0', U'1', U'2', U'3', U'4',  U'5', U'6', U'7', U'8', U'9',
+                         U'0', U'5', U'-', U'.', U',',  U'.', U',', U'a', U'F', U'x',
+                         U' ', U';', U'ä', U'ß', U'中', U'É', U'😀', 8,    8};
 
 const char* const Pastes[] = {"0.123",
                               "-3",
@@ -82,7 +100,8 @@ const char* const Pastes[] = {"0.123",
                               "FFFFFFFFFFFFFFFFF",
                               "1\n2",
                               "ÜBER mcdonald",
-                              "äö1"};
+                              "äö1",
+                              "😀😀"};
 
 const double Values[] = {0, 0.5, -1.25, 1e-7, 9.6e24, 4294967296.0, -1, 123456.789, 1e300, -0.001};
 
@@ -210,6 +229,7 @@ void Drive(const TConfig& c, char ds, char ts, unsigned seed, int steps) {
     edit.SetValidChars(c.ValidChars);
     edit.SetPrefix(c.Prefix);
     edit.SetSuffix(c.Suffix);
+    edit.SetMaxLength(c.MaxLength);
     std::mt19937 random(seed);
     auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
     std::deque<std::string> log;
@@ -218,6 +238,10 @@ void Drive(const TConfig& c, char ds, char ts, unsigned seed, int steps) {
         what << "window " << Quote(edit.GetWindowText()) << " sel " << edit.GetSelStart() << "+"
              << edit.GetSelLength() << ": ";
         bool checkCaret = true;
+        std::string overLimit; // set when user input went past MaxLength
+        const int lengthBefore = AdvEditText::Length(edit.GetWindowText());
+        const int valueBefore = AdvEditText::Length(edit.GetText());
+        const int selBefore = edit.GetSelLength();
         const int op = pick(20);
         if (op < 4) {
             const int length = AdvEditText::Length(edit.GetWindowText());
@@ -232,11 +256,21 @@ void Drive(const TConfig& c, char ds, char ts, unsigned seed, int steps) {
             what << "key " << static_cast<unsigned>(key);
             if (key == 8) edit.Perform(WM_KEYDOWN, VK_BACK, 1);
             edit.Perform(WM_CHAR, static_cast<WPARAM>(key), 1);
+            // A full edit takes no more characters (a minus toggles the sign: the edit's own text).
+            if (c.MaxLength > 0 && key != 8 && key != U'-' && selBefore == 0 && lengthBefore >= c.MaxLength &&
+                AdvEditText::Length(edit.GetWindowText()) > lengthBefore)
+                overLimit = "a key typed past MaxLength";
         } else if (op < 16) {
             const char* clip = Pastes[pick(static_cast<int>(std::size(Pastes)))];
             what << "paste " << Quote(clip);
             SetClipboardText(clip);
+            const AnsiString window = edit.GetWindowText();
             edit.Perform(WM_PASTE);
+            AnsiString line = clip;
+            line.erase(std::min(line.size(), line.find('\n')));
+            if (c.MaxLength > 0 && AdvEditText::Length(line) + valueBefore - selBefore > c.MaxLength &&
+                edit.GetWindowText() != window)
+                overLimit = "a paste past MaxLength taken";
         } else if (op < 17) {
             what << "delete";
             edit.Perform(WM_KEYDOWN, VK_DELETE, 1);
@@ -259,7 +293,10 @@ void Drive(const TConfig& c, char ds, char ts, unsigned seed, int steps) {
              << edit.GetSelLength();
         log.push_back(what.str());
         if (log.size() > 6) log.pop_front();
-        const std::string broken = Broken(edit, c, checkCaret);
+        std::string broken = overLimit.empty() ? Broken(edit, c, checkCaret) : overLimit;
+        if (broken.empty() && (edit.GetWindowText().find("\xEF\xBF\xBD") != AnsiString::npos ||
+                               edit.GetWindowText().find('?') != AnsiString::npos))
+            broken = "a character cut in half";
         if (!broken.empty()) {
             std::string trail;
             for (const std::string& line : log)

@@ -44,6 +44,7 @@ const TTypeRow TypeRows[] = {
     {"UpperChinese", etUppercase, "", "月亮a", "月亮A"},
     {"LowerGerman", etLowerCase, "", "ÜBERÄ", "überä"},
     {"LowerFrench", etLowerCase, "", "ÉTÉ", "été"},
+    {"LowerDottedCapitalI", etLowerCase, "", "İZ", "i\xCC\x87z"},
     {"MixedGerman", etMixedCase, "", "über ärger", "Über Ärger"},
     {"MixedFrench", etMixedCase, "", "ÉCOLE élan", "École Élan"},
     {"ValidUmlauts", etValidChars, "äöü0123", "ä1xöé€ü", "ä1öü"},

@@ -57,6 +57,12 @@ TEST(CaseMapping, OneCharacterStaysOneCharacter) {
     EXPECT_FALSE(AnsiSameText("Straße", "STRASSE"));
 }
 
+TEST(CaseMapping, DottedCapitalILowersToIAndCombiningDot) {
+    EXPECT_EQ(AnsiLowerCase("İz"), "i\xCC\x87z");
+    EXPECT_EQ(AnsiUpperCase("İz"), "İZ");
+    EXPECT_EQ(AnsiUpperCase("i\xCC\x87z"), "I\xCC\x87Z");
+}
+
 TEST(CaseMapping, StringListsCompareWithoutCaseBeyondAscii) {
     TStringList list;
     list.SetCommaText("Über-Mond,Äpfel,éclair,Zebra");
@@ -89,6 +95,10 @@ TEST(CaseMapping, EditCharCaseKeepsTheCaret) {
     edit->Perform(WM_CHAR, static_cast<WPARAM>(U'Ü'));
     EXPECT_EQ(edit->GetText(), "üstraße");
     EXPECT_EQ(edit->GetSelStart(), 1);
+    // A mapping to two characters leaves the caret after both.
+    edit->Perform(WM_CHAR, static_cast<WPARAM>(U'İ'));
+    EXPECT_EQ(edit->GetText(), "üi\xCC\x87straße");
+    EXPECT_EQ(edit->GetSelStart(), 3);
 }
 
 TEST(EditLength, NoMaxLengthKeepsAMegabyte) {
@@ -105,9 +115,14 @@ TEST(EditLength, NoMaxLengthKeepsAMegabyte) {
     SetClipboardText(big);
     edit->Perform(WM_PASTE);
     EXPECT_EQ(edit->GetText(), big);
-    // A limit still holds.
+    // A limit holds for typing, in characters; the program's text is kept whole.
     edit->SetMaxLength(5);
     edit->SetText("äöüßéè");
+    EXPECT_EQ(edit->GetText(), "äöüßéè");
+    edit->SetText("äöü");
+    edit->SetSelStart(3);
+    for (char32_t c : {U'ß', U'é', U'è'})
+        edit->Perform(WM_CHAR, static_cast<WPARAM>(c));
     EXPECT_EQ(edit->GetText(), "äöüßé");
     edit->SetMaxLength(0);
     edit->SetText(big + "y");

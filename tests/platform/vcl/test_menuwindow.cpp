@@ -1,6 +1,7 @@
 // Owner-drawn popup menus and what their windows offer: measure and draw handlers, the window's
 // geometry, keys, access keys and submenus, window regions, procedures, user data and window DCs,
 // the popup list's messages, standard shortcut texts, monochrome bitmaps and image lists.
+#include "vcl/EditTools.h"
 #include "vcl/ImgList.h"
 #include "vcl/Menus.h"
 
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -144,6 +146,51 @@ TEST_F(TOwnerDrawFixture, KeysSkipSeparatorsWrapAndAccessKeysChoose) {
     ASSERT_FALSE(drawn.empty());
     EXPECT_TRUE(
         std::any_of(drawn.begin(), drawn.end(), [](TOwnerDrawState s) { return InState(s, odSelected); }));
+}
+
+// Access keys beyond ASCII, typed as a keyboard of that layout sends them, in either case.
+struct TAccessRow {
+    const char* Name;
+    const char* Caption;
+    const char* Typed;
+};
+
+const TAccessRow AccessRows[] = {
+    {"GermanUmlautLower", "&Äpfel", "ä"},
+    {"GermanUmlautUpper", "&über", "Ü"},
+    {"FrenchAcute", "&élan", "é"},
+    {"FrenchAcuteUpper", "&élan", "É"},
+    {"Cyrillic", "&Жук", "ж"},
+    {"CyrillicUpper", "Мой &дом", "Д"},
+    {"Greek", "&Ωμέγα", "ω"},
+    {"AsciiStillWorks", "&Birne", "b"},
+};
+
+class TAccessKeyTable : public TOwnerDrawFixture, public ::testing::WithParamInterface<TAccessRow> {};
+
+TEST_P(TAccessKeyTable, ChoosesTheItem) {
+    const TAccessRow& r = GetParam();
+    Add(nullptr, "&Kirsche", 60, 20);
+    Add(nullptr, r.Caption, 60, 20);
+    Add(nullptr, "&Zitrone", 60, 20);
+    OnOpen(1, [&](HWND w) { EXPECT_TRUE(Vcl::SendTypedText(w, r.Typed)); });
+    menu->Popup(10, 10);
+    ASSERT_TRUE(PumpUntil([&] { return !clicked.empty(); })) << "the menu stayed open";
+    EXPECT_EQ(clicked, std::vector<AnsiString>{r.Caption});
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TAccessKeyTable, ::testing::ValuesIn(AccessRows),
+                         [](const ::testing::TestParamInfo<TAccessRow>& i) {
+                             return std::string(i.param.Name);
+                         });
+
+TEST(IsAccel, UnicodeLettersWithoutCase) {
+    EXPECT_TRUE(IsAccel(U'ä', "&Äpfel"));
+    EXPECT_TRUE(IsAccel(U'Ж', "&жук"));
+    EXPECT_TRUE(IsAccel(U'😀', "&😀 smile"));
+    EXPECT_FALSE(IsAccel(U'a', "&Äpfel"));
+    EXPECT_FALSE(IsAccel(U'ä', "Ä&&pfel"));
+    EXPECT_FALSE(IsAccel(U'ö', "&Äpfel"));
 }
 
 TEST_F(TOwnerDrawFixture, SubmenusOpenRightOrLeftAndEscapeGoesBack) {

@@ -206,9 +206,16 @@ TEST(StdCtrls, EditChangeAndKeyPress) {
     EXPECT_EQ(changes, 1);
     edit->SetText("CAPTURE");
     EXPECT_EQ(changes, 1);
+    // MaxLength limits typing; the program's text is kept whole.
     edit->SetMaxLength(4);
     edit->SetText("abcdefgh");
+    EXPECT_EQ(edit->GetText(), "abcdefgh");
+    edit->SetText("abc");
+    edit->SetSelStart(3);
+    edit->Perform(WM_CHAR, 'd');
+    edit->Perform(WM_CHAR, 'e');
     EXPECT_EQ(edit->GetText(), "abcd");
+    edit->SetMaxLength(0);
 
     // The key press event sees the character and can swallow it.
     char seen = 0;
