@@ -99,7 +99,12 @@ void TProfileRange::Update(int low, int high) {
 
 void LineProfile(TRChart* chart, const TBitmap* bitmap, int x1, int y1, int x2, int y2) {
     if (!chart) return;
-    // Items, ranges and the showing of the items: one paint of the chart.
+    // Items, ranges and the showing of the items: one paint of the chart. The update ends
+    // whatever happens in it, or the chart would hold back every later paint.
+    struct THeld {
+        TRChart* Chart;
+        ~THeld() { Chart->EndUpdate(); }
+    } held{chart};
     chart->BeginUpdate();
     chart->ClearItems();
     std::vector<int> samples;
@@ -119,7 +124,6 @@ void LineProfile(TRChart* chart, const TBitmap* bitmap, int x1, int y1, int x2, 
     ProfileRange.Update(low, high);
     chart->SetRange(1, 0, ProfileRange.Low, n, ProfileRange.High);
     chart->ShowItems();
-    chart->EndUpdate();
 }
 
 VCL_REGISTER_CLASS(TForm8) {

@@ -307,10 +307,17 @@ void TScale::SetOwnedByChart(bool v) {
 }
 
 void TScale::RenderNow() {
-    const bool suspended = suspendRendering_;
+    // Part of the chart's paint: what the events throw goes on to the chart's.
+    struct TRestore {
+        bool& Flag;
+        bool Value;
+        ~TRestore() { Flag = Value; }
+    } restore{suspendRendering_, suspendRendering_};
     suspendRendering_ = false;
-    Redraw();
-    suspendRendering_ = suspended;
+    if (transparent_ && !ownedByChart_)
+        Invalidate();
+    else
+        Paint();
 }
 
 void TScale::SetExternalCanvas(TCanvas* canvas, int offsetX, int offsetY) {
@@ -370,7 +377,7 @@ void TScale::Redraw() {
     if (transparent_ && !ownedByChart_)
         Invalidate();
     else
-        Paint();
+        GuardedPaint([this] { Paint(); });
 }
 
 void TScale::Paint() {

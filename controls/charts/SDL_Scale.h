@@ -135,7 +135,8 @@ public:
     void SetSuspendRendering(bool v);
     bool GetOwnedByChart() const { return ownedByChart_; }
     void SetOwnedByChart(bool v);
-    // Draws once even while suspended.
+    // Draws once even while suspended; an exception from its events goes on to the caller (the
+    // chart's paint).
     void RenderNow();
     // Draws onto this canvas (null: the own one); the offsets shift the axis across its direction.
     void SetExternalCanvas(TCanvas* canvas, int offsetX, int offsetY);
@@ -143,7 +144,8 @@ public:
     double TickPos(int index) const;
     void CalcScaling();
     int ValueToPixel(double value) const;
-    // Invalidates a transparent scale that no chart owns; otherwise paints at once.
+    // Invalidates a transparent scale that no chart owns; otherwise paints at once. An exception
+    // from its events goes to the application's exception handling, not to the caller.
     void Redraw();
     // The plan of one drawing of the axis: ticks, labels, caption; texts measured by measure.
     TScalePlan Plan(const TScaleMeasure& measure, int dx = 0, int dy = 0) const;

@@ -411,7 +411,7 @@ void TPlot3D::GridChanged() {
 }
 
 void TPlot3D::Changed() {
-    if (!IsLoading()) Paint();
+    if (!IsLoading()) GuardedPaint([this] { Paint(); });
 }
 
 void TPlot3D::Loaded() {
@@ -426,7 +426,7 @@ void TPlot3D::Loaded() {
     }
     CalcZMapping();
     rotation_ = P3D::RotationMatrix(viewAngleX_, viewAngleZ_);
-    Paint();
+    GuardedPaint([this] { Paint(); });
 }
 
 TPoint TPlot3D::Project(double x, double y, double z) const {

@@ -273,11 +273,12 @@ void TCustomRChart::ShowItems() {
         if (updateCount_ > 0) {
             repaintHeld_ = true; // the paint at EndUpdate draws the items
         } else if (autoRedraw_) {
-            if (!busy_) {
-                DrawBackground(dataImg_->GetCanvas(), 0, 0);
-                RenderData(dataImg_->GetCanvas(), 0, 0);
-                ShowCrossHairs(dataImg_.get(), marginLeft_, marginTop_);
-            }
+            if (!busy_)
+                GuardedPaint([this] {
+                    DrawBackground(dataImg_->GetCanvas(), 0, 0);
+                    RenderData(dataImg_->GetCanvas(), 0, 0);
+                    ShowCrossHairs(dataImg_.get(), marginLeft_, marginTop_);
+                });
         } else {
             Repaint();
         }

@@ -21,6 +21,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QWheelEvent>
 #include <QWindow>
@@ -281,8 +282,10 @@ void TControlWidget::paintEvent(QPaintEvent* e) {
     if (!control_) return;
     QPainter p(this);
     QRect r = e->rect();
-    Vcl::Guarded(control_,
-                 [&] { control_->WidgetPaint(p, TRect(r.left(), r.top(), r.right() + 1, r.bottom() + 1)); });
+    painting_ = true;
+    control_->GuardedPaint(
+        [&] { control_->WidgetPaint(p, TRect(r.left(), r.top(), r.right() + 1, r.bottom() + 1)); });
+    painting_ = false;
 }
 
 void TControlWidget::mousePressEvent(QMouseEvent* e) {
@@ -805,6 +808,28 @@ void TControl::Invalidate() {
 void TControl::Repaint() {
     Invalidate();
     if (widget_ && widget_->isVisible()) widget_->repaint();
+}
+
+void TControl::GuardedPaint(const std::function<void()>& paint) {
+    try {
+        paint();
+    } catch (...) {
+        if (paintFailureReported_) return;
+        paintFailureReported_ = true;
+        std::exception_ptr error = std::current_exception();
+        // Reported from the event loop: the painter of a paint event is still active here, and a
+        // synchronous repaint's caller may be in the middle of an update. The sender is the
+        // application once the control is gone.
+        QPointer<QWidget> alive(widget_);
+        auto report = [this, alive, error] {
+            if (Application)
+                Application->ReportException(error, alive ? static_cast<TObject*>(this) : nullptr);
+        };
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, report, Qt::QueuedConnection);
+        else
+            report();
+    }
 }
 
 void TControl::Update() {
@@ -1451,6 +1476,11 @@ void Vcl::SetInvalidateHook(TInvalidateHook hook) {
     InvalidateHook() = std::move(hook);
 }
 
+bool Vcl::PaintingActive(const TControl* control) {
+    const auto* w = control ? dynamic_cast<const TControlWidget*>(control->GetWidget()) : nullptr;
+    return w && w->Painting();
+}
+
 void TCustomControl::InvalidateRect(const TRect& rect) {
     HRGN region = CreateRectRgn(rect.Left, rect.Top, rect.Right, rect.Bottom);
     InvalidateRgn(region);
@@ -1545,7 +1575,7 @@ void TCustomControl::Invalidate() {
 
 void TCustomControl::Repaint() {
     dirty_ = true;
-    PaintBacking();
+    GuardedPaint([this] { PaintBacking(); });
     TWinControl::Invalidate();
     if (widget_ && widget_->isVisible()) widget_->repaint();
 }
@@ -1589,6 +1619,7 @@ void TCustomControl::PaintBacking() {
         throw;
     }
     inPaint_ = false;
+    paintFailureReported_ = false;
 }
 
 void TCustomControl::WidgetPaint(QPainter& painter, const TRect&) {
@@ -1652,6 +1683,7 @@ void TGraphicControl::WidgetPaint(QPainter& painter, const TRect&) {
         throw;
     }
     inPaint_ = false;
+    paintFailureReported_ = false;
     canvas_->SetHandle(nullptr);
     ReleasePainterDC(dc);
 }

@@ -215,6 +215,11 @@ public:
     // Repainting: Invalidate schedules it, Repaint and Refresh do it now, Update flushes pending.
     virtual void Invalidate();
     virtual void Repaint();
+    // Runs a paint of the control, from a paint event or at once (a setter that repaints). An
+    // exception that escapes it never reaches the caller: it goes to Application's exception
+    // handling once the current event is done, so that no box opens inside a paint. A control
+    // whose paint keeps failing is reported once, until its Paint has run through again.
+    void GuardedPaint(const std::function<void()>& paint);
     void Refresh() { Repaint(); }
     void Update();
     void BringToFront();
@@ -331,6 +336,7 @@ protected:
     std::unique_ptr<TSizeConstraints> constraints_;
     std::map<UINT, std::function<void(TMessage&)>> messageHandlers_;
     int anchorRight_ = 0, anchorBottom_ = 0; // distance to the parent's right and bottom edges
+    bool paintFailureReported_ = false;      // cleared when Paint runs through
 
     void Notification(TComponent* component, bool removing) override;
 };
@@ -456,6 +462,8 @@ namespace Vcl {
 // coordinates, valid during the call; the whole client area for Invalidate). For tests.
 using TInvalidateHook = std::function<void(TControl* control, HRGN area)>;
 void SetInvalidateHook(TInvalidateHook hook);
+// Whether a paint event of the control's widget is being handled. For tests.
+bool PaintingActive(const TControl* control);
 } // namespace Vcl
 
 // A control without a window handle that paints itself through Canvas during paint events;

@@ -22,6 +22,8 @@ public:
     TControl* Control() const { return control_; }
     // Cleared by the control's destructor so that late events are ignored.
     void Detach() { control_ = nullptr; }
+    // True while a paint event is being handled.
+    bool Painting() const { return painting_; }
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -43,6 +45,7 @@ private:
     void Press(QMouseEvent* e, bool dbl);
     void Wheel(QWheelEvent* e);
     TControl* control_;
+    bool painting_ = false;
 };
 
 namespace Vcl {

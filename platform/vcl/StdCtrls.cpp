@@ -563,16 +563,13 @@ protected:
         canvas.SetHandle(dc);
         canvas.GetFont()->Assign(owner_->GetFont());
         canvas.GetBrush()->SetColor(owner_->GetColor());
-        try {
+        owner_->GuardedPaint([&] {
             if (before)
                 owner_->PaintBackground(&canvas);
             else
                 owner_->PaintOverlay(&canvas);
-        } catch (...) {
-            canvas.SetHandle(nullptr);
-            ReleasePainterDC(dc);
-            throw;
-        }
+            owner_->paintFailureReported_ = false;
+        });
         canvas.SetHandle(nullptr);
         ReleasePainterDC(dc);
     }

@@ -1,5 +1,7 @@
 // Exceptions that escape a paint, a mouse handler, a timer or a window procedure: the application's
-// exception handling shows them and the program goes on; the next paint runs.
+// exception handling shows them (a paint's once the paint has returned) and the program goes on;
+// the next paint runs.
+#include "common/PumpUntil.h"
 #include "user/User.h"
 #include "vcl/Controls.h"
 #include "vcl/ExtCtrls.h"
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -133,6 +136,102 @@ TEST(EscapedExceptions, ThrowingGraphicPaintGoesToOnException) {
         Application->ProcessMessages();
     EXPECT_GT(graphic->Paints, before);
     EXPECT_FALSE(graphic->GetCanvas() == nullptr);
+}
+
+// The box of a failed paint opens once the paint has returned: no painter is active on the
+// control's widget while it is up.
+TEST(EscapedExceptions, PaintFailureBoxOpensAfterThePaint) {
+    auto form = ShownForm();
+    auto* control = new TThrowingControl(form.get());
+    control->SetBounds(10, 10, 60, 40);
+    control->SetParent(form.get());
+    ASSERT_TRUE(PumpUntil([&] { return control->Paints > 0; }));
+    std::vector<bool> painting;
+    TDialogHook previous = SetDialogHook([&](TDialogRequest& r) {
+        if (r.Kind == TDialogRequest::dkMessageBox) painting.push_back(Vcl::PaintingActive(control));
+        return IDOK;
+    });
+    control->Throws = 1;
+    control->Invalidate();
+    const bool shown = PumpUntil([&] { return !painting.empty(); });
+    SetDialogHook(previous);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(painting, std::vector<bool>{false});
+}
+
+// A synchronous repaint whose Paint throws returns normally; the failure reaches the
+// application's exception handling from the event loop, with the control as sender, or the
+// application when the control is gone by then.
+TEST(EscapedExceptions, SynchronousRepaintReportsTheFailureAfterwards) {
+    std::vector<TObject*> senders;
+    Application->OnException = [&](TObject* s, const std::exception& e) {
+        EXPECT_STREQ(e.what(), "Paint failed here");
+        senders.push_back(s);
+    };
+    auto form = ShownForm();
+    auto* control = new TThrowingControl(form.get());
+    control->SetBounds(10, 10, 60, 40);
+    control->SetParent(form.get());
+    ASSERT_TRUE(PumpUntil([&] { return control->Paints > 0; }));
+    for (bool deleteFirst : {false, true}) {
+        senders.clear();
+        control->Throws = 1;
+        const int before = control->Paints;
+        EXPECT_NO_THROW(control->Repaint()) << deleteFirst;
+        EXPECT_EQ(control->Paints, before + 1) << deleteFirst;
+        EXPECT_TRUE(senders.empty()) << "reported inside the caller";
+        if (deleteFirst) {
+            delete control;
+            control = nullptr;
+        }
+        EXPECT_TRUE(PumpUntil([&] { return !senders.empty(); }));
+        ASSERT_EQ(senders.size(), 1u);
+        EXPECT_EQ(senders[0], deleteFirst ? static_cast<TObject*>(Application) : control);
+        if (control) {
+            // The failed Paint left no state behind: the next repaint paints whole.
+            control->Repaint();
+            std::unique_ptr<TBitmap> image(control->GrabImage());
+            EXPECT_EQ(image->GetCanvas()->GetPixel(30, 20), clLime);
+        }
+    }
+    Application->OnException = nullptr;
+}
+
+// A paint that always throws, its window exposed again after every box: one box, and the paints
+// (and the program) go on. After a paint that runs through, the next failure is shown again.
+TEST(EscapedExceptions, PaintThatAlwaysThrowsShowsOneBox) {
+    auto form = ShownForm();
+    std::vector<TThrowingControl*> controls;
+    int boxes = 0;
+    TDialogHook previous = SetDialogHook([&](TDialogRequest& r) {
+        if (r.Kind != TDialogRequest::dkMessageBox) return IDOK;
+        ++boxes;
+        for (TThrowingControl* c : controls)
+            c->Invalidate();
+        return IDOK;
+    });
+    auto* control = new TThrowingControl(form.get());
+    controls.push_back(control);
+    control->SetBounds(10, 10, 60, 40);
+    control->Throws = INT_MAX;
+    control->SetParent(form.get());
+    for (int round = 0; round < 20; ++round) {
+        const int before = control->Paints;
+        if (round % 2) {
+            control->Repaint();
+        } else {
+            control->Invalidate();
+        }
+        ASSERT_TRUE(PumpUntil([&] { return control->Paints > before; })) << round;
+    }
+    Application->ProcessMessages();
+    EXPECT_EQ(boxes, 1);
+    control->Throws = 0;
+    control->Repaint();
+    control->Throws = 1;
+    control->Repaint();
+    EXPECT_TRUE(PumpUntil([&] { return boxes == 2; }));
+    SetDialogHook(previous);
 }
 
 TEST(EscapedExceptions, ThrowingClickHandlerIsShown) {
