@@ -579,26 +579,40 @@ unsigned DaysInMonth(unsigned y, unsigned m) {
     return m == 2 && IsLeap(y) ? 29 : days[m - 1];
 }
 
-// Splits a date-time into whole days and milliseconds of the day, the time of day always counted
-// forward (as the class library does for dates before 1899-12-30).
 // 0001-01-01 and the first day after 9999-12-31: the dates the calendar functions work on.
 constexpr double kFirstDay = -693593.0;
 constexpr double kPastLastDay = 2958466.0;
 
-bool InDateRange(TDateTime dt) {
-    return std::isfinite(dt) && dt > kFirstDay - 1 && dt < kPastLastDay;
-}
-
-// Dates outside the range are taken at its ends (not-a-number as day 0), so no conversion below
-// leaves its type.
-void Split(TDateTime dt, std::int64_t& days, std::int64_t& msec) {
-    if (std::isnan(dt)) dt = 0;
-    dt = std::clamp(dt, std::nextafter(kFirstDay - 1, 0.0), std::nextafter(kPastLastDay, 0.0));
+// Splits a date-time into whole days and milliseconds of the day, the time of day always counted
+// forward (as the class library does for dates before 1899-12-30: -1.25 is 1899-12-29 06:00). A
+// time that rounds to 24:00 is the next day's midnight, later in time whatever the sign. No
+// bounds: the caller passes a finite value inside the range or just past it.
+void SplitRounded(TDateTime dt, std::int64_t& days, std::int64_t& msec) {
     days = static_cast<std::int64_t>(std::trunc(dt));
     msec = static_cast<std::int64_t>(std::llround(std::fabs(dt - static_cast<double>(days)) * MSecsPerDay));
     if (msec >= 86400000) {
         msec -= 86400000;
-        days += dt < 0 ? -1 : 1;
+        ++days;
+    }
+}
+
+// Finite and, rounded to the millisecond, on a day from 0001-01-01 to 9999-12-31.
+bool InDateRange(TDateTime dt) {
+    if (!std::isfinite(dt) || dt <= kFirstDay - 1 || dt >= kPastLastDay) return false;
+    std::int64_t days, msec;
+    SplitRounded(dt, days, msec);
+    return days < static_cast<std::int64_t>(kPastLastDay);
+}
+
+// Dates outside the range are taken at its ends (not-a-number as day 0), so no conversion below
+// leaves its type; the last millisecond of 9999-12-31 is the latest.
+void Split(TDateTime dt, std::int64_t& days, std::int64_t& msec) {
+    if (std::isnan(dt)) dt = 0;
+    dt = std::clamp(dt, std::nextafter(kFirstDay - 1, 0.0), std::nextafter(kPastLastDay, 0.0));
+    SplitRounded(dt, days, msec);
+    if (days >= static_cast<std::int64_t>(kPastLastDay)) {
+        days = static_cast<std::int64_t>(kPastLastDay) - 1;
+        msec = 86400000 - 1;
     }
 }
 

@@ -112,6 +112,12 @@ TEST_P(FormatDateTimeExtremes, FormatsOrRefusesClearly) {
     WORD y, m, d, h, n, s, ms;
     DecodeDate(c.Value, y, m, d);
     DecodeTime(c.Value, h, n, s, ms);
+    EXPECT_GE(y, 1);
+    EXPECT_LE(y, 9999);
+    if (!c.Expected.empty()) {
+        const AnsiString decoded = Format("%.4d-%.2d-%.2d %.2d:%.2d:%.2d.%.3d", {y, m, d, h, n, s, ms});
+        EXPECT_EQ(decoded, c.Expected.substr(0, decoded.size()));
+    }
     EXPECT_GE(m, 1);
     EXPECT_LE(m, 12);
     EXPECT_GE(d, 1);
@@ -130,6 +136,17 @@ INSTANTIATE_TEST_SUITE_P(
                     TDateExtremeCase{"BeforeFirstDay", -693594.0, ""}, TDateExtremeCase{"Huge", 1e300, ""},
                     TDateExtremeCase{"HugeNegative", -1e300, ""}, TDateExtremeCase{"Largest", DBL_MAX, ""},
                     TDateExtremeCase{"IntegerEdge", 9.3e18, ""},
+                    // A time that rounds to 24:00 is the next midnight, whatever the date's sign.
+                    TDateExtremeCase{"BeforeSecondDay", 0 + 1 - 1e-11, "1899-12-31 00:00:00.000 Sunday"},
+                    TDateExtremeCase{"NegativeBeforeSecondDay", -(0 + 1 - 1e-11), "1899-12-31 00:00:00.000 Sunday"},
+                    TDateExtremeCase{"BeforeThirdDay", 1 + 1 - 1e-11, "1900-01-01 00:00:00.000 Monday"},
+                    TDateExtremeCase{"NegativeBeforeEpoch", -(1 + 1 - 1e-11), "1899-12-30 00:00:00.000 Saturday"},
+                    // Below the double's resolution there: the values are whole days already.
+                    TDateExtremeCase{"BeforeDay693593", 693592 + 1 - 1e-11, "3798-12-27 00:00:00.000 Thursday"},
+                    TDateExtremeCase{"NegativeBeforeDay693593", -(693592 + 1 - 1e-11), "0001-01-01 00:00:00.000 Monday"},
+                    TDateExtremeCase{"NegativeNearFirstDayCarries", -(693592 + 1 - 3e-10), "0001-01-03 00:00:00.000 Wednesday"},
+                    TDateExtremeCase{"LastDayLateMillisecond", 2958465.99999998, "9999-12-31 23:59:59.998 Friday"},
+                    TDateExtremeCase{"LastMillisecondRoundsPastLastDay", 2958465.9999999995, ""},
                     TDateExtremeCase{"NotANumber", std::numeric_limits<double>::quiet_NaN(), ""},
                     TDateExtremeCase{"Infinity", HUGE_VAL, ""}),
     [](const testing::TestParamInfo<TDateExtremeCase>& info) { return AnsiString(info.param.Name); });
