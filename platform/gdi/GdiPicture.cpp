@@ -74,9 +74,35 @@ bool IconImageAllowed(const QByteArray& b) {
     return PictureBounds::Allowed(width, height, 4, static_cast<std::uint64_t>(size));
 }
 
+// The number after "<name>_<what>" in an X bitmap's "#define" lines, or -1.
+std::int64_t XbmDefine(const QByteArray& head, const char* what) {
+    const QByteArray key = QByteArray("_") + what;
+    for (qsizetype at = head.indexOf(key); at >= 0; at = head.indexOf(key, at + 1)) {
+        qsizetype i = at + key.size();
+        if (i >= head.size() || (head[i] != ' ' && head[i] != '\t')) continue;
+        while (i < head.size() && (head[i] == ' ' || head[i] == '\t'))
+            ++i;
+        std::int64_t v = -1;
+        for (int digits = 0; i < head.size() && head[i] >= '0' && head[i] <= '9' && digits < 10; ++i, ++digits)
+            v = (v < 0 ? 0 : v * 10) + (head[i] - '0');
+        return v;
+    }
+    return -1;
+}
+
+// The X bitmap reader decodes the whole picture already to tell its size, so its size is read
+// here from the text first.
+bool XbmAllowed(const QByteArray& b) {
+    const QByteArray head = b.left(4096);
+    return PictureBounds::Allowed(XbmDefine(head, "width"), XbmDefine(head, "height"), 4,
+                                  static_cast<std::uint64_t>(b.size()));
+}
+
 } // namespace
 
 QImage ReadPicture(const QByteArray& bytes, const char* format) {
+    const bool xbm = format ? QByteArray(format).toLower() == "xbm" : bytes.trimmed().startsWith("#define");
+    if (xbm && !XbmAllowed(bytes)) return QImage();
     QByteArray copy = bytes; // shared, not copied: the buffer only reads
     QBuffer buffer(&copy);
     if (!buffer.open(QIODevice::ReadOnly)) return QImage();

@@ -104,7 +104,7 @@ inline std::vector<TCase> Cases() {
         {"BmpWithoutPixelData", Bmp4(32, 32, 0), 0, 0, true},
         {"BmpMissingItsLastRow", Bmp4(32, 32, 16 * 31), 0, 0, true},
         {"PngCutAfterItsHeader", TruncatedPng(), 0, 0, true},
-        {"XbmDeclaring9000Square", Xbm(9000, 9000), 0, 0, false},
+        {"XbmDeclaring5000Square", Xbm(5000, 5000), 0, 0, false},
         {"SmallGif", Gif(16, 8), 16, 8, true},
         {"WholeBmp", Bmp4(32, 32, 16 * 32), 32, 32, true},
         {"SmallPng", SmallPng(), 4, 4, true},
