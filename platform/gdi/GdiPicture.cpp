@@ -61,7 +61,8 @@ bool IconImageAllowed(const QByteArray& b) {
     const qsizetype size = b.size();
     if (size < 6 + 16) return false;
     const std::uint64_t offset = Le(b, 6 + 12, 4);
-    if (offset > static_cast<std::uint64_t>(size) || static_cast<std::uint64_t>(size) - offset < 24) return false;
+    if (offset > static_cast<std::uint64_t>(size) || static_cast<std::uint64_t>(size) - offset < 24)
+        return false;
     const auto at = static_cast<qsizetype>(offset);
     std::int64_t width = 0, height = 0;
     if (b.mid(at, 8) == QByteArray("\x89PNG\r\n\x1a\n", 8)) {
@@ -83,7 +84,8 @@ std::int64_t XbmDefine(const QByteArray& head, const char* what) {
         while (i < head.size() && (head[i] == ' ' || head[i] == '\t'))
             ++i;
         std::int64_t v = -1;
-        for (int digits = 0; i < head.size() && head[i] >= '0' && head[i] <= '9' && digits < 10; ++i, ++digits)
+        for (int digits = 0; i < head.size() && head[i] >= '0' && head[i] <= '9' && digits < 10;
+             ++i, ++digits)
             v = (v < 0 ? 0 : v * 10) + (head[i] - '0');
         return v;
     }
@@ -101,7 +103,8 @@ bool XbmAllowed(const QByteArray& b) {
 } // namespace
 
 QImage ReadPicture(const QByteArray& bytes, const char* format) {
-    const bool xbm = format ? QByteArray(format).toLower() == "xbm" : bytes.trimmed().startsWith("#define");
+    const bool xbm =
+        format ? QByteArray(format).toLower() == "xbm" : bytes.left(256).trimmed().startsWith("#define");
     if (xbm && !XbmAllowed(bytes)) return QImage();
     QByteArray copy = bytes; // shared, not copied: the buffer only reads
     QBuffer buffer(&copy);
@@ -109,8 +112,8 @@ QImage ReadPicture(const QByteArray& bytes, const char* format) {
     QImageReader reader(&buffer, format ? QByteArray(format) : QByteArray());
     reader.setDecideFormatFromContent(format == nullptr);
     const QSize declared = reader.size();
-    if (!declared.isValid() ||
-        !PictureBounds::Allowed(declared.width(), declared.height(), 4, static_cast<std::uint64_t>(bytes.size())))
+    if (!declared.isValid() || !PictureBounds::Allowed(declared.width(), declared.height(), 4,
+                                                       static_cast<std::uint64_t>(bytes.size())))
         return QImage();
     if (reader.format() == "bmp" && !BmpPixelsPresent(bytes)) return QImage();
     if (reader.format() == "ico" && !IconImageAllowed(bytes)) return QImage();

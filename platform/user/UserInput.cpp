@@ -622,7 +622,7 @@ bool CursorFromFile(const unsigned char* p, std::size_t size, QCursor& cursor) {
     static const unsigned char png[] = {0x89, 'P', 'N', 'G'};
     QImage img = std::memcmp(image, png, sizeof png) == 0
                      ? ReadPicture(QByteArray::fromRawData(reinterpret_cast<const char*>(image),
-                                                               static_cast<qsizetype>(length)),
+                                                           static_cast<qsizetype>(length)),
                                    "png")
                      : ImageFromCursorBitmap(image, length);
     if (img.isNull()) return false;

@@ -48,8 +48,8 @@ void LocaleCurrency(TFormatSettings& fs) {
         fs.CurrencyFormat = static_cast<BYTE>(before ? (space ? 2 : 0) : (space ? 3 : 1));
         const bool nBefore = flag(N_CS_PRECEDES) == 1, nSpace = flag(N_SEP_BY_SPACE) == 1;
         // By the sign's place: parentheses, before all, after all, before the symbol, after it.
-        static const BYTE kNeg[5][2][2] = {{{4, 15}, {0, 14}}, {{5, 8}, {1, 9}}, {{7, 10}, {3, 11}},
-                                           {{5, 8}, {1, 9}},   {{7, 10}, {2, 12}}};
+        static const BYTE kNeg[5][2][2] = {
+            {{4, 15}, {0, 14}}, {{5, 8}, {1, 9}}, {{7, 10}, {3, 11}}, {{5, 8}, {1, 9}}, {{7, 10}, {2, 12}}};
         const unsigned posn = flag(N_SIGN_POSN);
         fs.NegCurrFormat = kNeg[posn <= 4 ? posn : 1][nBefore][nSpace];
         const unsigned digits = flag(FRAC_DIGITS);
@@ -244,37 +244,28 @@ AnsiString ZeroPad(const AnsiString& s, int n) {
     return s.substr(0, sign) + AnsiString(static_cast<std::size_t>(n - have), '0') + s.substr(sign);
 }
 
+// The class library's money patterns by CurrencyFormat and NegCurrFormat: "$" stands for the
+// symbol, "1" for the amount.
+const char* const kPositiveMoney[] = {"$1", "1$", "$ 1", "1 $"};
+const char* const kNegativeMoney[] = {"($1)", "-$1",  "$-1",  "$1-",  "(1$)", "-1$",  "1-$",   "1$-",
+                                      "-1 $", "-$ 1", "1 $-", "$ 1-", "$ -1", "1- $", "($ 1)", "(1 $)"};
+
 // An amount (digits with separators, a leading "-" when negative) with the currency symbol and
 // sign placed as the settings say.
 AnsiString Money(const AnsiString& amount, const TFormatSettings& fs) {
-    const AnsiString& c = fs.CurrencyString;
-    if (amount.empty() || amount[0] != '-') {
-        switch (fs.CurrencyFormat) {
-        case 1: return amount + c;
-        case 2: return c + " " + amount;
-        case 3: return amount + " " + c;
-        default: return c + amount;
-        }
+    const bool negative = !amount.empty() && amount[0] == '-';
+    const char* pattern = negative ? kNegativeMoney[fs.NegCurrFormat < 16 ? fs.NegCurrFormat : 1]
+                                   : kPositiveMoney[fs.CurrencyFormat < 4 ? fs.CurrencyFormat : 0];
+    AnsiString out;
+    for (const char* p = pattern; *p; ++p) {
+        if (*p == '$')
+            out += fs.CurrencyString;
+        else if (*p == '1')
+            out += amount.substr(negative ? 1 : 0);
+        else
+            out += *p;
     }
-    const AnsiString a = amount.substr(1);
-    switch (fs.NegCurrFormat) {
-    case 0: return "(" + c + a + ")";
-    case 2: return c + "-" + a;
-    case 3: return c + a + "-";
-    case 4: return "(" + a + c + ")";
-    case 5: return "-" + a + c;
-    case 6: return a + "-" + c;
-    case 7: return a + c + "-";
-    case 8: return "-" + a + " " + c;
-    case 9: return "-" + c + " " + a;
-    case 10: return a + " " + c + "-";
-    case 11: return c + " " + a + "-";
-    case 12: return c + " -" + a;
-    case 13: return a + "- " + c;
-    case 14: return "(" + c + " " + a + ")";
-    case 15: return "(" + a + " " + c + ")";
-    default: return "-" + c + a;
-    }
+    return out;
 }
 
 struct TFormatter {

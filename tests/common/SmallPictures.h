@@ -57,7 +57,8 @@ inline TBytes Bmp4(int width, int height, std::size_t pixelBytes) {
     for (std::uint32_t v : {0u, 0u, 2835u, 2835u, 16u, 0u})
         PutLe32(out, v);
     for (unsigned i = 0; i < 16; ++i)
-        out.insert(out.end(), {static_cast<std::uint8_t>(i * 16), 0x40, static_cast<std::uint8_t>(255 - i * 16), 0});
+        out.insert(out.end(),
+                   {static_cast<std::uint8_t>(i * 16), 0x40, static_cast<std::uint8_t>(255 - i * 16), 0});
     out.insert(out.end(), pixelBytes, 0x12);
     return out;
 }

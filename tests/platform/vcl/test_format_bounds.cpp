@@ -142,26 +142,27 @@ TEST_P(FormatDateTimeExtremes, FormatsOrRefusesClearly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FormatDateTimeExtremes,
-    testing::Values(TDateExtremeCase{"Epoch", 0.0, "1899-12-30 00:00:00.000 Saturday"},
-                    TDateExtremeCase{"LastDay", 2958465.5, "9999-12-31 12:00:00.000 Friday"},
-                    TDateExtremeCase{"FirstDay", -693593.25, "0001-01-01 06:00:00.000 Monday"},
-                    TDateExtremeCase{"PastLastDay", 2958466.0, ""},
-                    TDateExtremeCase{"BeforeFirstDay", -693594.0, ""}, TDateExtremeCase{"Huge", 1e300, ""},
-                    TDateExtremeCase{"HugeNegative", -1e300, ""}, TDateExtremeCase{"Largest", DBL_MAX, ""},
-                    TDateExtremeCase{"IntegerEdge", 9.3e18, ""},
-                    // A time that rounds to 24:00 is the next midnight, whatever the date's sign.
-                    TDateExtremeCase{"BeforeSecondDay", 0 + 1 - 1e-11, "1899-12-31 00:00:00.000 Sunday"},
-                    TDateExtremeCase{"NegativeBeforeSecondDay", -(0 + 1 - 1e-11), "1899-12-31 00:00:00.000 Sunday"},
-                    TDateExtremeCase{"BeforeThirdDay", 1 + 1 - 1e-11, "1900-01-01 00:00:00.000 Monday"},
-                    TDateExtremeCase{"NegativeBeforeEpoch", -(1 + 1 - 1e-11), "1899-12-30 00:00:00.000 Saturday"},
-                    // Below the double's resolution there: the values are whole days already.
-                    TDateExtremeCase{"BeforeDay693593", 693592 + 1 - 1e-11, "3798-12-27 00:00:00.000 Thursday"},
-                    TDateExtremeCase{"NegativeBeforeDay693593", -(693592 + 1 - 1e-11), "0001-01-01 00:00:00.000 Monday"},
-                    TDateExtremeCase{"NegativeNearFirstDayCarries", -(693592 + 1 - 3e-10), "0001-01-03 00:00:00.000 Wednesday"},
-                    TDateExtremeCase{"LastDayLateMillisecond", 2958465.99999998, "9999-12-31 23:59:59.998 Friday"},
-                    TDateExtremeCase{"LastMillisecondRoundsPastLastDay", 2958465.9999999995, ""},
-                    TDateExtremeCase{"NotANumber", std::numeric_limits<double>::quiet_NaN(), ""},
-                    TDateExtremeCase{"Infinity", HUGE_VAL, ""}),
+    testing::Values(
+        TDateExtremeCase{"Epoch", 0.0, "1899-12-30 00:00:00.000 Saturday"},
+        TDateExtremeCase{"LastDay", 2958465.5, "9999-12-31 12:00:00.000 Friday"},
+        TDateExtremeCase{"FirstDay", -693593.25, "0001-01-01 06:00:00.000 Monday"},
+        TDateExtremeCase{"PastLastDay", 2958466.0, ""}, TDateExtremeCase{"BeforeFirstDay", -693594.0, ""},
+        TDateExtremeCase{"Huge", 1e300, ""}, TDateExtremeCase{"HugeNegative", -1e300, ""},
+        TDateExtremeCase{"Largest", DBL_MAX, ""}, TDateExtremeCase{"IntegerEdge", 9.3e18, ""},
+        // A time that rounds to 24:00 is the next midnight, whatever the date's sign.
+        TDateExtremeCase{"BeforeSecondDay", 0 + 1 - 1e-11, "1899-12-31 00:00:00.000 Sunday"},
+        TDateExtremeCase{"NegativeBeforeSecondDay", -(0 + 1 - 1e-11), "1899-12-31 00:00:00.000 Sunday"},
+        TDateExtremeCase{"BeforeThirdDay", 1 + 1 - 1e-11, "1900-01-01 00:00:00.000 Monday"},
+        TDateExtremeCase{"NegativeBeforeEpoch", -(1 + 1 - 1e-11), "1899-12-30 00:00:00.000 Saturday"},
+        // Below the double's resolution there: the values are whole days already.
+        TDateExtremeCase{"BeforeDay693593", 693592 + 1 - 1e-11, "3798-12-27 00:00:00.000 Thursday"},
+        TDateExtremeCase{"NegativeBeforeDay693593", -(693592 + 1 - 1e-11), "0001-01-01 00:00:00.000 Monday"},
+        TDateExtremeCase{"NegativeNearFirstDayCarries", -(693592 + 1 - 3e-10),
+                         "0001-01-03 00:00:00.000 Wednesday"},
+        TDateExtremeCase{"LastDayLateMillisecond", 2958465.99999998, "9999-12-31 23:59:59.998 Friday"},
+        TDateExtremeCase{"LastMillisecondRoundsPastLastDay", 2958465.9999999995, ""},
+        TDateExtremeCase{"NotANumber", std::numeric_limits<double>::quiet_NaN(), ""},
+        TDateExtremeCase{"Infinity", HUGE_VAL, ""}),
     [](const testing::TestParamInfo<TDateExtremeCase>& info) { return AnsiString(info.param.Name); });
 
 // The pattern's "." and "," stand for the separators of the settings, in every section; quoted
