@@ -92,6 +92,15 @@ std::int64_t XbmDefine(const QByteArray& head, const char* what) {
     return -1;
 }
 
+// The GIF reader draws every frame on a picture of the logical screen's size (when it has one),
+// whatever size the first frame declares.
+bool GifScreenAllowed(const QByteArray& b) {
+    if (b.size() < 10) return false;
+    const std::int64_t width = Le(b, 6, 2), height = Le(b, 8, 2);
+    return (width == 0 && height == 0) ||
+           PictureBounds::Allowed(width, height, 4, static_cast<std::uint64_t>(b.size()));
+}
+
 // The X bitmap reader decodes the whole picture already to tell its size, so its size is read
 // here from the text first.
 bool XbmAllowed(const QByteArray& b) {
@@ -117,6 +126,7 @@ QImage ReadPicture(const QByteArray& bytes, const char* format) {
         return QImage();
     if (reader.format() == "bmp" && !BmpPixelsPresent(bytes)) return QImage();
     if (reader.format() == "ico" && !IconImageAllowed(bytes)) return QImage();
+    if (reader.format() == "gif" && !GifScreenAllowed(bytes)) return QImage();
     QImage image = reader.read();
     // A reader that decoded more than the bound gives nothing, so no conversion after it copies
     // the surprise.

@@ -26,16 +26,17 @@ inline void PutBe32(TBytes& out, std::uint32_t v) {
         out.push_back(static_cast<std::uint8_t>(v >> s));
 }
 
-// A GIF of one frame covering width x height whose data codes a single pixel: 35 bytes.
-inline TBytes Gif(unsigned width, unsigned height) {
+// A GIF of a width x height screen with one frame (of the screen's size unless given) whose data
+// codes a single pixel: 35 bytes.
+inline TBytes Gif(unsigned width, unsigned height, unsigned frameWidth = 0, unsigned frameHeight = 0) {
     TBytes out = {'G', 'I', 'F', '8', '9', 'a'};
     PutLe16(out, width);
     PutLe16(out, height);
     out.insert(out.end(), {0x80, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, ','}); // two-colour table
     PutLe16(out, 0);
     PutLe16(out, 0);
-    PutLe16(out, width);
-    PutLe16(out, height);
+    PutLe16(out, frameWidth ? frameWidth : width);
+    PutLe16(out, frameHeight ? frameHeight : height);
     // No local table; code size 2: clear, pixel 0, end.
     out.insert(out.end(), {0, 2, 2, 0x44, 0x01, 0, ';'});
     return out;
@@ -102,6 +103,7 @@ struct TCase {
 inline std::vector<TCase> Cases() {
     return {
         {"GifDeclaring5000Square", Gif(5000, 5000), 0, 0, true},
+        {"GifScreen5000SquareSmallFrame", Gif(5000, 5000, 5000, 17), 0, 0, true},
         {"BmpWithoutPixelData", Bmp4(32, 32, 0), 0, 0, true},
         {"BmpMissingItsLastRow", Bmp4(32, 32, 16 * 31), 0, 0, true},
         {"PngCutAfterItsHeader", TruncatedPng(), 0, 0, true},
