@@ -46,5 +46,11 @@ void SetDCWindow(HDC dc, HWND window);
 // The pixels of a region (device coordinates); empty for an unknown handle.
 QRegion QtRegionOf(HRGN region);
 
+// Decodes a picture file of any format Qt reads (format as Qt names it, or null to tell it from
+// the bytes). The declared size is read first and must pass PictureBounds for the byte count, at
+// four bytes a pixel; a BMP must hold every pixel row it declares. Null image when refused or
+// unreadable; nothing larger than the bound is ever allocated.
+QImage ReadPicture(const QByteArray& bytes, const char* format = nullptr);
+
 // The Qt font a GDI font handle stands for (pixel size, weight, style, substituted family).
 QFont QtFontOf(HFONT font);

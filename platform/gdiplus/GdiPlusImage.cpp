@@ -1,9 +1,7 @@
 // GDI+ images: decoding encoded bytes from a stream, their raw format, and drawing them scaled.
 #include "gdiplus/GdiPlusPrivate.h"
 
-#include <QBuffer>
 #include <QByteArray>
-#include <QImageReader>
 
 #include <cstring>
 
@@ -52,10 +50,9 @@ Status Load(IStream* stream, GpImage** image) {
     GUID format = FormatOf(bytes);
     const char* decoder = DecoderOf(format);
     if (!decoder) return UnknownImageFormat;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, decoder);
-    QImage decoded = reader.read();
+    // Refused before decoding when the declared size is out of bounds or, for a BMP, the pixel
+    // data is missing: such bytes read like any that cannot be decoded.
+    QImage decoded = ReadPicture(bytes, decoder);
     if (decoded.isNull()) return UnknownImageFormat;
     *image = new GpImage;
     (*image)->Pixels = decoded.convertToFormat(QImage::Format_ARGB32_Premultiplied);

@@ -2,6 +2,7 @@
 // pointer position, confinement and capture, cursor shapes.
 #include "user/UserPrivate.h"
 
+#include "gdi/GdiQt.h"
 #include "kernel/KernelResources.h"
 
 #include <QApplication>
@@ -621,7 +622,9 @@ bool CursorFromFile(const unsigned char* p, std::size_t size, QCursor& cursor) {
     const unsigned char* image = p + offset;
     static const unsigned char png[] = {0x89, 'P', 'N', 'G'};
     QImage img = std::memcmp(image, png, sizeof png) == 0
-                     ? QImage::fromData(image, static_cast<int>(length), "PNG")
+                     ? ReadPicture(QByteArray::fromRawData(reinterpret_cast<const char*>(image),
+                                                           static_cast<qsizetype>(length)),
+                                   "png")
                      : ImageFromCursorBitmap(image, length);
     if (img.isNull()) return false;
     cursor = QCursor(QPixmap::fromImage(img), std::clamp(hotX, 0, img.width() - 1),

@@ -4,11 +4,10 @@
 #include "vcl/Graphics.h"
 
 #include "gdi/GdiQt.h"
+#include "gdi/PictureBounds.h"
 #include "vcl/Resources.h"
 
-#include <QBuffer>
 #include <QImage>
-#include <QImageReader>
 
 #include <algorithm>
 #include <climits>
@@ -1012,6 +1011,7 @@ void TBitmap::LoadFromBytes(const BYTE* data, std::size_t size) {
     }
     bool topDown = h < 0;
     h = std::llabs(h);
+    static_assert(MaxPixels == PictureBounds::MaxPixels);
     if (w <= 0 || h <= 0 || w > 65535 || h > 65535 || w * h > MaxPixels) throw bad("bad size");
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32) throw bad("unsupported bit count");
     if (compression != 0 && !(compression == 3 && bpp == 32)) throw bad("compressed bitmaps are not read");
@@ -1249,10 +1249,9 @@ void TIcon::Assign(const TPersistent* source) {
 }
 
 void TIcon::LoadFromBytes(const BYTE* data, std::size_t size) {
-    QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    QBuffer buffer(&bytes);
-    QImageReader reader(&buffer);
-    QImage image = reader.read();
+    const QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(data ? size : 0));
+    QImage image = ReadPicture(bytes);
     if (image.isNull()) throw EInvalidGraphic("Icon image is not valid");
     image = image.convertToFormat(QImage::Format_ARGB32);
     width_ = image.width();

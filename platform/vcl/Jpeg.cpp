@@ -1,6 +1,8 @@
 // TJPEGImage: JPEG decoding with libjpeg into a 24-bit bitmap.
 #include "vcl/Jpeg.h"
 
+#include "gdi/PictureBounds.h"
+
 #include <algorithm>
 #include <csetjmp>
 #include <cstdint>
@@ -12,12 +14,6 @@
 #include <jerror.h>
 
 namespace {
-// A decoded picture may take at most this many bytes of bitmap per byte of file (above a small
-// floor): a file of a few hundred bytes that declares 8192 x 8191 pixels is refused before
-// anything is allocated for it. Huffman-coded files, even flat colour, stay well below it.
-constexpr std::uint64_t MaxExpansion = 2048;
-constexpr std::uint64_t MinBudget = std::uint64_t(4) << 20;
-
 struct TErrorManager {
     jpeg_error_mgr Public;
     std::jmp_buf Jump;
@@ -62,12 +58,14 @@ bool Decode(const BYTE* data, std::size_t size, TBitmap& out, char* message) {
     // or more bitmap than the bytes present can describe.
     const std::uint64_t width = info.image_width, height = info.image_height;
     const std::uint64_t bitmapBytes = (width * 3 + 3) / 4 * 4 * height;
-    if (width > 65535 || height > 65535 || width * height > static_cast<std::uint64_t>(TBitmap::MaxPixels)) {
+    constexpr auto maxSide = static_cast<std::uint64_t>(PictureBounds::MaxSide);
+    if (width > maxSide || height > maxSide ||
+        width * height > static_cast<std::uint64_t>(PictureBounds::MaxPixels)) {
         std::strcpy(message, "picture too large");
         jpeg_destroy_decompress(&info);
         return false;
     }
-    const std::uint64_t budget = std::max<std::uint64_t>(MinBudget, size * MaxExpansion);
+    const std::uint64_t budget = PictureBounds::Budget(size);
     if (bitmapBytes > budget) {
         std::snprintf(message, JMSG_LENGTH_MAX, "%llu bytes of data for %llu x %llu pixels",
                       static_cast<unsigned long long>(size), static_cast<unsigned long long>(width),

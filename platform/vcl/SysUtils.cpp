@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cfenv>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -32,6 +33,31 @@
 #include <QChar>
 
 namespace {
+// The money settings of the process locale, when it names a currency symbol.
+void LocaleCurrency(TFormatSettings& fs) {
+    locale_t loc = newlocale(LC_MONETARY_MASK, "", static_cast<locale_t>(nullptr));
+    if (!loc) return;
+    auto flag = [loc](nl_item item) {
+        const char* v = nl_langinfo_l(item, loc);
+        return v ? static_cast<unsigned char>(v[0]) : static_cast<unsigned char>(CHAR_MAX);
+    };
+    const char* symbol = nl_langinfo_l(CURRENCY_SYMBOL, loc);
+    if (symbol && symbol[0] && std::strlen(symbol) <= 16) {
+        fs.CurrencyString = symbol;
+        const bool before = flag(P_CS_PRECEDES) == 1, space = flag(P_SEP_BY_SPACE) == 1;
+        fs.CurrencyFormat = static_cast<BYTE>(before ? (space ? 2 : 0) : (space ? 3 : 1));
+        const bool nBefore = flag(N_CS_PRECEDES) == 1, nSpace = flag(N_SEP_BY_SPACE) == 1;
+        // By the sign's place: parentheses, before all, after all, before the symbol, after it.
+        static const BYTE kNeg[5][2][2] = {
+            {{4, 15}, {0, 14}}, {{5, 8}, {1, 9}}, {{7, 10}, {3, 11}}, {{5, 8}, {1, 9}}, {{7, 10}, {2, 12}}};
+        const unsigned posn = flag(N_SIGN_POSN);
+        fs.NegCurrFormat = kNeg[posn <= 4 ? posn : 1][nBefore][nSpace];
+        const unsigned digits = flag(FRAC_DIGITS);
+        if (digits <= 18) fs.CurrencyDecimals = static_cast<BYTE>(digits);
+    }
+    freelocale(loc);
+}
+
 TFormatSettings LocaleFormatSettings() {
     TFormatSettings fs;
     locale_t loc = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));
@@ -46,6 +72,7 @@ TFormatSettings LocaleFormatSettings() {
     if (fs.ThousandSeparator == fs.DecimalSeparator)
         fs.ThousandSeparator = fs.DecimalSeparator == ',' ? '.' : ',';
     freelocale(loc);
+    LocaleCurrency(fs);
     return fs;
 }
 
@@ -100,10 +127,26 @@ bool NonFinite(double v, AnsiString& out) {
     return true;
 }
 
+// Scientific notation with digits significant digits, rounded toward zero where rounding to the
+// nearest would pass the largest double, so the text always reads back.
+AnsiString Scientific(double v, int digits) {
+    AnsiString s = Printf("%.*E", digits - 1, v);
+    if (std::isinf(std::strtod(s.c_str(), nullptr))) {
+        const int mode = std::fegetround();
+        std::fesetround(FE_TOWARDZERO);
+        s = Printf("%.*E", digits - 1, v);
+        std::fesetround(mode);
+    }
+    return s;
+}
+
 AnsiString GeneralFloat(double v, int precision) {
     AnsiString s;
     if (NonFinite(v, s)) return s;
     if (precision <= 0 || precision > 18) precision = 15;
+    // Rounded past the largest double the text would read back as infinity: 17 digits always
+    // read back as the value itself.
+    if (std::isinf(std::strtod(Printf("%.*E", precision - 1, v).c_str(), nullptr))) precision = 17;
     s = FixExponent(Printf("%.*G", precision, v), 0);
     if (s == "-0") s = "0";
     return s;
@@ -199,6 +242,30 @@ AnsiString ZeroPad(const AnsiString& s, int n) {
     int have = static_cast<int>(s.size() - sign);
     if (have >= n) return s;
     return s.substr(0, sign) + AnsiString(static_cast<std::size_t>(n - have), '0') + s.substr(sign);
+}
+
+// The class library's money patterns by CurrencyFormat and NegCurrFormat: "$" stands for the
+// symbol, "1" for the amount.
+const char* const kPositiveMoney[] = {"$1", "1$", "$ 1", "1 $"};
+const char* const kNegativeMoney[] = {"($1)", "-$1",  "$-1",  "$1-",  "(1$)", "-1$",  "1-$",   "1$-",
+                                      "-1 $", "-$ 1", "1 $-", "$ 1-", "$ -1", "1- $", "($ 1)", "(1 $)"};
+
+// An amount (digits with separators, a leading "-" when negative) with the currency symbol and
+// sign placed as the settings say.
+AnsiString Money(const AnsiString& amount, const TFormatSettings& fs) {
+    const bool negative = !amount.empty() && amount[0] == '-';
+    const char* pattern = negative ? kNegativeMoney[fs.NegCurrFormat < 16 ? fs.NegCurrFormat : 1]
+                                   : kPositiveMoney[fs.CurrencyFormat < 4 ? fs.CurrencyFormat : 0];
+    AnsiString out;
+    for (const char* p = pattern; *p; ++p) {
+        if (*p == '$')
+            out += fs.CurrencyString;
+        else if (*p == '1')
+            out += amount.substr(negative ? 1 : 0);
+        else
+            out += *p;
+    }
+    return out;
 }
 
 struct TFormatter {
@@ -310,15 +377,19 @@ struct TFormatter {
             else
                 return false;
             if (NonFinite(v, text)) break;
-            if (type == 'F' || type == 'N' || type == 'M') {
+            if (type == 'F' || type == 'N') {
                 int p = precision < 0 ? 2 : std::min(precision, 18);
                 text = Fixed(v, p);
                 if (type != 'F') text = GroupThousands(text);
-                if (type != 'M') text = Localized(text);
-                if (type == 'M') text = (text[0] == '-') ? "-$" + text.substr(1) : "$" + text;
+                text = Localized(text);
+            } else if (type == 'M') {
+                const TFormatSettings& fs = FormatSettings;
+                const int p = std::min<int>(precision < 0 ? fs.CurrencyDecimals : precision, 18);
+                text = Localized(GroupThousands(Fixed(v, p)));
+                text = Money(text, fs);
             } else if (type == 'E') {
                 int p = precision < 0 ? 15 : std::clamp(precision, 1, 18);
-                text = FixExponent(Printf("%.*E", p - 1, v), 3);
+                text = Localized(FixExponent(Scientific(v, p), 3));
             } else {
                 text = Localized(GeneralFloat(v, precision < 0 ? 15 : std::max(precision, 1)));
             }
@@ -579,26 +650,40 @@ unsigned DaysInMonth(unsigned y, unsigned m) {
     return m == 2 && IsLeap(y) ? 29 : days[m - 1];
 }
 
-// Splits a date-time into whole days and milliseconds of the day, the time of day always counted
-// forward (as the class library does for dates before 1899-12-30).
 // 0001-01-01 and the first day after 9999-12-31: the dates the calendar functions work on.
 constexpr double kFirstDay = -693593.0;
 constexpr double kPastLastDay = 2958466.0;
 
-bool InDateRange(TDateTime dt) {
-    return std::isfinite(dt) && dt > kFirstDay - 1 && dt < kPastLastDay;
-}
-
-// Dates outside the range are taken at its ends (not-a-number as day 0), so no conversion below
-// leaves its type.
-void Split(TDateTime dt, std::int64_t& days, std::int64_t& msec) {
-    if (std::isnan(dt)) dt = 0;
-    dt = std::clamp(dt, std::nextafter(kFirstDay - 1, 0.0), std::nextafter(kPastLastDay, 0.0));
+// Splits a date-time into whole days and milliseconds of the day, the time of day always counted
+// forward (as the class library does for dates before 1899-12-30: -1.25 is 1899-12-29 06:00). A
+// time that rounds to 24:00 is the next day's midnight, later in time whatever the sign. No
+// bounds: the caller passes a finite value inside the range or just past it.
+void SplitRounded(TDateTime dt, std::int64_t& days, std::int64_t& msec) {
     days = static_cast<std::int64_t>(std::trunc(dt));
     msec = static_cast<std::int64_t>(std::llround(std::fabs(dt - static_cast<double>(days)) * MSecsPerDay));
     if (msec >= 86400000) {
         msec -= 86400000;
-        days += dt < 0 ? -1 : 1;
+        ++days;
+    }
+}
+
+// Finite and, rounded to the millisecond, on a day from 0001-01-01 to 9999-12-31.
+bool InDateRange(TDateTime dt) {
+    if (!std::isfinite(dt) || dt <= kFirstDay - 1 || dt >= kPastLastDay) return false;
+    std::int64_t days, msec;
+    SplitRounded(dt, days, msec);
+    return days < static_cast<std::int64_t>(kPastLastDay);
+}
+
+// Dates outside the range are taken at its ends (not-a-number as day 0), so no conversion below
+// leaves its type; the last millisecond of 9999-12-31 is the latest.
+void Split(TDateTime dt, std::int64_t& days, std::int64_t& msec) {
+    if (std::isnan(dt)) dt = 0;
+    dt = std::clamp(dt, std::nextafter(kFirstDay - 1, 0.0), std::nextafter(kPastLastDay, 0.0));
+    SplitRounded(dt, days, msec);
+    if (days >= static_cast<std::int64_t>(kPastLastDay)) {
+        days = static_cast<std::int64_t>(kPastLastDay) - 1;
+        msec = 86400000 - 1;
     }
 }
 

@@ -53,11 +53,20 @@ struct TVarRec {
 };
 
 // Separators of numbers: taken from the process locale at start (a separator that is not one
-// byte falls back to "." and ","); tests and callers may set them. Format's f, n and g and the
-// float conversions use them. User-interface thread writes only.
+// byte falls back to "." and ","); tests and callers may set them. Format's f, n, m, e and g and
+// the float conversions use them. User-interface thread writes only.
 struct TFormatSettings {
     char DecimalSeparator = '.';
     char ThousandSeparator = ',';
+    // Money (Format's m): the symbol (UTF-8), where it goes for a positive amount (0 "$1",
+    // 1 "1$", 2 "$ 1", 3 "1 $") and for a negative one (0 "($1)", 1 "-$1", 2 "$-1", 3 "$1-",
+    // 4 "(1$)", 5 "-1$", 6 "1-$", 7 "1$-", 8 "-1 $", 9 "-$ 1", 10 "1 $-", 11 "$ 1-", 12 "$ -1",
+    // 13 "1- $", 14 "($ 1)", 15 "(1 $)"), and the decimals when the format gives none. From
+    // the locale's money settings when it names a symbol.
+    AnsiString CurrencyString = "$";
+    BYTE CurrencyFormat = 0;
+    BYTE NegCurrFormat = 1;
+    BYTE CurrencyDecimals = 2;
 };
 extern TFormatSettings FormatSettings;
 
@@ -65,7 +74,9 @@ extern TFormatSettings FormatSettings;
 // d u s f e g n m p x (x and X both give upper-case hex) and %%. A width or precision may be *.
 // d, u, x: precision is the least number of digits (zeros after the sign); a width written with a
 // leading zero (%03d) also pads with zeros. f, n, m: precision is the decimals (default 2);
-// e, g: precision is the significant digits (default 15). s: precision cuts the string.
+// e, g: precision is the significant digits (default 15). s: precision cuts the string. Numbers
+// use the separators of FormatSettings, m its money settings too; e and g give text that reads
+// back finite (e rounds toward zero, g takes 17 digits where the nearest would pass DBL_MAX).
 // Integers are accepted for floating types. Widths, and the precisions of d, u and x, are bounded
 // by MaxFormatWidth (written or given by *), so one specifier makes a few kilobytes at most.
 // Format never throws: at a bad specifier, a missing or mismatched argument it returns the text
@@ -119,7 +130,9 @@ bool TryStrToInt64(const AnsiString& s, std::int64_t& value);
 double StrToFloat(const AnsiString& s);
 double StrToFloatDef(const AnsiString& s, double def);
 bool TryStrToFloat(const AnsiString& s, double& value);
-// 15 significant digits, no trailing zeros: 1.5, 100, 1E20, 1E-7.
+// 15 significant digits, no trailing zeros: 1.5, 100, 1E20, 1E-7. Values so near the largest
+// double that 15 digits would round past it get 17 (1.7976931348623157E308), so StrToFloat
+// always reads the text back.
 AnsiString FloatToStr(double value);
 // Pattern of 0 (digit), # (optional digit), . (decimal point), , (thousands), E+00 / E-00
 // (exponent), quoted literals and up to three sections positive;negative;zero. The pattern's "."

@@ -1,5 +1,6 @@
-// Fuzzer: BMP or JPEG bytes loaded into a picture and drawn small. EInvalidGraphic is the
-// readers' answer to bad bytes; anything else is a finding.
+// Fuzzer: BMP, JPEG or other picture bytes (through the icon class, which takes any format the
+// toolkit reads) loaded into a picture and drawn small. EInvalidGraphic is the readers' answer
+// to bad bytes; anything else is a finding.
 #include "vcl/Graphics.h"
 #include "vcl/Jpeg.h"
 #include "vcl/Forms.h"
@@ -19,8 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::unique_ptr<TGraphic> picture;
     if (size >= 2 && data[0] == 'B' && data[1] == 'M')
         picture = std::make_unique<TBitmap>();
-    else
+    else if (size >= 2 && data[0] == 0xFF && data[1] == 0xD8)
         picture = std::make_unique<TJPEGImage>();
+    else
+        picture = std::make_unique<TIcon>();
     TMemoryStream stream;
     if (size) stream.WriteBuffer(data, static_cast<std::int64_t>(size));
     stream.SetPosition(0);

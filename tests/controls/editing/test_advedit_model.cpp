@@ -95,7 +95,8 @@ struct TWriteCase {
     TAdvEditType Type;
     short Precision;
     double Value;
-    const char* Window;
+    AnsiString Window;
+    bool ReadsBack = false; // FloatValue then gives Value exactly
 };
 
 const double Inf = std::numeric_limits<double>::infinity();
@@ -111,6 +112,8 @@ const TWriteCase WriteCases[] = {
     {"MoneyShortestHugeHasNoExponent", etMoney, -1, 9.6e24, "9,600,000,000,000,000,000,000,000"},
     {"MoneyShortestTinyHasNoExponent", etMoney, -1, 1e-7, "0.0000001"},
     {"FloatShortestHugeHasNoExponent", etFloat, -1, -9.6e24, "-9600000000000000000000000"},
+    {"FloatShortestLargestReadsBack", etFloat, -1, std::numeric_limits<double>::max(),
+     "17976931348623157" + AnsiString(292, '0'), true},
     {"NumericShortestTinyHasNoExponent", etNumeric, -1, 2.5e-5, "0.000025"},
     {"HexTruncates", etHex, 0, 255.6, "FF"},
     {"HexNaNIsZero", etHex, 0, NaN, "0"},
@@ -132,6 +135,9 @@ TEST_P(AdvEditWrite, FloatValue) {
     edit.SetFloatValue(c.Value);
     EXPECT_EQ(edit.GetWindowText(), c.Window);
     EXPECT_TRUE(edit.GetIsModified());
+    if (c.ReadsBack) {
+        EXPECT_EQ(edit.GetFloatValue(), c.Value);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, AdvEditWrite, testing::ValuesIn(WriteCases), RowName<TWriteCase>);

@@ -4,6 +4,8 @@
 #include "vcl/Classes.h"
 #include "vcl/Graphics.h"
 
+#include "../../common/SmallPictures.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -320,3 +322,37 @@ TEST(GDIPPicture, NonBmpContentDrawsScaledAndRefreshesSize) {
 TEST(GDIPPicture, SystemReportsTheNewerFontChoice) {
     EXPECT_TRUE(IsVistaOrLater());
 }
+
+namespace {
+
+class GDIPPictureSmallFiles : public testing::TestWithParam<SmallPictures::TCase> {};
+
+// Read as form data, measured and drawn: a few bytes declaring a huge picture measure 0 and
+// draw nothing, and no step costs more than a few megabytes.
+TEST_P(GDIPPictureSmallFiles, RefusedOrDrawnWithinAFewMegabytes) {
+    const SmallPictures::TCase& c = GetParam();
+    auto canvas = WhiteCanvas(40, 40);
+    SmallPictures::TPeakMemory peak;
+    const bool measured = peak.Reset();
+    TGDIPPicture p;
+    TMemoryStream data;
+    data.WriteBuffer(c.Bytes.data(), static_cast<std::int64_t>(c.Bytes.size()));
+    p.ReadData(data);
+    EXPECT_TRUE(p.GetImageSizes());
+    const bool decodes = c.Width > 0 && c.GdiPlusFormat;
+    EXPECT_EQ(p.GetWidth(), decodes ? c.Width : 0);
+    EXPECT_EQ(p.GetHeight(), decodes ? c.Height : 0);
+    for (int i = 0; i < 3; ++i)
+        p.Draw(canvas->GetCanvas(), TRect(0, 0, 40, 40));
+    EXPECT_EQ(canvas->GetCanvas()->GetPixel(1, 1) != kWhite, decodes);
+    if (measured) {
+        EXPECT_LT(peak.GrowthKiB(), 6 * 1024);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GDIPPictureSmallFiles, testing::ValuesIn(SmallPictures::Cases()),
+                         [](const testing::TestParamInfo<SmallPictures::TCase>& info) {
+                             return std::string(info.param.Name);
+                         });
+
+} // namespace

@@ -49,8 +49,10 @@ INSTANTIATE_TEST_SUITE_P(
                     TBoundCase{"RepeatedWideFields", "%0:4096d%0:4096d%0:4096d", {1}, 3 * W, "1"},
                     TBoundCase{"FixedOfLargestDouble", "%.2f", {DBL_MAX}, 312, ".00"},
                     TBoundCase{"NumberOfLargestDouble", "%n", {-DBL_MAX}, 415, ".00"},
-                    TBoundCase{"ScientificOfLargestDouble", "%e", {DBL_MAX}, 21, "1.79769313486232E+308"},
-                    TBoundCase{"GeneralOfLargestDouble", "%g", {DBL_MAX}, 20, "1.79769313486232E308"},
+                    // Rounded toward zero, and with more digits, where the nearest text would not
+                    // read back.
+                    TBoundCase{"ScientificOfLargestDouble", "%e", {DBL_MAX}, 21, "1.79769313486231E+308"},
+                    TBoundCase{"GeneralOfLargestDouble", "%g", {DBL_MAX}, 22, "1.7976931348623157E308"},
                     TBoundCase{"MoneyOfSmallestDouble", "%m", {-4.9e-324}, 5, "$0.00"},
                     TBoundCase{"FixedOfInfinity", "%8.3f", {HUGE_VAL}, 8, "     INF"},
                     TBoundCase{"UnsignedOfLargest", "%u", {~0ULL}, 20, "18446744073709551615"},
@@ -77,13 +79,24 @@ struct TFloatTextCase {
 class FloatToStrExtremes : public testing::TestWithParam<TFloatTextCase> {};
 
 TEST_P(FloatToStrExtremes, GivesTheClassLibraryText) {
-    EXPECT_EQ(FloatToStr(GetParam().Value), GetParam().Expected);
+    const double v = GetParam().Value;
+    const AnsiString text = FloatToStr(v);
+    EXPECT_EQ(text, GetParam().Expected);
+    // A finite value reads back finite, within its fifteen digits.
+    if (std::isfinite(v)) {
+        const double back = StrToFloat(text);
+        EXPECT_TRUE(std::isfinite(back)) << text;
+        EXPECT_LE(std::fabs(back - v), 5e-15 * std::fabs(v)) << text;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FloatToStrExtremes,
-    testing::Values(TFloatTextCase{"Largest", DBL_MAX, "1.79769313486232E308"},
-                    TFloatTextCase{"LargestNegative", -DBL_MAX, "-1.79769313486232E308"},
+    // Fifteen digits of the largest doubles round past the range: these take seventeen.
+    testing::Values(TFloatTextCase{"Largest", DBL_MAX, "1.7976931348623157E308"},
+                    TFloatTextCase{"LargestNegative", -DBL_MAX, "-1.7976931348623157E308"},
+                    TFloatTextCase{"BelowLargest", std::nextafter(DBL_MAX, 0.0), "1.7976931348623155E308"},
+                    TFloatTextCase{"LargestThatRoundsInRange", 1.79769313486231e308, "1.79769313486231E308"},
                     TFloatTextCase{"SmallestNormal", DBL_MIN, "2.2250738585072E-308"},
                     TFloatTextCase{"SmallestSubnormal", 4.9406564584124654e-324, "4.94065645841247E-324"},
                     TFloatTextCase{"FifteenDigits", 999999999999999.0, "999999999999999"},
@@ -112,6 +125,12 @@ TEST_P(FormatDateTimeExtremes, FormatsOrRefusesClearly) {
     WORD y, m, d, h, n, s, ms;
     DecodeDate(c.Value, y, m, d);
     DecodeTime(c.Value, h, n, s, ms);
+    EXPECT_GE(y, 1);
+    EXPECT_LE(y, 9999);
+    if (!c.Expected.empty()) {
+        const AnsiString decoded = Format("%.4d-%.2d-%.2d %.2d:%.2d:%.2d.%.3d", {y, m, d, h, n, s, ms});
+        EXPECT_EQ(decoded, c.Expected.substr(0, decoded.size()));
+    }
     EXPECT_GE(m, 1);
     EXPECT_LE(m, 12);
     EXPECT_GE(d, 1);
@@ -123,15 +142,27 @@ TEST_P(FormatDateTimeExtremes, FormatsOrRefusesClearly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FormatDateTimeExtremes,
-    testing::Values(TDateExtremeCase{"Epoch", 0.0, "1899-12-30 00:00:00.000 Saturday"},
-                    TDateExtremeCase{"LastDay", 2958465.5, "9999-12-31 12:00:00.000 Friday"},
-                    TDateExtremeCase{"FirstDay", -693593.25, "0001-01-01 06:00:00.000 Monday"},
-                    TDateExtremeCase{"PastLastDay", 2958466.0, ""},
-                    TDateExtremeCase{"BeforeFirstDay", -693594.0, ""}, TDateExtremeCase{"Huge", 1e300, ""},
-                    TDateExtremeCase{"HugeNegative", -1e300, ""}, TDateExtremeCase{"Largest", DBL_MAX, ""},
-                    TDateExtremeCase{"IntegerEdge", 9.3e18, ""},
-                    TDateExtremeCase{"NotANumber", std::numeric_limits<double>::quiet_NaN(), ""},
-                    TDateExtremeCase{"Infinity", HUGE_VAL, ""}),
+    testing::Values(
+        TDateExtremeCase{"Epoch", 0.0, "1899-12-30 00:00:00.000 Saturday"},
+        TDateExtremeCase{"LastDay", 2958465.5, "9999-12-31 12:00:00.000 Friday"},
+        TDateExtremeCase{"FirstDay", -693593.25, "0001-01-01 06:00:00.000 Monday"},
+        TDateExtremeCase{"PastLastDay", 2958466.0, ""}, TDateExtremeCase{"BeforeFirstDay", -693594.0, ""},
+        TDateExtremeCase{"Huge", 1e300, ""}, TDateExtremeCase{"HugeNegative", -1e300, ""},
+        TDateExtremeCase{"Largest", DBL_MAX, ""}, TDateExtremeCase{"IntegerEdge", 9.3e18, ""},
+        // A time that rounds to 24:00 is the next midnight, whatever the date's sign.
+        TDateExtremeCase{"BeforeSecondDay", 0 + 1 - 1e-11, "1899-12-31 00:00:00.000 Sunday"},
+        TDateExtremeCase{"NegativeBeforeSecondDay", -(0 + 1 - 1e-11), "1899-12-31 00:00:00.000 Sunday"},
+        TDateExtremeCase{"BeforeThirdDay", 1 + 1 - 1e-11, "1900-01-01 00:00:00.000 Monday"},
+        TDateExtremeCase{"NegativeBeforeEpoch", -(1 + 1 - 1e-11), "1899-12-30 00:00:00.000 Saturday"},
+        // Below the double's resolution there: the values are whole days already.
+        TDateExtremeCase{"BeforeDay693593", 693592 + 1 - 1e-11, "3798-12-27 00:00:00.000 Thursday"},
+        TDateExtremeCase{"NegativeBeforeDay693593", -(693592 + 1 - 1e-11), "0001-01-01 00:00:00.000 Monday"},
+        TDateExtremeCase{"NegativeNearFirstDayCarries", -(693592 + 1 - 3e-10),
+                         "0001-01-03 00:00:00.000 Wednesday"},
+        TDateExtremeCase{"LastDayLateMillisecond", 2958465.99999998, "9999-12-31 23:59:59.998 Friday"},
+        TDateExtremeCase{"LastMillisecondRoundsPastLastDay", 2958465.9999999995, ""},
+        TDateExtremeCase{"NotANumber", std::numeric_limits<double>::quiet_NaN(), ""},
+        TDateExtremeCase{"Infinity", HUGE_VAL, ""}),
     [](const testing::TestParamInfo<TDateExtremeCase>& info) { return AnsiString(info.param.Name); });
 
 // The pattern's "." and "," stand for the separators of the settings, in every section; quoted
@@ -157,6 +188,17 @@ TEST_F(FormatFloatSeparators, EverySectionUsesTheSettings) {
     EXPECT_EQ(FormatFloat("#,##0", -DBL_MAX).size(), 1u + 309u + 102u);
     EXPECT_EQ(FloatToStr(1.5), "1,5");
     EXPECT_EQ(Format("%.1f %n", {1.25, 1234.5}), "1,3 1.234,50");
+}
+
+// What Format and FloatToStr show under the settings, StrToFloat reads back.
+TEST_F(FormatFloatSeparators, ShownNumbersReadBack) {
+    for (const double v : {1.5, -0.001, 123456.789, DBL_MAX, -DBL_MAX, DBL_MIN}) {
+        SCOPED_TRACE(v);
+        EXPECT_NEAR(StrToFloat(Format("%e", {v})) / v, 1.0, 1e-14);
+        EXPECT_NEAR(StrToFloat(Format("%g", {v})) / v, 1.0, 1e-14);
+        EXPECT_NEAR(StrToFloat(FloatToStr(v)) / v, 1.0, 1e-14);
+    }
+    EXPECT_EQ(StrToFloat(FloatToStr(DBL_MAX)), DBL_MAX);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 #include "vcl/Graphics.h"
 #include "vcl/Jpeg.h"
 
+#include "common/SmallPictures.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -114,3 +116,55 @@ TEST(PictureInput, JpegCutShortKeepsTheRowsItsDataHolds) {
         EXPECT_EQ(saved.GetSize(), static_cast<std::int64_t>(c.bytes.size()));
     }
 }
+
+namespace {
+
+class SmallPictureFiles : public testing::TestWithParam<SmallPictures::TCase> {};
+
+// A picture is decoded only when its bytes can hold its declared size: a few bytes never cost
+// more than a few megabytes, through the icon class or a picture's Data alike.
+TEST_P(SmallPictureFiles, IconAndPictureDataRefuseOrDecodeSmall) {
+    const SmallPictures::TCase& c = GetParam();
+    SmallPictures::TPeakMemory peak;
+    const bool measured = peak.Reset();
+
+    TIcon icon;
+    TMemoryStream file;
+    file.WriteBuffer(c.Bytes.data(), static_cast<std::int64_t>(c.Bytes.size()));
+    file.SetPosition(0);
+    if (c.Width == 0) {
+        EXPECT_THROW(icon.LoadFromStream(file), EInvalidGraphic);
+        EXPECT_TRUE(icon.GetEmpty());
+    } else {
+        ASSERT_NO_THROW(icon.LoadFromStream(file));
+        EXPECT_EQ(icon.GetWidth(), c.Width);
+        EXPECT_EQ(icon.GetHeight(), c.Height);
+    }
+
+    // The same bytes as a picture's Data: the class name, then the file.
+    TMemoryStream data;
+    const BYTE nameLength = 5;
+    data.WriteBuffer(&nameLength, 1);
+    data.WriteBuffer("TIcon", 5);
+    data.WriteBuffer(c.Bytes.data(), static_cast<std::int64_t>(c.Bytes.size()));
+    data.SetPosition(0);
+    TPicture picture;
+    if (c.Width == 0) {
+        EXPECT_THROW(picture.ReadData(data), EInvalidGraphic);
+        EXPECT_TRUE(!picture.GetGraphic() || picture.GetGraphic()->GetEmpty());
+    } else {
+        ASSERT_NO_THROW(picture.ReadData(data));
+        ASSERT_NE(picture.GetGraphic(), nullptr);
+        EXPECT_EQ(picture.GetGraphic()->GetWidth(), c.Width);
+    }
+    if (measured) {
+        EXPECT_LT(peak.GrowthKiB(), 6 * 1024);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SmallPictureFiles, testing::ValuesIn(SmallPictures::Cases()),
+                         [](const testing::TestParamInfo<SmallPictures::TCase>& info) {
+                             return std::string(info.param.Name);
+                         });
+
+} // namespace

@@ -8,18 +8,45 @@
 #include <filesystem>
 
 namespace {
+// Settings of a decimal-comma country with the symbol after the amount, and of one whose money
+// has no decimals and shows a negative amount in parentheses.
+TFormatSettings DecimalComma() {
+    TFormatSettings fs;
+    fs.DecimalSeparator = ',';
+    fs.ThousandSeparator = '.';
+    fs.CurrencyString = "\xE2\x82\xAC";
+    fs.CurrencyFormat = 3;
+    fs.NegCurrFormat = 8;
+    fs.CurrencyDecimals = 2;
+    return fs;
+}
+
+TFormatSettings WholeMoneyInParentheses() {
+    TFormatSettings fs;
+    fs.CurrencyString = "Kr";
+    fs.CurrencyFormat = 2;
+    fs.NegCurrFormat = 14;
+    fs.CurrencyDecimals = 0;
+    return fs;
+}
+
 struct TFormatCase {
     const char* Name;
     AnsiString Format;
     std::vector<TVarRec> Args;
     AnsiString Expected;
+    TFormatSettings Settings = {};
 };
 
 class FormatTable : public testing::TestWithParam<TFormatCase> {};
 
 TEST_P(FormatTable, Formats) {
     const TFormatCase& c = GetParam();
-    EXPECT_EQ(Format(c.Format, c.Args), c.Expected);
+    const TFormatSettings saved = FormatSettings;
+    FormatSettings = c.Settings;
+    const AnsiString text = Format(c.Format, c.Args);
+    FormatSettings = saved;
+    EXPECT_EQ(text, c.Expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -49,6 +76,15 @@ INSTANTIATE_TEST_SUITE_P(
         TFormatCase{"ScientificPrecision", "%.3e", {-12345.0}, "-1.23E+004"},
         TFormatCase{"General", "%g", {1.5}, "1.5"}, TFormatCase{"GeneralLarge", "%g", {1e20}, "1E20"},
         TFormatCase{"GeneralPrecision", "%.3g", {3.14159}, "3.14"},
+        TFormatCase{"ScientificDecimalComma", "%e", {1.5}, "1,50000000000000E+000", DecimalComma()},
+        TFormatCase{"ScientificPrecisionDecimalComma", "%.3e", {-12345.0}, "-1,23E+004", DecimalComma()},
+        TFormatCase{"Money", "%m", {1234.5}, "$1,234.50"},
+        TFormatCase{"MoneyNegative", "%m", {-1234.5}, "-$1,234.50"},
+        TFormatCase{"MoneyDecimalComma", "%m", {1234.5}, "1.234,50 \xE2\x82\xAC", DecimalComma()},
+        TFormatCase{"MoneyNegativeDecimalComma", "%m", {-1234.5}, "-1.234,50 \xE2\x82\xAC", DecimalComma()},
+        TFormatCase{"MoneyPrecisionDecimalComma", "%.1m", {0.25}, "0,3 \xE2\x82\xAC", DecimalComma()},
+        TFormatCase{"MoneyWithoutDecimals", "%m", {1234.5}, "Kr 1,235", WholeMoneyInParentheses()},
+        TFormatCase{"MoneyNegativeInParentheses", "%m", {-2.5}, "(Kr 3)", WholeMoneyInParentheses()},
         TFormatCase{"Number", "%n", {1234567.891}, "1,234,567.89"},
         TFormatCase{"NumberNegative", "%.0n", {-1234.0}, "-1,234"},
         TFormatCase{"StarWidth", "%*d", {4, 7}, "   7"},

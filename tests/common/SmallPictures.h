@@ -1,0 +1,149 @@
+// Tiny picture files that declare far more pixels than their bytes hold, with well-formed
+// counterparts, and the peak resident memory of the test process around a step.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace SmallPictures {
+
+using TBytes = std::vector<std::uint8_t>;
+
+inline void PutLe16(TBytes& out, unsigned v) {
+    out.push_back(static_cast<std::uint8_t>(v));
+    out.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+
+inline void PutLe32(TBytes& out, std::uint32_t v) {
+    for (int s = 0; s < 32; s += 8)
+        out.push_back(static_cast<std::uint8_t>(v >> s));
+}
+
+inline void PutBe32(TBytes& out, std::uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8)
+        out.push_back(static_cast<std::uint8_t>(v >> s));
+}
+
+// A GIF of a width x height screen with one frame (of the screen's size unless given) whose data
+// codes a single pixel: 35 bytes.
+inline TBytes Gif(unsigned width, unsigned height, unsigned frameWidth = 0, unsigned frameHeight = 0) {
+    TBytes out = {'G', 'I', 'F', '8', '9', 'a'};
+    PutLe16(out, width);
+    PutLe16(out, height);
+    out.insert(out.end(), {0x80, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, ','}); // two-colour table
+    PutLe16(out, 0);
+    PutLe16(out, 0);
+    PutLe16(out, frameWidth ? frameWidth : width);
+    PutLe16(out, frameHeight ? frameHeight : height);
+    // No local table; code size 2: clear, pixel 0, end.
+    out.insert(out.end(), {0, 2, 2, 0x44, 0x01, 0, ';'});
+    return out;
+}
+
+// A 4-bit BMP: 118 bytes of headers and 16-colour palette, then pixelBytes bytes of pixels (a row
+// of 32 pixels takes 16).
+inline TBytes Bmp4(int width, int height, std::size_t pixelBytes) {
+    TBytes out = {'B', 'M'};
+    const std::uint32_t offset = 14 + 40 + 64;
+    PutLe32(out, offset + static_cast<std::uint32_t>(pixelBytes));
+    PutLe32(out, 0);
+    PutLe32(out, offset);
+    PutLe32(out, 40);
+    PutLe32(out, static_cast<std::uint32_t>(width));
+    PutLe32(out, static_cast<std::uint32_t>(height));
+    PutLe16(out, 1);
+    PutLe16(out, 4);
+    for (std::uint32_t v : {0u, 0u, 2835u, 2835u, 16u, 0u})
+        PutLe32(out, v);
+    for (unsigned i = 0; i < 16; ++i)
+        out.insert(out.end(),
+                   {static_cast<std::uint8_t>(i * 16), 0x40, static_cast<std::uint8_t>(255 - i * 16), 0});
+    out.insert(out.end(), pixelBytes, 0x12);
+    return out;
+}
+
+// The first 72 bytes of a PNG of 8000 x 4000 RGBA pixels (a 128 MB picture): the header, with a
+// correct check sum, and the start of its data.
+inline TBytes TruncatedPng() {
+    static const char bytes[] =
+        "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x1f\x40\x00\x00\x0f\xa0"
+        "\x08\x06\x00\x00\x00\x77\x6b\x2a\xb8\x00\x02\x03\xa0\x49\x44\x41\x54\x78\xda\xed\xdd\x31\x11\x00"
+        "\x30\x08\x00\x31\x24\x20\x01\x09\xf5\x6f\xae\x1c\x03\xa8\xc8\x10\x03\x6f\xe0\x23\xeb\x7d\x00\x00";
+    return TBytes(bytes, bytes + sizeof bytes - 1);
+}
+
+// A whole 4 x 4 PNG of one colour (75 bytes).
+inline TBytes SmallPng() {
+    static const char bytes[] =
+        "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x04\x00\x00\x00\x04"
+        "\x08\x06\x00\x00\x00\xa9\xf1\x9e\x7e\x00\x00\x00\x12\x49\x44\x41\x54\x78\xda\x63\x10\x50\x30\xf8"
+        "\x8f\x8c\x19\x48\x17\x00\x00\xd3\x5a\x15\xf1\x0f\xb8\x2c\x48\x00\x00\x00\x00\x49\x45\x4e\x44\xae"
+        "\x42\x60\x82";
+    return TBytes(bytes, bytes + sizeof bytes - 1);
+}
+
+// An X bitmap declaring width x height with two bytes of data.
+inline TBytes Xbm(unsigned width, unsigned height) {
+    const std::string text = "#define a_width " + std::to_string(width) + "\n#define a_height " +
+                             std::to_string(height) + "\nstatic char a_bits[] = {\n0x00,0x00 };\n";
+    return TBytes(text.begin(), text.end());
+}
+
+// One file of the table: refused (Width 0) or decoded at Width x Height.
+struct TCase {
+    const char* Name;
+    TBytes Bytes;
+    int Width;
+    int Height;
+    bool GdiPlusFormat; // among the formats GDI+ pictures read (not the X bitmap)
+};
+
+inline std::vector<TCase> Cases() {
+    return {
+        {"GifDeclaring5000Square", Gif(5000, 5000), 0, 0, true},
+        {"GifScreen5000SquareSmallFrame", Gif(5000, 5000, 5000, 17), 0, 0, true},
+        {"BmpWithoutPixelData", Bmp4(32, 32, 0), 0, 0, true},
+        {"BmpMissingItsLastRow", Bmp4(32, 32, 16 * 31), 0, 0, true},
+        {"PngCutAfterItsHeader", TruncatedPng(), 0, 0, true},
+        {"XbmDeclaring5000Square", Xbm(5000, 5000), 0, 0, false},
+        {"SmallGif", Gif(16, 8), 16, 8, true},
+        {"WholeBmp", Bmp4(32, 32, 16 * 32), 32, 32, true},
+        {"SmallPng", SmallPng(), 4, 4, true},
+        {"SmallXbm", Xbm(16, 1), 16, 1, false},
+    };
+}
+
+// Peak resident memory: Reset makes the kernel's high-water mark the current size, GrowthKiB
+// is how far the mark rose since. Reset is false where the system cannot reset it.
+inline long StatusKiB(const char* field) {
+    std::ifstream in("/proc/self/status");
+    std::string key;
+    long value = -1;
+    while (in >> key) {
+        if (key == field) {
+            in >> value;
+            return value;
+        }
+        std::getline(in, key);
+    }
+    return -1;
+}
+
+class TPeakMemory {
+public:
+    bool Reset() {
+        std::ofstream refs("/proc/self/clear_refs");
+        refs << "5";
+        refs.flush();
+        base_ = StatusKiB("VmRSS:");
+        return refs.good() && base_ >= 0 && StatusKiB("VmHWM:") <= base_ + 1024;
+    }
+    long GrowthKiB() const { return StatusKiB("VmHWM:") - base_; }
+
+private:
+    long base_ = 0;
+};
+
+} // namespace SmallPictures
