@@ -33,6 +33,17 @@ def wait_for(d, title, timeout, proc):
     return None
 
 
+def resident_kb(pid):
+    try:
+        with open(f"/proc/{pid}/status") as f:
+            for line in f:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+
 def catches(pid, signum):
     try:
         with open(f"/proc/{pid}/status") as f:
@@ -64,6 +75,9 @@ def main():
     ap.add_argument("--timeout", type=float, default=30)
     ap.add_argument("--wait-window", help="after the clicks, wait for a window of this title (a dialog) "
                                           "before the close or the signal")
+    ap.add_argument("--key", help="before the close or the signal, hold this key (xdotool's key repeat over "
+                                   "the window) and print the peak resident memory meanwhile")
+    ap.add_argument("--key-repeat", type=int, default=400, help="how many strokes of --key, 5 ms apart")
     ap.add_argument("--signal-after", type=float,
                     help="send the signal this many seconds after the start, without waiting for a window")
     ap.add_argument("--geometry", action="store_true",
@@ -105,6 +119,17 @@ def main():
                 subprocess.run(["xdotool", "mousemove", str(int(-at.x + parts[0])), str(int(-at.y + parts[1])),
                                 "click", "1"], check=False)
                 time.sleep(parts[2] if len(parts) > 2 else 0.5)
+            if args.key:
+                at = w.translate_coords(d.screen().root, 0, 0)
+                g = w.get_geometry()
+                subprocess.run(["xdotool", "mousemove", str(-at.x + g.width // 3), str(-at.y + g.height // 2)],
+                               check=False)
+                keys = subprocess.Popen(["xdotool", "key", "--delay", "5", "--repeat", str(args.key_repeat), args.key])
+                peak = 0
+                while keys.poll() is None:
+                    peak = max(peak, resident_kb(proc.pid))
+                    time.sleep(0.02)
+                print(f"PEAK_RSS_KB {peak}", flush=True)
             if args.wait_window:
                 if wait_for(d, args.wait_window, args.timeout, proc) is None:
                     status = "dialog-missing"
