@@ -316,9 +316,10 @@ void TForm1::FormCreate(TObject*) {
     if (Splash) Splash->SetStatus(InterfaceTexts.CameraConnected, static_cast<TColor>(0x8000));
     Application->ProcessMessages();
 
-    // The camera wants two seconds after opening before it takes commands; keep the splash live.
+    // The camera wants two seconds after opening before it takes commands; keep the splash live. An
+    // orderly end (a signal, a close) cuts the pause short.
     const std::uint64_t until = GetTickCount64() + 2000;
-    while (GetTickCount64() < until) {
+    while (GetTickCount64() < until && !Application->GetTerminated()) {
         Application->ProcessMessages();
         Sleep(20);
     }

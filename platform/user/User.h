@@ -474,8 +474,10 @@ TDialogHook SetDialogHook(TDialogHook hook);
 // non-empty, writes "<Kind>: <caption>: <text>" to standard error (Kind: MessageBox, ModalWait,
 // SelectFolder, Font, Color) and answers by itself (AutoAnswer). Otherwise shows the real dialog on
 // the user-interface thread: a message box, the folder, font or colour chooser, or for dkModalWait
-// shows the window and runs events until it is hidden or destroyed, or the loop is told to quit.
-// Returns 0 without showing anything when called from another thread after the loop has ended.
+// shows the window and runs events until it is hidden or destroyed. PostQuitMessage (the orderly end
+// a signal or the main window's close brings) ends every one of them without an answer (IDCANCEL,
+// or the only button), and none shows while a quit is pending. Returns 0 without showing anything
+// when called from another thread after the loop has ended.
 int RunDialog(TDialogRequest& request);
 // The answer given without a user: IDOK; IDYES for yes/no boxes; IDCANCEL for retry/cancel boxes
 // (a retry loop must end) and for the choosers (their values stay unchanged); IDABORT for

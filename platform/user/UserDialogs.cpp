@@ -172,9 +172,10 @@ int RunRealDialog(TDialogRequest& r) {
         initial.setItalic(r.FontStyle & 2);
         initial.setUnderline(r.FontStyle & 4);
         initial.setStrikeOut(r.FontStyle & 8);
-        bool ok = false;
-        QFont font = QFontDialog::getFont(&ok, initial, ParentOf(r.Window), Q(r.Caption));
-        if (!ok) return IDCANCEL;
+        QFontDialog dialog(initial, ParentOf(r.Window));
+        if (!r.Caption.empty()) dialog.setWindowTitle(Q(r.Caption));
+        if (ExecUntilQuit(dialog) != QDialog::Accepted) return IDCANCEL;
+        const QFont font = dialog.selectedFont();
         r.FontName = A(font.family());
         r.FontSize = font.pointSize();
         r.FontStyle = (font.bold() ? 1 : 0) | (font.italic() ? 2 : 0) | (font.underline() ? 4 : 0) |
@@ -182,8 +183,11 @@ int RunRealDialog(TDialogRequest& r) {
         return IDOK;
     }
     case TDialogRequest::dkColor: {
-        QColor initial(GetRValue(r.Color), GetGValue(r.Color), GetBValue(r.Color));
-        QColor color = QColorDialog::getColor(initial, ParentOf(r.Window), Q(r.Caption));
+        QColorDialog dialog(QColor(GetRValue(r.Color), GetGValue(r.Color), GetBValue(r.Color)),
+                            ParentOf(r.Window));
+        if (!r.Caption.empty()) dialog.setWindowTitle(Q(r.Caption));
+        if (ExecUntilQuit(dialog) != QDialog::Accepted) return IDCANCEL;
+        const QColor color = dialog.selectedColor();
         if (!color.isValid()) return IDCANCEL;
         r.Color = RGB(static_cast<BYTE>(color.red()), static_cast<BYTE>(color.green()),
                       static_cast<BYTE>(color.blue()));

@@ -194,13 +194,23 @@ bool IsDown(WORD vk) {
     return vk <= 255 && (KeyStates()[vk].load() & 0x80) != 0;
 }
 
+// Asks the window system for the modifier keys: a round trip each time, so never per message.
+std::atomic<std::uint64_t> ModifierQueries{0};
+Qt::KeyboardModifiers QueryModifiers() {
+    ModifierQueries.fetch_add(1, std::memory_order_relaxed);
+    return QGuiApplication::queryKeyboardModifiers();
+}
+
+// The modifiers the input event being handled carries (the latest key, mouse or wheel event).
+std::atomic<int> EventModifiers{0};
+
 // Forgets key presses whose release cannot have reached us: the release of a key held while the
 // keyboard moved to another window (Alt of Alt+F4 when the window closes, a key held while a
 // window manager closes or hides the window) goes elsewhere. Modifiers take the window system's
 // state; other keys count as up. Without this a lost Alt release would leave every synthetic key
 // stroke (the on-screen keyboard's) an Alt chord that types nothing.
 void ForgetLostKeys() {
-    const Qt::KeyboardModifiers mods = QGuiApplication::queryKeyboardModifiers();
+    const Qt::KeyboardModifiers mods = QueryModifiers();
     for (int vk = 1; vk < 256; ++vk) {
         if (!IsDown(static_cast<WORD>(vk))) continue;
         bool down = false;
@@ -246,9 +256,15 @@ protected:
                 (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()))
                 ForgetLostKeys();
             break;
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+            EventModifiers = static_cast<int>(static_cast<QInputEvent*>(event)->modifiers().toInt());
+            break;
         case QEvent::KeyPress:
         case QEvent::KeyRelease: {
             auto* key = static_cast<QKeyEvent*>(event);
+            EventModifiers = static_cast<int>(key->modifiers().toInt());
             const bool down = event->type() == QEvent::KeyPress;
             const WORD vk = TranslateKeyEvent(key).VirtualKey;
             SetKeyDown(vk, down);
@@ -260,6 +276,7 @@ protected:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease: {
             auto* mouse = static_cast<QMouseEvent*>(event);
+            EventModifiers = static_cast<int>(mouse->modifiers().toInt());
             const Qt::MouseButtons buttons = mouse->buttons();
             SetKeyDown(VK_LBUTTON, buttons & Qt::LeftButton);
             SetKeyDown(VK_RBUTTON, buttons & Qt::RightButton);
@@ -332,17 +349,16 @@ SHORT GetKeyState(int virtualKey) {
     if (IsUserInterfaceThread()) {
         // The window system knows about modifiers and buttons pressed outside our windows too.
         bool down = false;
-        const Qt::KeyboardModifiers mods = QGuiApplication::queryKeyboardModifiers();
         const Qt::MouseButtons buttons = QGuiApplication::mouseButtons();
         switch (vk) {
         case VK_SHIFT:
-            down = mods & Qt::ShiftModifier;
+            down = QueryModifiers() & Qt::ShiftModifier;
             break;
         case VK_CONTROL:
-            down = mods & Qt::ControlModifier;
+            down = QueryModifiers() & Qt::ControlModifier;
             break;
         case VK_MENU:
-            down = mods & Qt::AltModifier;
+            down = QueryModifiers() & Qt::AltModifier;
             break;
         case VK_LBUTTON:
             down = buttons & Qt::LeftButton;
@@ -359,6 +375,24 @@ SHORT GetKeyState(int virtualKey) {
         if (down) state |= 0x80;
     }
     return static_cast<SHORT>((state & 0x80 ? 0x8000 : 0) | (state & 1));
+}
+
+bool EventModifierDown(int virtualKey) {
+    const int mods = EventModifiers.load();
+    switch (virtualKey) {
+    case VK_SHIFT:
+        return mods & Qt::ShiftModifier;
+    case VK_CONTROL:
+        return mods & Qt::ControlModifier;
+    case VK_MENU:
+        return mods & Qt::AltModifier;
+    default:
+        return false;
+    }
+}
+
+std::uint64_t ModifierQueryCount() {
+    return ModifierQueries.load(std::memory_order_relaxed);
 }
 
 SHORT GetAsyncKeyState(int virtualKey) {

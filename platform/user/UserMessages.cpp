@@ -303,6 +303,7 @@ void InitializeUserInterface() {
         S().UiKnown = true;
     }
     UserPrivate::InstallInputTracking();
+    UserPrivate::InstallCloseRouting();
 }
 
 bool IsUserInterfaceThread() {

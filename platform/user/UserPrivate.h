@@ -8,6 +8,8 @@ class QEventLoop;
 namespace UserPrivate {
 // Installs the application-wide filter that tracks key and mouse-button states.
 void InstallInputTracking();
+// On X11: routes closes of windows that a modal dialog blocks through RouteBlockedClose.
+void InstallCloseRouting();
 // Registers a nested event loop that PostQuitMessage ends (modal waits); pass nullptr to pop.
 void PushQuitableLoop(QEventLoop* loop);
 void PopQuitableLoop(QEventLoop* loop);

@@ -20,6 +20,7 @@
 
 #include "user/User.h"
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 
@@ -27,6 +28,7 @@ class QWidget;
 class QKeyEvent;
 class QCursor;
 class QEventLoop;
+class QWindow;
 
 HWND CreateWindowHandle(QWidget* widget, TWndProc wndProc);
 void DestroyWindowHandle(HWND window);
@@ -37,6 +39,10 @@ void SetWindowSurface(HWND window, std::function<HDC()> acquire, std::function<v
 // Runs a nested event loop (a modal menu) until it is exited or PostQuitMessage ends it; returns
 // at once when a quit is pending.
 void RunQuitableLoop(QEventLoop& loop);
+// A close from the window system for a window that a modal dialog blocks (the toolkit drops those):
+// the window gets it after the event being handled, so closing the main window under a dialog ends
+// the program in order. False, and nothing done, when no modal dialog is up or window is the dialog.
+bool RouteBlockedClose(QWindow* window);
 // The handle of the widget or of its nearest ancestor that has one.
 HWND HandleOfWidgetOrParent(const QWidget* widget);
 
@@ -45,6 +51,13 @@ struct TKeyTranslation {
     char Char = 0;       // the character for WM_CHAR / KeyPress (control characters included), 0 if none
 };
 TKeyTranslation TranslateKeyEvent(const QKeyEvent* event);
+// Whether a modifier key (VK_SHIFT, VK_CONTROL, VK_MENU) is down as the input event being handled
+// carries it (the latest key, mouse or wheel event, synthetic ones included). It asks the window
+// system nothing, so key and mouse handling cost no round trip.
+bool EventModifierDown(int virtualKey);
+// How often the platform layer has asked the window system for the modifier keys (a round trip
+// each: GetKeyState of a modifier, the keyboard moving between windows).
+std::uint64_t ModifierQueryCount();
 // The Qt key for a virtual key code (0 when none).
 int QtKeyFromVirtualKey(WORD virtualKey);
 

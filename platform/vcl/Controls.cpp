@@ -93,16 +93,15 @@ TShiftState Vcl::ShiftFromMouseFlags(WPARAM flags) {
     if (flags & MK_LBUTTON) s << ssLeft;
     if (flags & MK_RBUTTON) s << ssRight;
     if (flags & MK_MBUTTON) s << ssMiddle;
-    if (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier) s << ssAlt;
+    if (EventModifierDown(VK_MENU)) s << ssAlt;
     return s;
 }
 
 TShiftState Vcl::KeyboardShiftState() {
     TShiftState s;
-    Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();
-    if (m & Qt::ShiftModifier) s << ssShift;
-    if (m & Qt::ControlModifier) s << ssCtrl;
-    if (m & Qt::AltModifier) s << ssAlt;
+    if (EventModifierDown(VK_SHIFT)) s << ssShift;
+    if (EventModifierDown(VK_CONTROL)) s << ssCtrl;
+    if (EventModifierDown(VK_MENU)) s << ssAlt;
     return s;
 }
 
@@ -902,6 +901,14 @@ void TControl::OnMessage(UINT msg, std::function<void(TMessage&)> handler) {
 }
 
 void TControl::DefaultHandler(TMessage& msg) {
+    // Only mouse messages carry a position and button flags.
+    if (msg.Msg < WM_MOUSEFIRST || msg.Msg > WM_MBUTTONDBLCLK) {
+        if (msg.Msg == CM_MOUSEENTER)
+            MouseEnter();
+        else if (msg.Msg == CM_MOUSELEAVE)
+            MouseLeave();
+        return;
+    }
     const int x = ParamX(msg.LParam), y = ParamY(msg.LParam);
     TShiftState shift = Vcl::ShiftFromMouseFlags(msg.WParam);
     switch (msg.Msg) {
@@ -968,12 +975,6 @@ void TControl::DefaultHandler(TMessage& msg) {
     }
     case WM_MBUTTONUP:
         MouseUp(mbMiddle, shift, x, y);
-        break;
-    case CM_MOUSEENTER:
-        MouseEnter();
-        break;
-    case CM_MOUSELEAVE:
-        MouseLeave();
         break;
     default:
         break;
@@ -1052,7 +1053,8 @@ void TControl::PaintParentBackground(TCanvas* canvas) {
             p.save();
             p.translate(bounds.topLeft());
             p.setClipRect(overlap);
-            sibling->WidgetPaint(p, TRect(overlap.left(), overlap.top(), overlap.right() + 1, overlap.bottom() + 1));
+            sibling->WidgetPaint(
+                p, TRect(overlap.left(), overlap.top(), overlap.right() + 1, overlap.bottom() + 1));
             p.restore();
         }
     }

@@ -1,10 +1,23 @@
-// The program's orderly end (PostQuitMessage, as a signal brings it) ends a message box or the folder
-// chooser that waits for the user: neither keeps the program waiting for an answer.
+// The program's orderly end (PostQuitMessage, as a signal brings it) ends a message box or the folder,
+// font or colour chooser that waits for the user: none keeps the program waiting for an answer. A
+// close that reaches a window under such a dialog is carried out, and a main window's close ends
+// the dialog as the end does. The choosers still give the user's answer.
+#include "common/PumpUntil.h"
 #include "user/User.h"
+#include "user/UserQt.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace {
@@ -15,14 +28,15 @@ struct QuitCase {
     int expected;
 };
 
-class DialogQuitTest : public testing::TestWithParam<QuitCase> {
+// Real dialogs, not the hook's or the automatic answers.
+class RealDialogs {
 protected:
-    void SetUp() override {
+    void SetUp() {
         previous_ = SetDialogHook(TDialogHook{});
         if (const char* a = std::getenv("SKARVEL_AUTO_ANSWER")) savedAnswer_ = a;
         unsetenv("SKARVEL_AUTO_ANSWER");
     }
-    void TearDown() override {
+    void TearDown() {
         SetDialogHook(previous_);
         if (!savedAnswer_.empty()) setenv("SKARVEL_AUTO_ANSWER", savedAnswer_.c_str(), 1);
     }
@@ -30,6 +44,50 @@ protected:
 private:
     TDialogHook previous_;
     std::string savedAnswer_;
+};
+
+class DialogQuitTest : public testing::TestWithParam<QuitCase>, protected RealDialogs {
+protected:
+    void SetUp() override { RealDialogs::SetUp(); }
+    void TearDown() override { RealDialogs::TearDown(); }
+};
+
+class RealDialogTest : public testing::Test, protected RealDialogs {
+protected:
+    void SetUp() override { RealDialogs::SetUp(); }
+    void TearDown() override { RealDialogs::TearDown(); }
+};
+
+// Runs work from inside the next dialog's own loop (a posted message is served there).
+class TFromDialogLoop {
+public:
+    explicit TFromDialogLoop(std::function<void()> work) : work_(std::move(work)) {
+        helper_ = AllocateHWnd([this](UINT msg, WPARAM, LPARAM) {
+            if (msg == WM_USER) work_();
+            return LRESULT{0};
+        });
+        PostMessageA(helper_, WM_USER, 0, 0);
+    }
+    ~TFromDialogLoop() { DeallocateHWnd(helper_); }
+
+private:
+    std::function<void()> work_;
+    HWND helper_ = nullptr;
+};
+
+// A top-level window that counts its closes; closing it ends the program, as the main window's does.
+class TMainWindow : public QWidget {
+public:
+    int Closes = 0;
+    bool ModalUpAtClose = false;
+
+protected:
+    void closeEvent(QCloseEvent* e) override {
+        ++Closes;
+        ModalUpAtClose = QGuiApplication::modalWindow() != nullptr;
+        e->ignore();
+        PostQuitMessage(0);
+    }
 };
 
 TEST_P(DialogQuitTest, TheEndClosesTheDialogWithoutAnAnswer) {
@@ -48,13 +106,84 @@ TEST_P(DialogQuitTest, TheEndClosesTheDialogWithoutAnAnswer) {
     EXPECT_EQ(RunDialog(r), GetParam().expected);
     // The quit is still there for the main loop, which ends at once.
     RunMessageLoop();
+    ProcessPendingMessages(); // calls from other threads are served again, as for the next test
     DeallocateHWnd(helper);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DialogQuitTest,
                          testing::Values(QuitCase{"message_box", TDialogRequest::dkMessageBox, IDCANCEL},
-                                         QuitCase{"folder_chooser", TDialogRequest::dkSelectFolder,
-                                                  IDCANCEL}),
+                                         QuitCase{"folder_chooser", TDialogRequest::dkSelectFolder, IDCANCEL},
+                                         QuitCase{"font_chooser", TDialogRequest::dkFont, IDCANCEL},
+                                         QuitCase{"colour_chooser", TDialogRequest::dkColor, IDCANCEL}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RealDialogTest, CloseOfAWindowUnderAMessageBoxEndsTheBox) {
+    auto window = std::make_unique<TMainWindow>();
+    window->show();
+    ASSERT_NE(window->windowHandle(), nullptr);
+    // Outside any dialog the toolkit delivers closes itself: nothing is routed.
+    EXPECT_FALSE(RouteBlockedClose(window->windowHandle()));
+    bool routed = false;
+    TFromDialogLoop close([&] {
+        routed = RouteBlockedClose(window->windowHandle());
+        if (!routed) PostQuitMessage(0); // end the box rather than wait for an answer
+    });
+    TDialogRequest r;
+    r.Kind = TDialogRequest::dkMessageBox;
+    r.Caption = "Skarvel";
+    r.Text = "Recording stopped.";
+    r.Flags = MB_OKCANCEL;
+    EXPECT_EQ(RunDialog(r), IDCANCEL);
+    EXPECT_TRUE(routed);
+    EXPECT_EQ(window->Closes, 1);
+    EXPECT_TRUE(window->ModalUpAtClose);
+    RunMessageLoop(); // the end the close brought is still there for the main loop
+    ProcessPendingMessages();
+    EXPECT_EQ(window->Closes, 1);
+}
+
+struct AnswerCase {
+    const char* name;
+    TDialogRequest::TKind kind;
+};
+
+class ChooserAnswerTest : public testing::TestWithParam<AnswerCase>, protected RealDialogs {
+protected:
+    void SetUp() override { RealDialogs::SetUp(); }
+    void TearDown() override { RealDialogs::TearDown(); }
+};
+
+TEST_P(ChooserAnswerTest, AcceptGivesTheShownChoice) {
+    // Accepting the chooser gives what it shows, which is what the request brought in.
+    bool accepted = false;
+    TFromDialogLoop answer([&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        accepted = dialog != nullptr;
+        if (dialog)
+            dialog->accept();
+        else
+            PostQuitMessage(0); // no chooser to answer: end it rather than wait
+    });
+    TDialogRequest r;
+    r.Kind = GetParam().kind;
+    r.Caption = "Choose";
+    r.FontName = "DejaVu Sans";
+    r.FontSize = 17;
+    r.FontStyle = 1;
+    r.Color = RGB(10, 200, 30);
+    EXPECT_EQ(RunDialog(r), IDOK);
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(r.FontName, "DejaVu Sans");
+    EXPECT_EQ(r.FontSize, 17);
+    EXPECT_EQ(r.FontStyle, 1);
+    EXPECT_EQ(r.Color, RGB(10, 200, 30));
+    if (!accepted) RunMessageLoop();
+    ProcessPendingMessages();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ChooserAnswerTest,
+                         testing::Values(AnswerCase{"font_chooser", TDialogRequest::dkFont},
+                                         AnswerCase{"colour_chooser", TDialogRequest::dkColor}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
