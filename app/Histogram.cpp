@@ -185,7 +185,8 @@ void THistogramForm::PlaceAt(const TPoint& imageCorner, const TRect& workArea) {
         std::clamp(imageCorner.y, static_cast<int>(workArea.Top),
                    std::max(static_cast<int>(workArea.Top), static_cast<int>(workArea.Bottom) - GetHeight()));
     SetBounds(left, top, GetWidth(), GetHeight());
-    Placed = true;
+    Place.Placed = true;
+    Place.At = TPoint(GetLeft(), GetTop());
 }
 
 void THistogramForm::FormShow(TObject*) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "kernel/WinTypes.h"
+#include "ToolPlace.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
@@ -72,8 +73,8 @@ public:
 
     // The main window's menu item, unticked when the window hides.
     TMenuItem* MenuItem = nullptr;
-    // Set once it has been placed beside the live image; later openings keep the user's place.
-    bool Placed = false;
+    // Where the program placed it when it opened (see PlaceToolWindow).
+    TToolPlace Place;
 
 private:
     bool colourLayout_ = false;
