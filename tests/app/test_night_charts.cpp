@@ -2,6 +2,7 @@
 // focus aid's z labels stand out from the window's background, and the 3-D plot's box and labels
 // lie inside the control at its sizes and views (checked on the painted pictures).
 #include "FocusWindow.h"
+#include "Globals.h"
 #include "Measure.h"
 #include "preview.h"
 
@@ -104,6 +105,7 @@ struct SurfacePlot : testing::Test {
 
     void SetUp() override {
         form->ApplyScreenLayout(1920, 1080);
+        PreviewPending = -1; // no paint pending: the first update is drawn
         form->Show();
         form->View->OnBeforeDrawScaleLabel = [this](TObject*, TCanvas*&, TP3ScaleKind kind, AnsiString& text,
                                                     int x, int y) {
@@ -124,7 +126,7 @@ struct SurfacePlot : testing::Test {
         preview.FocusY = 50;
         form->UpdateFocusAid(preview, frame.data(), W, H, W, H, nullptr, false);
         labels.clear();
-        form->View->Repaint();
+        form->View->Paint();
         return std::unique_ptr<TBitmap>(form->View->GrabImage());
     }
 
