@@ -54,7 +54,7 @@ if wait_state "$hist" IsViewable; then echo "HISTOGRAM-VIEWABLE"; else echo "HIS
 # The measurement window through the main window's Measure button (its centre: 757, 480 in the
 # client area, below the 19-pixel menu bar).
 xdotool mousemove --window "$main" 757 499 click 1; sleep 0.8
-meas=$(timeout 10 bash -c "$(declare -f win); win '^Measurement & Profile$'")
+meas=$(timeout 10 bash -c "$(declare -f win); win '^Measurement'")
 [ -n "$meas" ] || { echo "NO-MEASUREMENT"; finish; }
 iconify "$meas" measurement
 xdotool mousemove --window "$main" 757 499 click 1; sleep 0.5
