@@ -82,7 +82,8 @@ TPlotPlace FitSurfacePlot(double viewAngleX, double viewAngleZ, double scaleX, d
     place.Magnification = std::clamp(mag, 0.001, 0.6);
     const double mx = place.Magnification;
     place.CentX = Inset + static_cast<int>(std::floor((roomX - mx * (right - left)) / 2 - mx * left));
-    place.CentY = Inset + halfLabel + static_cast<int>(std::floor((roomY - mx * (bottom - top)) / 2 - mx * top));
+    place.CentY =
+        Inset + halfLabel + static_cast<int>(std::floor((roomY - mx * (bottom - top)) / 2 - mx * top));
     return place;
 }
 
@@ -208,10 +209,9 @@ void TFocusForm::UpdateFocusAid(TPREVIEW& preview, const BYTE* frame, int w, int
         // The box and its z labels inside the control, whatever its size and view.
         const TSize label = ZLabelSize();
         const int labelWidth = label.cx, labelHeight = label.cy;
-        const TPlotPlace place = FitSurfacePlot(View->GetViewAngleX(), View->GetViewAngleZ(),
-                                                View->GetScaleFactX(), View->GetScaleFactY(),
-                                                View->GetScaleFactZ(), View->GetWidth(), View->GetHeight(),
-                                                labelWidth, labelHeight);
+        const TPlotPlace place = FitSurfacePlot(
+            View->GetViewAngleX(), View->GetViewAngleZ(), View->GetScaleFactX(), View->GetScaleFactY(),
+            View->GetScaleFactZ(), View->GetWidth(), View->GetHeight(), labelWidth, labelHeight);
         if (View->GetCentX() != place.CentX) View->SetCentX(place.CentX);
         if (View->GetCentY() != place.CentY) View->SetCentY(place.CentY);
         View->SetMagnification(place.Magnification);

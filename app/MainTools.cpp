@@ -215,7 +215,8 @@ void TForm1::ScopeClick(TObject*) {
 
 void TForm1::solarClick(TObject*) {
     if (!Form7) return;
-    if (solar->GetDown() && !Form7->GetVisible()) PlaceToolWindow(Form7, nullptr, this, ScrollBox1, Form7->Place);
+    if (solar->GetDown() && !Form7->GetVisible())
+        PlaceToolWindow(Form7, nullptr, this, ScrollBox1, Form7->Place);
     Form7->SetVisible(solar->GetDown());
 }
 

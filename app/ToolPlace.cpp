@@ -76,13 +76,14 @@ std::vector<TRect> MainWindowControls(TCustomForm* mainWindow, TControl* liveIma
 
 bool PlaceIsFree(const TPoint& p, const TSize& size, const TRect& workArea, const std::vector<TRect>& taken) {
     const TRect r(p.x, p.y, p.x + size.cx, p.y + size.cy);
-    if (r.Left < workArea.Left || r.Top < workArea.Top || r.Right > workArea.Right || r.Bottom > workArea.Bottom)
+    if (r.Left < workArea.Left || r.Top < workArea.Top || r.Right > workArea.Right ||
+        r.Bottom > workArea.Bottom)
         return false;
     return std::none_of(taken.begin(), taken.end(), [&](const TRect& t) { return Overlaps(r, t); });
 }
 
-TPoint NearestFreePlace(const TPoint& wanted, const TSize& size, const TRect& mainWindow, const TRect& workArea,
-                        const std::vector<TRect>& taken) {
+TPoint NearestFreePlace(const TPoint& wanted, const TSize& size, const TRect& mainWindow,
+                        const TRect& workArea, const std::vector<TRect>& taken) {
     if (PlaceIsFree(wanted, size, workArea, taken)) return wanted;
     std::vector<int> xs{wanted.x, workArea.Left, workArea.Right - size.cx};
     std::vector<int> ys{wanted.y, workArea.Top, workArea.Bottom - size.cy};
@@ -109,10 +110,11 @@ TPoint NearestFreePlace(const TPoint& wanted, const TSize& size, const TRect& ma
             at = p;
         }
     if (found) return at;
-    return TPoint(std::clamp(static_cast<int>(wanted.x), static_cast<int>(workArea.Left),
-                             std::max(static_cast<int>(workArea.Left), static_cast<int>(workArea.Right) - size.cx)),
-                  std::clamp(static_cast<int>(wanted.y), static_cast<int>(workArea.Top),
-                             std::max(static_cast<int>(workArea.Top), static_cast<int>(workArea.Bottom) - size.cy)));
+    return TPoint(
+        std::clamp(static_cast<int>(wanted.x), static_cast<int>(workArea.Left),
+                   std::max(static_cast<int>(workArea.Left), static_cast<int>(workArea.Right) - size.cx)),
+        std::clamp(static_cast<int>(wanted.y), static_cast<int>(workArea.Top),
+                   std::max(static_cast<int>(workArea.Top), static_cast<int>(workArea.Bottom) - size.cy)));
 }
 
 void PlaceToolWindow(TCustomForm* tool, const TPoint* wanted, TCustomForm* mainWindow, TControl* liveImage,

@@ -24,8 +24,8 @@ bool PlaceIsFree(const TPoint& p, const TSize& size, const TRect& workArea, cons
 // left and top edges meet an edge of the work area or of a taken rectangle (or wanted's own), the
 // free ones off the main window first, then the free ones over it, each time the nearest. When
 // nothing is free, wanted kept on the work area.
-TPoint NearestFreePlace(const TPoint& wanted, const TSize& size, const TRect& mainWindow, const TRect& workArea,
-                        const std::vector<TRect>& taken);
+TPoint NearestFreePlace(const TPoint& wanted, const TSize& size, const TRect& mainWindow,
+                        const TRect& workArea, const std::vector<TRect>& taken);
 
 // What the program knows of a tool window's place: whether it has placed it, and where.
 struct TToolPlace {

@@ -30,7 +30,8 @@ double Channel(int v) {
 
 double Luminance(TColor c) {
     const COLORREF rgb = ColorToRGB(c);
-    return 0.2126 * Channel(GetRValue(rgb)) + 0.7152 * Channel(GetGValue(rgb)) + 0.0722 * Channel(GetBValue(rgb));
+    return 0.2126 * Channel(GetRValue(rgb)) + 0.7152 * Channel(GetGValue(rgb)) +
+           0.0722 * Channel(GetBValue(rgb));
 }
 
 // The contrast ratio of two colours, 1 to 21.
@@ -82,7 +83,8 @@ TEST(NightCharts, TheProfileAxisLabelsReadAgainstTheWindow) {
     const int w = shot->GetWidth(), h = shot->GetHeight();
     // The y labels left of the data area, the x labels below it.
     const TInk left = InkIn(*shot, TRect(0, 0, chart->GetMarginLeft() - 4, h), wind);
-    const TInk below = InkIn(*shot, TRect(chart->GetMarginLeft(), h - chart->GetMarginBottom() + 4, w, h), wind);
+    const TInk below =
+        InkIn(*shot, TRect(chart->GetMarginLeft(), h - chart->GetMarginBottom() + 4, w, h), wind);
     EXPECT_GT(left.Pixels, 20);
     EXPECT_GT(below.Pixels, 20);
     EXPECT_GE(left.Contrast, 4.5);

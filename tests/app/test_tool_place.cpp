@@ -147,31 +147,32 @@ TEST_P(NearestFreeTable, NearestFreePlace) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, NearestFreeTable,
-    testing::Values(NearRow{"OwnPlaceWhenFree", TPoint(500, 300), TRect(400, 200, 1200, 770), {}, TPoint(500, 300)},
-                    // A window at (500, 300) in the way: right of it is nearer than below it.
-                    NearRow{"BesideAWindowInTheWay",
-                            TPoint(520, 320),
-                            TRect(1300, 800, 1600, 1000),
-                            {TRect(500, 300, 600, 500)},
-                            TPoint(600, 320)},
-                    // On the main window's menu: above the main window rather than below the
-                    // menu, over the live image.
-                    NearRow{"OffTheMainWindowFirst",
-                            TPoint(420, 220),
-                            TRect(400, 200, 1200, 770),
-                            {TRect(400, 200, 1200, 240), TRect(1000, 240, 1200, 770)},
-                            TPoint(420, 100)},
-                    // No room off the main window: the nearest free place over its image.
-                    NearRow{"OverTheImageWhenNothingIsFreeOutside",
-                            TPoint(10, 10),
-                            TRect(0, 0, 1600, 1000),
-                            {TRect(0, 0, 1600, 30), TRect(1300, 30, 1600, 1000)},
-                            TPoint(10, 30)},
-                    NearRow{"NothingFreeKeepsToTheWorkArea",
-                            TPoint(1500, 950),
-                            TRect(0, 0, 1600, 1000),
-                            {TRect(0, 0, 1600, 1000)},
-                            TPoint(1400, 900)}),
+    testing::Values(
+        NearRow{"OwnPlaceWhenFree", TPoint(500, 300), TRect(400, 200, 1200, 770), {}, TPoint(500, 300)},
+        // A window at (500, 300) in the way: right of it is nearer than below it.
+        NearRow{"BesideAWindowInTheWay",
+                TPoint(520, 320),
+                TRect(1300, 800, 1600, 1000),
+                {TRect(500, 300, 600, 500)},
+                TPoint(600, 320)},
+        // On the main window's menu: above the main window rather than below the
+        // menu, over the live image.
+        NearRow{"OffTheMainWindowFirst",
+                TPoint(420, 220),
+                TRect(400, 200, 1200, 770),
+                {TRect(400, 200, 1200, 240), TRect(1000, 240, 1200, 770)},
+                TPoint(420, 100)},
+        // No room off the main window: the nearest free place over its image.
+        NearRow{"OverTheImageWhenNothingIsFreeOutside",
+                TPoint(10, 10),
+                TRect(0, 0, 1600, 1000),
+                {TRect(0, 0, 1600, 30), TRect(1300, 30, 1600, 1000)},
+                TPoint(10, 30)},
+        NearRow{"NothingFreeKeepsToTheWorkArea",
+                TPoint(1500, 950),
+                TRect(0, 0, 1600, 1000),
+                {TRect(0, 0, 1600, 1000)},
+                TPoint(1400, 900)}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // ---------------------------------------------------------------------------------------------
@@ -186,7 +187,8 @@ struct ScreenRow {
 
 class ToolWindowsApart : public MainWindowTest, public testing::WithParamInterface<ScreenRow> {
 protected:
-    ToolWindowsApart() : MainWindowTest("skarvel-toolplace"), screen_("SKARVEL_SCREEN_SIZE", GetParam().Size) {}
+    ToolWindowsApart()
+        : MainWindowTest("skarvel-toolplace"), screen_("SKARVEL_SCREEN_SIZE", GetParam().Size) {}
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(OpenMainWindow());
         OpenToolWindows();
@@ -248,9 +250,11 @@ protected:
 
 TEST_P(ToolWindowsApart, TheControlsAreAllButTheImageAndTheStatusBar) {
     const std::vector<TRect> controls = MainWindowControls(form_, form_->ScrollBox1);
-    const TPoint image = form_->ClientToScreen(TPoint(form_->ScrollBox1->GetLeft() + 1, form_->ScrollBox1->GetTop() + 1));
+    const TPoint image =
+        form_->ClientToScreen(TPoint(form_->ScrollBox1->GetLeft() + 1, form_->ScrollBox1->GetTop() + 1));
     const TPoint client = form_->ClientToScreen(TPoint(0, 0));
-    const TPoint panel = form_->ClientToScreen(TPoint(form_->ControlPanel->GetLeft(), form_->ControlPanel->GetTop()));
+    const TPoint panel =
+        form_->ClientToScreen(TPoint(form_->ControlPanel->GetLeft(), form_->ControlPanel->GetTop()));
     bool panelFound = false, menuFound = false;
     for (const TRect& c : controls) {
         EXPECT_FALSE(c.Left <= image.x && image.x < c.Right && c.Top <= image.y && image.y < c.Bottom);
@@ -292,8 +296,8 @@ TEST_P(ToolWindowsApart, NoneOverAnotherNorOverTheControls) {
     faults += Faults("roddier");
     std::ostringstream places;
     for (TCustomForm* f : Tools())
-        places << f->GetName() << (f->GetVisible() ? " " : " hidden ") << Bounds(f).Left << "," << Bounds(f).Top << "-"
-               << Bounds(f).Right << "," << Bounds(f).Bottom << "; ";
+        places << f->GetName() << (f->GetVisible() ? " " : " hidden ") << Bounds(f).Left << ","
+               << Bounds(f).Top << "-" << Bounds(f).Right << "," << Bounds(f).Bottom << "; ";
     places << "main " << Bounds(form_).Left << "," << Bounds(form_).Top << "-" << Bounds(form_).Right << ","
            << Bounds(form_).Bottom;
     EXPECT_EQ(faults, "") << places.str();

@@ -451,14 +451,12 @@ TEST_P(BorderOffers, MinimiseOnlyWhereTheBorderHasTheButton) {
     EXPECT_TRUE(form->Showing());
 }
 
-INSTANTIATE_TEST_SUITE_P(Styles, BorderOffers,
-                         testing::Values(TBorderCase{"Sizeable", bsSizeable, true},
-                                         TBorderCase{"Single", bsSingle, true},
-                                         TBorderCase{"Dialog", bsDialog, false},
-                                         TBorderCase{"ToolWindow", bsToolWindow, false},
-                                         TBorderCase{"SizeToolWin", bsSizeToolWin, false},
-                                         TBorderCase{"None", bsNone, false}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Styles, BorderOffers,
+    testing::Values(TBorderCase{"Sizeable", bsSizeable, true}, TBorderCase{"Single", bsSingle, true},
+                    TBorderCase{"Dialog", bsDialog, false}, TBorderCase{"ToolWindow", bsToolWindow, false},
+                    TBorderCase{"SizeToolWin", bsSizeToolWin, false}, TBorderCase{"None", bsNone, false}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(Forms, AWindowMinimisedByTheSystemComesBackRestoredWhenShown) {
     std::unique_ptr<TForm> form(new TForm(nullptr));
