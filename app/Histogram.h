@@ -62,9 +62,6 @@ public:
     void ApplyLayout(bool wide, bool colour);
     // The same layout again, after its captions changed language.
     void Relayout();
-    // Where it opens: its frame's top-left corner on the live image's top-left corner (screen
-    // coordinates), kept on the work area.
-    void PlaceAt(const TPoint& imageCorner, const TRect& workArea);
 
     // Counts and plots a frame; nothing while the window is hidden.
     void UpdateHistogram(const BYTE* pixels, int w, bool colour, int h);
