@@ -5,6 +5,7 @@
 #include "ImgCalc.h"
 #include "charts/SDL_matrix.h"
 #include "charts/SDL_plot3d.h"
+#include "vcl/Graphics.h"
 #include "instruments/VrCounter.h"
 #include "instruments/VrDigit.h"
 #include "preview.h"
@@ -51,6 +52,39 @@ TColor PeakDigitColor(double v) {
         return RGB(r, g, 0);
     }
     return RGB(255, 0, 0);
+}
+
+TPlotPlace FitSurfacePlot(double viewAngleX, double viewAngleZ, double scaleX, double scaleY, double scaleZ,
+                          int width, int height, int labelWidth, int labelHeight) {
+    // The frame takes two pixels on each side; two more keep the box off it. A z label starts 11
+    // pixels right of its tick's foot (an 8-pixel tick and a 3-pixel gap).
+    constexpr int Inset = 4, LabelGap = 11;
+    const P3D::TRotation m = P3D::RotationMatrix(viewAngleX, viewAngleZ);
+    double left = 0, right = 0, top = 0, bottom = 0;
+    for (int k = 0; k < 8; ++k) {
+        const P3D::TVec v = P3D::CubeCorner(k);
+        const double x = v.x * scaleX, y = v.y * scaleY, z = v.z * scaleZ;
+        const double sx = x * m.M[0][0] + y * m.M[0][1] + z * m.M[0][2];
+        const double sy = x * m.M[1][0] + y * m.M[1][1] + z * m.M[1][2];
+        if (k == 0 || sx < left) left = sx;
+        if (k == 0 || sx > right) right = sx;
+        if (k == 0 || sy < top) top = sy;
+        if (k == 0 || sy > bottom) bottom = sy;
+    }
+    const int halfLabel = (std::max(0, labelHeight) + 1) / 2;
+    // Room in whole pixels, one less for the rounding of each projected point.
+    const double roomX = width - 2 * Inset - LabelGap - std::max(0, labelWidth) - 1;
+    const double roomY = height - 2 * Inset - 2 * halfLabel - 1;
+    TPlotPlace place;
+    double mag = 0.6;
+    if (right - left > 0) mag = std::min(mag, roomX / (right - left));
+    if (bottom - top > 0) mag = std::min(mag, roomY / (bottom - top));
+    place.Magnification = std::clamp(mag, 0.001, 0.6);
+    const double mx = place.Magnification;
+    place.CentX = Inset + static_cast<int>(std::floor((roomX - mx * (right - left)) / 2 - mx * left));
+    place.CentY =
+        Inset + halfLabel + static_cast<int>(std::floor((roomY - mx * (bottom - top)) / 2 - mx * top));
+    return place;
 }
 
 VCL_REGISTER_CLASS(TFocusForm) {
@@ -100,6 +134,24 @@ void TFocusForm::ApplyScreenLayout(int screenWidth, int screenHeight) {
     SetWidth(small ? 297 : 620);
     View->SetVisible(!small);
     View->SetEnabled(!small);
+}
+
+TSize TFocusForm::ZLabelSize() {
+    if (!labelMeter_) {
+        labelMeter_ = std::make_unique<TBitmap>();
+        labelMeter_->SetSize(1, 1);
+    }
+    TFont* font = labelMeter_->GetCanvas()->GetFont();
+    font->Assign(View->GetFont());
+    font->SetHeight(-11); // 8 points at 96 pixels per inch, as the plot draws its labels
+    // The widest label is the high end's: its digits, the point and the decimals.
+    const double high = std::max(std::fabs(View->GetRangeZHigh()), std::fabs(View->GetRangeZLow()));
+    const int digits = high >= 1 ? static_cast<int>(std::floor(std::log10(high))) + 1 : 1;
+    const int decimals = View->GetDecPlaceZ() >= 0 ? View->GetDecPlaceZ() : 2;
+    AnsiString sample(static_cast<std::size_t>(std::clamp(digits, 1, 15)), '0');
+    if (View->GetRangeZLow() < 0) sample = "-" + sample;
+    if (decimals > 0) sample += "." + AnsiString(static_cast<std::size_t>(decimals), '0');
+    return labelMeter_->GetCanvas()->TextExtent(sample);
 }
 
 void TFocusForm::UpdateFocusAid(TPREVIEW& preview, const BYTE* frame, int w, int h, int displayWidth,
@@ -154,7 +206,15 @@ void TFocusForm::UpdateFocusAid(TPREVIEW& preview, const BYTE* frame, int w, int
         if (notice) notice(matrix);
         View->SetColorScaleHigh((peak - low) * 2 / 5);
         View->SetRangeZHigh(peak - low + 10);
-        View->SetMagnification(0.6);
+        // The box and its z labels inside the control, whatever its size and view.
+        const TSize label = ZLabelSize();
+        const int labelWidth = label.cx, labelHeight = label.cy;
+        const TPlotPlace place = FitSurfacePlot(
+            View->GetViewAngleX(), View->GetViewAngleZ(), View->GetScaleFactX(), View->GetScaleFactY(),
+            View->GetScaleFactZ(), View->GetWidth(), View->GetHeight(), labelWidth, labelHeight);
+        if (View->GetCentX() != place.CentX) View->SetCentX(place.CentX);
+        if (View->GetCentY() != place.CentY) View->SetCentY(place.CentY);
+        View->SetMagnification(place.Magnification);
         View->Invalidate();
     }
     maxbright->SetValue(peak);

@@ -2,12 +2,14 @@
 // peak, minimum and average read-outs, its 3-D surface and the enlarged patch.
 #pragma once
 
+#include "ToolPlace.h"
 #include "kernel/WinTypes.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 
 #include <array>
+#include <memory>
 
 class TPlot3D;
 class TVrCounter;
@@ -29,6 +31,18 @@ TFocusPatch SampleFocusPatch(const BYTE* frame, int w, int h, int fx, int fy, bo
                              TFocusGrid& grid);
 // The lit colour of the peak display for a peak value.
 TColor PeakDigitColor(double v);
+
+// Where the surface plot draws its box.
+struct TPlotPlace {
+    double Magnification = 0.6;
+    int CentX = 0, CentY = 0;
+};
+// The largest magnification up to 0.6 at which the plot's box, projected at the given view angles
+// and scale factors, lies inside a control of width × height within its frame, with room for the
+// z-axis labels (a tick and labelWidth at the right of the box, half of labelHeight above and
+// below), and the centre that puts it in the middle of that room.
+TPlotPlace FitSurfacePlot(double viewAngleX, double viewAngleZ, double scaleX, double scaleY, double scaleZ,
+                          int width, int height, int labelWidth, int labelHeight);
 
 // Created hidden at start-up (owner: the application); a click on the live image shows it. The
 // preview painter fills it on each paint while it shows. User-interface thread only.
@@ -60,12 +74,17 @@ public:
                         int displayHeight, const TBitmap* display, bool levels);
     // The grid as the last update left it (after the low value was taken off).
     const TFocusGrid& Grid() const { return grid_; }
+    // Where the program placed it when it opened (see PlaceToolWindow).
+    TToolPlace Place;
 
 private:
     TFocusGrid grid_{};
     // The frame copy is made only while the window is shown: a paint already pending when it opened
     // carries a frame converted before that, whose copy is old or empty, and is passed over.
     bool staleCopy_ = false;
+    // Measures the surface's z labels in the font the plot draws them with.
+    std::unique_ptr<TBitmap> labelMeter_;
+    TSize ZLabelSize();
 };
 
 extern TFocusForm* FocusForm;

@@ -2,6 +2,7 @@
 // button is held down.
 #pragma once
 
+#include "ToolPlace.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 
@@ -44,8 +45,8 @@ public:
     // Hiding always stops the mount.
     void FormHide(TObject* Sender);
 
-    // The main window places it once, on its first showing.
-    bool Placed = false;
+    // Where the program placed it when it opened (see PlaceToolWindow).
+    TToolPlace Place;
 };
 
 extern TScopeCtrl* ScopeCtrl;

@@ -177,17 +177,6 @@ void THistogramForm::Relayout() {
     ApplyLayout(CheckBox1->GetChecked(), colourLayout_);
 }
 
-void THistogramForm::PlaceAt(const TPoint& imageCorner, const TRect& workArea) {
-    const int left =
-        std::clamp(imageCorner.x, static_cast<int>(workArea.Left),
-                   std::max(static_cast<int>(workArea.Left), static_cast<int>(workArea.Right) - GetWidth()));
-    const int top =
-        std::clamp(imageCorner.y, static_cast<int>(workArea.Top),
-                   std::max(static_cast<int>(workArea.Top), static_cast<int>(workArea.Bottom) - GetHeight()));
-    SetBounds(left, top, GetWidth(), GetHeight());
-    Placed = true;
-}
-
 void THistogramForm::FormShow(TObject*) {
     HistogramShown = 1;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "kernel/WinTypes.h"
+#include "ToolPlace.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
@@ -61,9 +62,6 @@ public:
     void ApplyLayout(bool wide, bool colour);
     // The same layout again, after its captions changed language.
     void Relayout();
-    // Where it opens: its frame's top-left corner on the live image's top-left corner (screen
-    // coordinates), kept on the work area.
-    void PlaceAt(const TPoint& imageCorner, const TRect& workArea);
 
     // Counts and plots a frame; nothing while the window is hidden.
     void UpdateHistogram(const BYTE* pixels, int w, bool colour, int h);
@@ -72,8 +70,8 @@ public:
 
     // The main window's menu item, unticked when the window hides.
     TMenuItem* MenuItem = nullptr;
-    // Set once it has been placed beside the live image; later openings keep the user's place.
-    bool Placed = false;
+    // Where the program placed it when it opened (see PlaceToolWindow).
+    TToolPlace Place;
 
 private:
     bool colourLayout_ = false;

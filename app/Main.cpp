@@ -12,10 +12,12 @@
 #include "Roddier.h"
 #include "Settings.h"
 #include "SplashScreen.h"
+#include "ToolPlace.h"
 #include "VideoCapture.h"
 #include "preview.h"
 #include "appinfo.h"
 #include "office/AdvGlassButton.h"
+#include "office/AdvOfficeSelectors.h"
 #include "editing/AdvMenus.h"
 #include "editing/AdvTrackBar.h"
 #include "charts/SDL_gradfl.h"
@@ -253,15 +255,7 @@ void TForm1::FormCreate(TObject*) {
     }
 
     CreateToolWindows();
-    RoddierForm = CreateForm<TRoddier>(this);
-    // The Roddier aid's objects; its reference centre is the centre of the reference circle.
-    RoddierRefShape = rshape;
-    RoddierFitShape = cshape;
-    RoddierImage1 = Image1;
-    RoddierImage2 = dynamic_cast<TControl*>(FindComponent("Image2"));
-    RoddierItem = Roddier;
-    RefCentre =
-        TPoint(rshape->GetLeft() + rshape->GetWidth() / 2, rshape->GetTop() + rshape->GetHeight() / 2);
+    CreateRoddierAid();
 
     ApplyScreenLayout();
     LayOutToolWindows();
@@ -402,6 +396,20 @@ void TForm1::ReadSettings() {
     ShowSettingsNotices();
 }
 
+void TForm1::CreateRoddierAid() {
+    RoddierForm = CreateForm<TRoddier>(this);
+    // The Roddier aid's objects; its reference centre is the centre of the reference circle.
+    RoddierRefShape = rshape;
+    RoddierFitShape = cshape;
+    RoddierImage1 = Image1;
+    RoddierImage2 = dynamic_cast<TControl*>(FindComponent("Image2"));
+    RoddierItem = Roddier;
+    RefCentre =
+        TPoint(rshape->GetLeft() + rshape->GetWidth() / 2, rshape->GetTop() + rshape->GetHeight() / 2);
+    // The reference circle is drawn in the colour its selector shows from the start.
+    rshape->GetPen()->SetColor(RoddierForm->AdvOfficeColorSelector1->GetSelectedColor());
+}
+
 void TForm1::RefreshSettingStrings() {
     SettingStrings.RedBalance = IntToStr(RED->GetPosition());
     SettingStrings.GreenBalance = IntToStr(GREEN->GetPosition());
@@ -456,6 +464,11 @@ void TForm1::N4001Click(TObject*) {
 
 void TForm1::RoddierClick(TObject*) {
     const bool on = Roddier->GetChecked();
+    if (on && !RoddierForm->GetVisible()) {
+        // The focus aid goes now rather than below, so that its place counts as free.
+        if (FocusForm) FocusForm->Hide();
+        PlaceToolWindow(RoddierForm, nullptr, this, ScrollBox1, RoddierForm->Place);
+    }
     RoddierForm->SetVisible(on);
     if (FocusForm) FocusForm->Hide();
     rshape->SetVisible(on && RoddierForm->CheckBox1->GetChecked());

@@ -274,6 +274,8 @@ public:
     // Tool windows (MainTools.cpp): created in start-up order, laid out for the screen; the base name
     // shown in the file-name window; the measuring drag and release; the opening handlers.
     void CreateToolWindows();
+    // The Roddier aid's window, handed the main window's shapes, image and menu item.
+    void CreateRoddierAid();
     void LayOutToolWindows();
     void ShowCaptureFileName();
     void Image2MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);

@@ -142,6 +142,10 @@ void HideToolWindowsOnExit() {
 
 void TForm1::ShowFocusAid() {
     if (!FocusForm) return;
+    if (!FocusForm->GetVisible()) {
+        const TPoint own(FocusForm->GetLeft(), FocusForm->GetTop());
+        PlaceToolWindow(FocusForm, &own, this, ScrollBox1, FocusForm->Place);
+    }
     FocusForm->Show();
     ResetFocusMinimum();
 }
@@ -178,33 +182,41 @@ void TForm1::Image2MouseUp(TObject*, TMouseButton, TShiftState, int, int) {
 
 void TForm1::Histogram1Click(TObject*) {
     if (!HistogramForm) return;
-    // Placed when it first opens, once the main window has its own place on the screen.
-    if (Histogram1->GetChecked() && !HistogramForm->Placed)
-        HistogramForm->PlaceAt(ScrollBox1->ClientToScreen(TPoint(0, 0)), Screen->GetWorkAreaRect());
+    // Its own place is the live image's corner, taken when it first opens (once the main window
+    // has its own place on the screen).
+    if (Histogram1->GetChecked() && !HistogramForm->GetVisible()) {
+        const TPoint corner = ScrollBox1->ClientToScreen(TPoint(0, 0));
+        PlaceToolWindow(HistogramForm, &corner, this, ScrollBox1, HistogramForm->Place);
+    }
     HistogramForm->SetVisible(Histogram1->GetChecked());
 }
 
 void TForm1::MeasureClick(TObject*) {
     if (!Form8) return;
     Form8->MeasureButton = Measure;
-    if (Measure->GetDown()) PlaceToolWindow(Form8, this, ScrollBox1, Form8->Placed);
+    if (Measure->GetDown() && !Form8->GetVisible()) {
+        // The focus aid goes now rather than below, so that its place counts as free.
+        if (FocusForm) FocusForm->Hide();
+        PlaceToolWindow(Form8, nullptr, this, ScrollBox1, Form8->Place);
+    }
     Form8->SetVisible(Measure->GetDown());
     if (Form8->GetVisible() && FocusForm) FocusForm->Hide();
 }
 
 void TForm1::ScopeClick(TObject*) {
     if (!ScopeCtrl) return;
-    if (!ScopeCtrl->Placed) {
-        ScopeCtrl->SetLeft(GetLeft() + ScrollBox1->GetLeft() + 20);
-        ScopeCtrl->SetTop(GetTop() + ScrollBox1->GetTop() + 60);
-        ScopeCtrl->Placed = true;
+    // Its own place: 20 right of and 60 below the live image's corner.
+    if (Scope->GetDown() && !ScopeCtrl->GetVisible()) {
+        const TPoint own(GetLeft() + ScrollBox1->GetLeft() + 20, GetTop() + ScrollBox1->GetTop() + 60);
+        PlaceToolWindow(ScopeCtrl, &own, this, ScrollBox1, ScopeCtrl->Place);
     }
     ScopeCtrl->SetVisible(Scope->GetDown());
 }
 
 void TForm1::solarClick(TObject*) {
     if (!Form7) return;
-    if (solar->GetDown()) PlaceToolWindow(Form7, this, ScrollBox1, Form7->Placed);
+    if (solar->GetDown() && !Form7->GetVisible())
+        PlaceToolWindow(Form7, nullptr, this, ScrollBox1, Form7->Place);
     Form7->SetVisible(solar->GetDown());
 }
 

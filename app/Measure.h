@@ -4,6 +4,7 @@
 
 #include "kernel/WinTypes.h"
 #include "vcl/ExtCtrls.h"
+#include "ToolPlace.h"
 #include "vcl/Forms.h"
 
 #include <cstdint>
@@ -72,8 +73,8 @@ public:
 
     // The main window's Measure button, released when the window hides.
     TAdvGlassButton* MeasureButton = nullptr;
-    // Set once it has opened beside the main window.
-    bool Placed = false;
+    // Where the program placed it when it opened (see PlaceToolWindow).
+    TToolPlace Place;
 };
 
 extern TForm8* Form8;

@@ -2,6 +2,7 @@
 // defocused star's rim, and turns it into a reference circle kept on the live image.
 #pragma once
 
+#include "ToolPlace.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
@@ -42,6 +43,8 @@ public:
     TLabel* rc = nullptr;
     TCheckBox* CheckBox1 = nullptr;
     TAdvGlassButton* AdvGlassButton1 = nullptr;
+    // Where the program placed it when it opened (see PlaceToolWindow).
+    TToolPlace Place;
 
     void FormShow(TObject* Sender);
     void FormHide(TObject* Sender);

@@ -1,6 +1,7 @@
 // The solar settings window TForm7: limit and shade of the saturation marking, on while it shows.
 #pragma once
 
+#include "ToolPlace.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 
@@ -22,8 +23,8 @@ public:
     TLabel* Label2 = nullptr;
     TLabel* Label3 = nullptr;
     TLabel* Label4 = nullptr;
-    // Set once it has opened beside the main window.
-    bool Placed = false;
+    // Where the program placed it when it opened (see PlaceToolWindow).
+    TToolPlace Place;
 
     void FormCreate(TObject* Sender);
     void FormShow(TObject* Sender);

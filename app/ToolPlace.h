@@ -1,4 +1,5 @@
-// Where a tool window opens: beside the main window, never on top of another tool window.
+// Where a tool window opens: at its own place or beside the main window, never on top of another
+// tool window or of the main window's controls, and never away from where the user put it.
 #pragma once
 
 #include "vcl/Forms.h"
@@ -11,6 +12,31 @@
 TPoint PlaceBeside(const TRect& mainWindow, const TRect& liveImage, const TSize& size, const TRect& workArea,
                    const std::vector<TRect>& taken);
 
-// Places a tool window when it opens: it keeps its place when it has one that covers no other
-// visible window of the program; otherwise PlaceBeside with the main window and its live image.
-void PlaceToolWindow(TCustomForm* tool, TCustomForm* mainWindow, TControl* liveImage, bool& placed);
+// The parts of the main window that a tool window leaves uncovered, in screen coordinates: the
+// band above its client area (title and menu bars) and every visible control on it but the live
+// image and the status bar (a read-out band that a tool window may cover).
+std::vector<TRect> MainWindowControls(TCustomForm* mainWindow, TControl* liveImage);
+
+// True when a window of the given size at p lies on the work area and covers none of taken.
+bool PlaceIsFree(const TPoint& p, const TSize& size, const TRect& workArea, const std::vector<TRect>& taken);
+
+// The free place nearest to wanted: wanted itself when it is free; otherwise, of the places whose
+// left and top edges meet an edge of the work area or of a taken rectangle (or wanted's own), the
+// free ones off the main window first, then the free ones over it, each time the nearest. When
+// nothing is free, wanted kept on the work area.
+TPoint NearestFreePlace(const TPoint& wanted, const TSize& size, const TRect& mainWindow,
+                        const TRect& workArea, const std::vector<TRect>& taken);
+
+// What the program knows of a tool window's place: whether it has placed it, and where.
+struct TToolPlace {
+    bool Placed = false;
+    TPoint At;
+};
+
+// Places a tool window as it opens. A window the user has moved since the program placed it stays
+// where the user put it. Otherwise it goes to its place (where the program put it before, else
+// wanted, the place its form gives; with no wanted place, beside the main window) when that covers
+// no other visible window of the program and none of the main window's controls, else to the
+// nearest free place.
+void PlaceToolWindow(TCustomForm* tool, const TPoint* wanted, TCustomForm* mainWindow, TControl* liveImage,
+                     TToolPlace& place);

@@ -602,10 +602,14 @@ void TCustomForm::FrameStateChanged() {
         // The window system minimised the window: ask the form as the system command would.
         sysMinimizeDone_ = false;
         Perform(WM_SYSCOMMAND, SC_MINIMIZE, 0);
-        if (!sysMinimizeDone_) frame_->setWindowState(frame_->windowState() & ~Qt::WindowMinimized);
+        if (sysMinimizeDone_)
+            systemIconic_ = true;
+        else
+            frame_->setWindowState(frame_->windowState() & ~Qt::WindowMinimized);
         return;
     }
     if (!minimized && windowState_ == wsMinimized) windowState_ = wsNormal;
+    if (!minimized) systemIconic_ = false;
     if (frame_->windowState() & Qt::WindowMaximized) windowState_ = wsMaximized;
 }
 
@@ -643,6 +647,19 @@ void TCustomForm::SetBorderIcons(TBorderIcons v) {
     ApplyWindowFlags();
 }
 
+TBorderIcons TCustomForm::GetShownBorderIcons() const {
+    switch (borderStyle_) {
+    case bsNone:
+        return 0;
+    case bsDialog:
+    case bsToolWindow:
+    case bsSizeToolWin:
+        return borderIcons_ & (1u << biSystemMenu);
+    default:
+        return borderIcons_;
+    }
+}
+
 void TCustomForm::SetNoActivate(bool v) {
     if (v == noActivate_) return;
     noActivate_ = v;
@@ -669,13 +686,14 @@ void TCustomForm::ApplyWindowFlags() {
     case bsSizeToolWin:
         f = Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
         break;
-    default:
+    default: {
+        const TBorderIcons icons = GetShownBorderIcons();
         f |= Qt::WindowTitleHint | Qt::CustomizeWindowHint;
-        if (borderIcons_ & (1u << biSystemMenu)) f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-        if (borderIcons_ & (1u << biMinimize)) f |= Qt::WindowMinimizeButtonHint;
-        if (borderIcons_ & (1u << biMaximize) && borderStyle_ == bsSizeable)
-            f |= Qt::WindowMaximizeButtonHint;
+        if (icons & (1u << biSystemMenu)) f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        if (icons & (1u << biMinimize)) f |= Qt::WindowMinimizeButtonHint;
+        if (icons & (1u << biMaximize) && borderStyle_ == bsSizeable) f |= Qt::WindowMaximizeButtonHint;
         break;
+    }
     }
     if (formStyle_ == fsStayOnTop) f |= Qt::WindowStaysOnTopHint;
     if (noActivate_) f |= Qt::WindowDoesNotAcceptFocus;
@@ -727,6 +745,14 @@ void TCustomForm::SetVisible(bool v) {
     if (IsLoading()) {
         visible_ = v; // shown once created
         return;
+    }
+    if (v && systemIconic_) {
+        // Shown again by the program: a window the window system minimised comes back restored
+        // (a hidden one would otherwise reappear only as an icon).
+        systemIconic_ = false;
+        if (windowState_ == wsMinimized) windowState_ = wsNormal;
+        if (frame_->windowState() & Qt::WindowMinimized)
+            frame_->setWindowState(frame_->windowState() & ~Qt::WindowMinimized);
     }
     if (v == visible_ && v == frame_->isVisible()) return;
     visible_ = v;
@@ -886,6 +912,8 @@ void TCustomForm::DefaultHandler(TMessage& msg) {
             Close();
             break;
         case SC_MINIMIZE:
+            // A border without the button does not minimise (some window managers offer it anyway).
+            if (!(GetShownBorderIcons() & (1u << biMinimize))) break;
             sysMinimizeDone_ = true;
             SetWindowState(wsMinimized);
             break;

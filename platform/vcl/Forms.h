@@ -170,6 +170,9 @@ public:
     void SetBorderStyle(TBorderStyle v);
     TBorderIcons GetBorderIcons() const { return borderIcons_; }
     void SetBorderIcons(TBorderIcons v);
+    // The buttons the window's border offers: BorderIcons on a single or sizeable border; a dialog
+    // or tool-window border offers the system menu (close) only, and no border none.
+    TBorderIcons GetShownBorderIcons() const;
     TFormStyle GetFormStyle() const { return formStyle_; }
     void SetFormStyle(TFormStyle v);
     TPosition GetPosition() const { return position_; }
@@ -274,6 +277,9 @@ protected:
     bool placed_ = false;
     bool closing_ = false;
     bool sysMinimizeDone_ = false;
+    // Minimised by the window system's command, not by the program's WindowState: showing the
+    // window restores it.
+    bool systemIconic_ = false;
     bool settingFrame_ = false;
     int pendingClientWidth_ = -1;
     int pendingClientHeight_ = -1;

@@ -12,6 +12,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QProxyStyle>
+#include <QStyleOption>
 
 #include <algorithm>
 
@@ -354,8 +356,30 @@ TMenuItem* TMenu::FindItemByShortCut(TShortCut shortCut) const {
 // ---------------------------------------------------------------------------------------------
 // TMainMenu
 
+namespace {
+// The bar's titles are measured in the bar's font, glyphs from fallback fonts included; a title
+// whose script makes the line taller than the bar (CJK at the menu's size) would otherwise not fit
+// the bar's height and go to the overflow with all the others. The title is drawn centred in the
+// bar's height, which holds its glyphs.
+class TMenuBarStyle : public QProxyStyle {
+public:
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override {
+        QSize s = QProxyStyle::sizeFromContents(type, option, size, widget);
+        if (type != CT_MenuBarItem || !widget) return s;
+        const int edge = pixelMetric(PM_MenuBarPanelWidth, nullptr, widget) +
+                         pixelMetric(PM_MenuBarVMargin, nullptr, widget);
+        const int room = widget->height() - 2 * edge;
+        if (room > 0 && s.height() > room) s.setHeight(room);
+        return s;
+    }
+};
+} // namespace
+
 struct TMainMenu::TImpl {
     QPointer<QMenuBar> bar;
+    // Freed after the bar (the bar does not own its style).
+    std::unique_ptr<TMenuBarStyle> style;
 };
 
 VCL_REGISTER_CLASS(TMainMenu) {
@@ -363,7 +387,9 @@ VCL_REGISTER_CLASS(TMainMenu) {
 }
 
 TMainMenu::TMainMenu(TComponent* owner) : TMenu(owner), impl_(std::make_unique<TImpl>()) {
+    impl_->style = std::make_unique<TMenuBarStyle>();
     impl_->bar = new QMenuBar();
+    impl_->bar->setStyle(impl_->style.get());
     impl_->bar->setNativeMenuBar(false);
     impl_->bar->hide();
 }
@@ -376,6 +402,26 @@ TMainMenu::~TMainMenu() {
 
 QMenuBar* TMainMenu::MenuBarWidget() const {
     return impl_->bar.data();
+}
+
+TRect TMainMenu::GetBarRect() const {
+    const QMenuBar* bar = impl_->bar.data();
+    if (!bar || !bar->parentWidget()) return TRect();
+    const QRect g = bar->geometry();
+    return TRect(g.left(), g.top(), g.left() + g.width(), g.top() + g.height());
+}
+
+TRect TMainMenu::GetItemRect(int index) const {
+    const QMenuBar* bar = impl_->bar.data();
+    if (!bar || index < 0 || index >= items_->Count()) return TRect();
+    TMenuItem* item = items_->GetItem(index);
+    if (!item->GetVisible()) return TRect();
+    const QRect g = bar->actionGeometry(item->QtAction());
+    // Titles that do not fit are kept out of the bar (they are reached through the overflow).
+    if (g.isEmpty() || !bar->rect().contains(g)) return TRect();
+    const auto* more = bar->findChild<const QWidget*>("qt_menubar_ext_button");
+    if (more && more->isVisible() && g.right() >= more->geometry().left()) return TRect();
+    return TRect(g.left(), g.top(), g.left() + g.width(), g.top() + g.height());
 }
 
 void TMainMenu::Rebuild() {

@@ -1,6 +1,6 @@
 // The language texts on the real windows: every target the language table names exists, a switch
 // reaches a control on each window, and in each of the ten languages every caption fits its control
-// (no wrap, no cut) and runs into no other control.
+// (no wrap, no cut) and runs into no other control, and every menu title stands in the menu bar.
 #include "AVIExport.h"
 #include "About.h"
 #include "ConfigOverlay.h"
@@ -21,6 +21,7 @@
 #include "office/AdvGlassButton.h"
 #include "office/GDIPicture.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 
 #include <gtest/gtest.h>
@@ -233,6 +234,38 @@ TEST_P(CaptionsFit, NoCaptionWrapsIsCutOrRunsIntoAnother) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, CaptionsFit, testing::Range(0, LanguageRowCount),
+                         [](const auto& info) { return std::string(LanguageRows[info.param].MenuItem); });
+
+// The titles are measured with the fonts they are drawn in (the CJK glyphs come from a fallback
+// font with a taller line): at the main window's normal width each one stands whole in the bar,
+// none only in the overflow's pop-up.
+class MenuBarTitles : public LanguageWindows, public testing::WithParamInterface<int> {};
+
+TEST_P(MenuBarTitles, EveryTitleStandsInTheBar) {
+    form_->Show();
+    Switch(GetParam());
+    Application->ProcessMessages();
+    TMainMenu* menu = form_->MainMenu1;
+    ASSERT_NE(menu, nullptr);
+    const TRect bar = menu->GetBarRect();
+    ASSERT_GT(bar.Width(), 0);
+    ASSERT_GT(bar.Height(), 0);
+    int shown = 0;
+    for (int i = 0; i < menu->GetItems()->Count(); ++i) {
+        TMenuItem* item = menu->GetItems()->GetItem(i);
+        if (!item->GetVisible()) continue;
+        ++shown;
+        const TRect r = menu->GetItemRect(i);
+        EXPECT_FALSE(r.IsEmpty()) << item->GetName() << " \"" << item->GetCaption() << "\" is not in the bar";
+        EXPECT_TRUE(r.Left >= 0 && r.Top >= 0 && r.Right <= bar.Width() && r.Bottom <= bar.Height())
+            << item->GetName() << " at " << r.Left << "," << r.Top << "-" << r.Right << "," << r.Bottom
+            << " in a bar of " << bar.Width() << " x " << bar.Height();
+    }
+    EXPECT_GE(shown, 8);
+    form_->Hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, MenuBarTitles, testing::Range(0, LanguageRowCount),
                          [](const auto& info) { return std::string(LanguageRows[info.param].MenuItem); });
 
 } // namespace

@@ -195,12 +195,9 @@ protected:
         window_ = std::make_unique<TMainWindowObjects>();
         ASSERT_TRUE(window_->Loaded);
         form_ = window_->Form;
-        RoddierForm = CreateForm<TRoddier>(form_);
-        RoddierRefShape = form_->rshape;
-        RoddierFitShape = form_->cshape;
-        RoddierImage1 = form_->Image1;
-        RoddierImage2 = form_->Image2;
-        RoddierItem = form_->Roddier;
+        form_->CreateRoddierAid();
+        ASSERT_EQ(RoddierRefShape, form_->rshape);
+        ASSERT_EQ(RoddierImage2, form_->Image2);
         RoddierPointCount = 0;
     }
     void TearDown() override {
@@ -218,6 +215,20 @@ protected:
 };
 
 } // namespace
+
+TEST_F(RoddierModeTest, TheReferenceCircleStartsInTheSelectorsColour) {
+    const TColor shown = RoddierForm->AdvOfficeColorSelector1->GetSelectedColor();
+    EXPECT_EQ(ColorToRGB(shown), ColorToRGB(clMaroon));
+    EXPECT_EQ(ColorToRGB(form_->rshape->GetPen()->GetColor()), ColorToRGB(shown));
+    // Drawn: the circle's pixels are the selector's colour, not black.
+    form_->rshape->SetVisible(true);
+    std::unique_ptr<TBitmap> shot(form_->rshape->GrabImage());
+    int coloured = 0;
+    for (int y = 0; y < shot->GetHeight(); ++y)
+        for (int x = 0; x < shot->GetWidth(); ++x)
+            coloured += ColorToRGB(shot->GetCanvas()->GetPixel(x, y)) == ColorToRGB(shown);
+    EXPECT_GT(coloured, 20);
+}
 
 TEST_F(RoddierModeTest, TheTickingItemTurnsTheModeOnAndClicksTakeThePoints) {
     ASSERT_TRUE(form_->Roddier->GetAutoCheck());

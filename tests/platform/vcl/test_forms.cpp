@@ -426,4 +426,67 @@ TEST(Forms, RenderedFormShowsItsControls) {
     EXPECT_EQ(ColorToRGB(c->GetPixel(2, 199)), ColorToRGB(clBtnFace));
 }
 
+// ---------------------------------------------------------------------------------------------
+// Minimising: what each border offers, and a window the window system minimised
+
+struct TBorderCase {
+    const char* Name;
+    TBorderStyle Style;
+    bool Minimise; // the border offers the minimise button
+};
+
+class BorderOffers : public testing::TestWithParam<TBorderCase> {};
+
+TEST_P(BorderOffers, MinimiseOnlyWhereTheBorderHasTheButton) {
+    const TBorderCase& c = GetParam();
+    std::unique_ptr<TForm> form(new TForm(nullptr));
+    form->SetBorderIcons((1u << biSystemMenu) | (1u << biMinimize) | (1u << biMaximize));
+    form->SetBorderStyle(c.Style);
+    form->Show();
+    EXPECT_EQ((form->GetShownBorderIcons() & (1u << biMinimize)) != 0, c.Minimise);
+    // The window system's minimise (some window managers offer it on any border) goes through
+    // the form's system command, which a border without the button refuses.
+    ShowWindow(form->GetHandle(), SW_MINIMIZE);
+    EXPECT_EQ(form->GetWindowState() == wsMinimized, c.Minimise);
+    EXPECT_TRUE(form->Showing());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Styles, BorderOffers,
+    testing::Values(TBorderCase{"Sizeable", bsSizeable, true}, TBorderCase{"Single", bsSingle, true},
+                    TBorderCase{"Dialog", bsDialog, false}, TBorderCase{"ToolWindow", bsToolWindow, false},
+                    TBorderCase{"SizeToolWin", bsSizeToolWin, false}, TBorderCase{"None", bsNone, false}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(Forms, AWindowMinimisedByTheSystemComesBackRestoredWhenShown) {
+    std::unique_ptr<TForm> form(new TForm(nullptr));
+    form->Show();
+    ShowWindow(form->GetHandle(), SW_MINIMIZE);
+    ASSERT_EQ(form->GetWindowState(), wsMinimized);
+    // Shown again while it is an icon.
+    form->Show();
+    EXPECT_EQ(form->GetWindowState(), wsNormal);
+    EXPECT_TRUE(form->Showing());
+    // Minimised, hidden and shown again.
+    ShowWindow(form->GetHandle(), SW_MINIMIZE);
+    ASSERT_EQ(form->GetWindowState(), wsMinimized);
+    form->Hide();
+    form->Show();
+    EXPECT_EQ(form->GetWindowState(), wsNormal);
+    EXPECT_TRUE(form->Showing());
+    // The window system minimises it once more: the form follows, so the frame was restored.
+    ShowWindow(form->GetHandle(), SW_MINIMIZE);
+    EXPECT_EQ(form->GetWindowState(), wsMinimized);
+}
+
+TEST(Forms, AProgramMinimisedWindowStaysMinimisedWhenShown) {
+    std::unique_ptr<TForm> form(new TForm(nullptr));
+    form->SetWindowState(wsMinimized);
+    form->Show();
+    EXPECT_EQ(form->GetWindowState(), wsMinimized);
+    form->Hide();
+    form->Show();
+    EXPECT_EQ(form->GetWindowState(), wsMinimized);
+}
+
 } // namespace
