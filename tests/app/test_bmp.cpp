@@ -3,6 +3,8 @@
 
 #include "common/TempFolder.h"
 
+#include "common/FileBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,11 +17,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<unsigned char> ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::uint32_t Le(const std::vector<unsigned char>& b, std::size_t at, int bytes) {
     std::uint32_t v = 0;

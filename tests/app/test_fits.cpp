@@ -3,6 +3,8 @@
 
 #include "common/TempFolder.h"
 
+#include "common/FileBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -18,11 +20,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<unsigned char> ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void WriteAll(const std::string& path, const std::vector<unsigned char>& bytes) {
     std::ofstream(path, std::ios::binary)

@@ -19,6 +19,8 @@
 #include "user/User.h"
 #include "vcl/ComCtrls.h"
 
+#include "common/FileBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -53,15 +55,6 @@ std::uint64_t ResidentBytes() {
     std::uint64_t size = 0, resident = 0;
     statm >> size >> resident;
     return resident * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
-}
-
-std::uint32_t Le32(const std::vector<unsigned char>& b, std::size_t at) {
-    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
-
-std::vector<unsigned char> ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::string TempFolder() {
@@ -236,13 +229,19 @@ struct CgroupCase {
 
 class ControlGroupLimitTest : public testing::TestWithParam<CgroupCase> {};
 
-TEST_P(ControlGroupLimitTest, SmallestLimitOfTheGroupAndItsAncestors) {
+// A made-up hierarchy with the case's files, in a fresh folder.
+std::string WriteHierarchy(const CgroupCase& c) {
     const std::string root = TempFolder();
-    for (const auto& [path, content] : GetParam().files) {
+    for (const auto& [path, content] : c.files) {
         const std::filesystem::path file = root + path;
         std::filesystem::create_directories(file.parent_path());
         std::ofstream(file) << content << "\n";
     }
+    return root;
+}
+
+TEST_P(ControlGroupLimitTest, SmallestLimitOfTheGroupAndItsAncestors) {
+    const std::string root = WriteHierarchy(GetParam());
     EXPECT_EQ(ControlGroupMemoryLimitIn(root, GetParam().groups), GetParam().expected);
     std::filesystem::remove_all(root);
 }
@@ -271,12 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
 class ControlGroupRoomTest : public testing::TestWithParam<CgroupCase> {};
 
 TEST_P(ControlGroupRoomTest, SmallestRoomOfTheGroupAndItsAncestors) {
-    const std::string root = TempFolder();
-    for (const auto& [path, content] : GetParam().files) {
-        const std::filesystem::path file = root + path;
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file) << content << "\n";
-    }
+    const std::string root = WriteHierarchy(GetParam());
     EXPECT_EQ(ControlGroupMemoryRoomIn(root, GetParam().groups), GetParam().expected);
     std::filesystem::remove_all(root);
 }

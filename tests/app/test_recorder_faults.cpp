@@ -16,6 +16,8 @@
 
 #include "common/TempFolder.h"
 
+#include "common/FileBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -75,15 +77,6 @@ std::string RunCommand(const std::string& command) {
         pclose(p);
     }
     return out;
-}
-
-std::vector<unsigned char> ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::uint32_t Le32(const std::vector<unsigned char>& b, std::size_t at) {
-    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
 }
 
 std::string SelfPath() {

@@ -12,6 +12,8 @@
 
 #include "common/TempFolder.h"
 
+#include "common/FileBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -81,15 +83,6 @@ struct FailingAvi {
         return std::min(added, Before);
     }
 };
-
-std::vector<unsigned char> ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::uint32_t Le32(const std::vector<unsigned char>& b, std::size_t at) {
-    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
 
 class RecordingEndTable : public testing::TestWithParam<TEndCase> {
 protected:

@@ -12,6 +12,8 @@
 
 #include "common/TempFolder.h"
 
+#include "common/FileBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -43,11 +45,6 @@ double MeanLevel(const BYTE* pixels, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i)
         sum += pixels[i];
     return count ? sum / static_cast<double>(count) : 0;
-}
-
-std::vector<unsigned char> ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 class RecordingStartTest : public testing::TestWithParam<StartCase> {

@@ -18,14 +18,7 @@ cat >"$WORK/drive.sh" <<'SH'
 # Runs inside the X display: $1 the program, $2 a folder for pictures; output on stdout.
 set -u
 prog=$1; pics=$2
-openbox >/dev/null 2>&1 &
-wm=$!
-for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
-"$prog" &
-pid=$!
-win() { xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -1; }
 click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.4; }
-menu() { xdotool windowactivate --sync "$main" 2>/dev/null; sleep 0.3; xdotool key --window "$main" alt; sleep 0.3; xdotool key "$@"; sleep 0.8; }
 # The close command as the window manager sends it for the title bar's close button.
 wm_close() {
   /usr/bin/python3 - "$1" <<'PY'
@@ -39,14 +32,7 @@ PY
   for _ in $(seq 50); do xdotool search --onlyvisible --name "$2" >/dev/null 2>&1 || return 0; sleep 0.1; done
   echo "STILL-SHOWN $2"
 }
-finish() {
-  kill $pid 2>/dev/null; wait $pid 2>/dev/null
-  kill $wm 2>/dev/null; wait $wm 2>/dev/null
-  exit 0
-}
-main=$(timeout 30 bash -c "$(declare -f win); win 'Skarvel5T '")
-[ -n "$main" ] || { echo "NO-MAIN"; finish; }
-sleep 1
+source "$XSESSION"
 # View > Histogram, then the window manager's close.
 menu Right Right Right Right Right Down Return
 hist=$(timeout 10 bash -c "$(declare -f win); win '^Histogram$'")
@@ -100,7 +86,7 @@ finish
 SH
 chmod +x "$WORK/drive.sh"
 
-xvfb-run -a -s "-screen 0 1280x1024x24" "$WORK/drive.sh" "$BIN/skarvel" "$WORK" >"$WORK/out" 2>&1 || true
+XSESSION=$HERE/xsession.bash xvfb-run -a -s "-screen 0 1280x1024x24" "$WORK/drive.sh" "$BIN/skarvel" "$WORK" >"$WORK/out" 2>&1 || true
 cat "$WORK/out"
 grep -q "^HISTOGRAM-CLOSED" "$WORK/out" || fail "histogram not opened and closed"
 grep -q "^STILL-SHOWN" "$WORK/out" && fail "a window ignored the close command"

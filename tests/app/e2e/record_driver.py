@@ -9,23 +9,12 @@ import argparse, glob, os, signal, struct, subprocess, sys, threading, time
 from Xlib import X, display
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xdriver import wait_for, close  # noqa: E402
+from xdriver import wait_for, close, resident_kb  # noqa: E402
 
 # The capture button's centre in the main window's client area, and the offset of each item of its
 # menu from the point where the menu was opened.
 CAPTURE_BUTTON = (646, 357)
 MENU_ITEMS = {"AVI": (40, 10), "SER": (40, 30), "FIT": (40, 50), "BMP": (40, 70)}
-
-
-def resident_kb(pid):
-    try:
-        with open(f"/proc/{pid}/status") as f:
-            for line in f:
-                if line.startswith("VmRSS:"):
-                    return int(line.split()[1])
-    except OSError:
-        pass
-    return 0
 
 
 def click(d, w, x, y, button):

@@ -49,23 +49,22 @@ check_memory() {
   [ "$after" -le $((before + 100 * 1024)) ] || fail "$1: $after kB held after the end, $before before"
 }
 
-# A budget of 64 MB, about 21 full frames: the capture waits for the writer, every frame is written.
-record 64
-grep -q "STATUS window-shown EXIT 0" "$WORK/out" || fail "64 MB: the program did not end in order"
-[ "$(value ENDED)" = yes ] || fail "64 MB: the recording did not end"
-count=$(check_file "64 MB") || fail "$count"
-[ "$count" = 300 ] || fail "64 MB: $count frames written, not 300"
-[ "$(low_memory_messages)" = 0 ] || fail "64 MB: a low-memory message with memory to spare"
-check_memory "64 MB" 64
+# expect_all_written <budget MB>: the recording ends in order with every one of the 300 frames on
+# disk and no low-memory message, within the budget's memory.
+expect_all_written() {
+  record "$1"
+  grep -q "STATUS window-shown EXIT 0" "$WORK/out" || fail "$1 MB: the program did not end in order"
+  [ "$(value ENDED)" = yes ] || fail "$1 MB: the recording did not end"
+  count=$(check_file "$1 MB") || fail "$count"
+  [ "$count" = 300 ] || fail "$1 MB: $count frames written, not 300"
+  [ "$(low_memory_messages)" = 0 ] || fail "$1 MB: a low-memory message with memory to spare"
+  check_memory "$1 MB" "$1"
+}
 
+# A budget of 64 MB, about 21 full frames: the capture waits for the writer, every frame is written.
+expect_all_written 64
 # A budget below one frame: the capture takes one frame at a time, and still every frame is written.
-record 2
-grep -q "STATUS window-shown EXIT 0" "$WORK/out" || fail "2 MB: the program did not end in order"
-[ "$(value ENDED)" = yes ] || fail "2 MB: the recording did not end"
-count=$(check_file "2 MB") || fail "$count"
-[ "$count" = 300 ] || fail "2 MB: $count frames written, not 300"
-[ "$(low_memory_messages)" = 0 ] || fail "2 MB: a low-memory message with memory to spare"
-check_memory "2 MB" 2
+expect_all_written 2
 
 # A file-size limit of 20 MB: the write fails, the recording ends with the write-error message, and
 # the file keeps whole frames that its header counts.

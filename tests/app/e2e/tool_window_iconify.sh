@@ -13,13 +13,6 @@ cat >"$WORK/drive.sh" <<'SH'
 # Runs inside the X display: $1 the program; output on stdout.
 set -u
 prog=$1
-openbox >/dev/null 2>&1 &
-wm=$!
-for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
-"$prog" &
-pid=$!
-win() { xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -1; }
-menu() { xdotool windowactivate --sync "$main" 2>/dev/null; sleep 0.3; xdotool key --window "$main" alt; sleep 0.3; xdotool key "$@"; sleep 0.8; }
 # The window's map state (IsViewable while shown, IsUnMapped while iconic or hidden).
 state() { xwininfo -id "$1" 2>/dev/null | sed -n 's/.*Map State: //p'; }
 # Waits up to 5 s for the window to reach the map state.
@@ -33,14 +26,7 @@ iconify() {
   for _ in $(seq 20); do [ "$(state "$1")" = IsUnMapped ] && break; sleep 0.1; done
   echo "ICONIFY $2 $(state "$1")"
 }
-finish() {
-  kill $pid 2>/dev/null; wait $pid 2>/dev/null
-  kill $wm 2>/dev/null; wait $wm 2>/dev/null
-  exit 0
-}
-main=$(timeout 30 bash -c "$(declare -f win); win 'Skarvel5T '")
-[ -n "$main" ] || { echo "NO-MAIN"; finish; }
-sleep 1
+source "$XSESSION"
 # View > Histogram.
 menu Right Right Right Right Right Down Return
 hist=$(timeout 10 bash -c "$(declare -f win); win '^Histogram$'")
@@ -65,7 +51,7 @@ finish
 SH
 chmod +x "$WORK/drive.sh"
 
-xvfb-run -a -s "-screen 0 1280x1024x24" "$WORK/drive.sh" "$BIN/skarvel" >"$WORK/out" 2>&1 || true
+XSESSION=$HERE/xsession.bash xvfb-run -a -s "-screen 0 1280x1024x24" "$WORK/drive.sh" "$BIN/skarvel" >"$WORK/out" 2>&1 || true
 cat "$WORK/out"
 grep -q "^HISTOGRAM-VIEWABLE" "$WORK/out" || fail "the histogram stayed iconic after View > Histogram"
 grep -q "^MEASUREMENT-VIEWABLE" "$WORK/out" || fail "the measurement window stayed iconic after its button"
