@@ -107,6 +107,8 @@ protected:
     void SetUp() override {
         folder_ = temp_.Path();
         FlushFrames();
+        // A language test run before may have left its texts behind.
+        RecordingTexts = TRecordingTexts{};
         Binning = 1;
         OverlayVisible = 0;
         LastFileKey.clear();
