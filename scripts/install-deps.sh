@@ -7,7 +7,7 @@ packages=(
   libjpeg62-turbo-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-dejavu-core fonts-liberation fonts-wqy-microhei
-  xvfb xauth python3-xlib xdotool openbox x11-utils
+  xvfb xauth python3-xlib xdotool openbox x11-utils x11-xkb-utils xkb-data
   ffmpeg fitsverify python3-astropy python3-numpy imagemagick
 )
 missing=()

@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -41,11 +43,43 @@ const TComposedRow Rows[] = {
     {"FloatRefusesAccent", etFloat, 0, "", "2", "é", "dead_acute e", "2"},
     {"AlphaNumericRefusesAccents", etAlphaNumeric, 0, "", "a", "é1ü", "dead_acute e 1 dead_diaeresis u",
      "a1"},
-    {"MixedCaseWords", etMixedCase, 0, "", "", "élan vital", "", "Élan Vital"},
-    {"RangeRefusesAccents", etRange, 0, "", "1", ";é2", "", "1;2"},
+    {"MixedCaseWords", etMixedCase, 0, "", "", "élan vital", "dead_acute e l a n space v i t a l",
+     "Élan Vital"},
+    {"RangeRefusesAccents", etRange, 0, "", "1", ";é2", "semicolon dead_acute e 2", "1;2"},
     {"StringTakesChinese", etString, 0, "", "", "中文", "", "中文"},
     {"StringTakesAccents", etString, 0, "", "x", "éâ", "dead_acute e dead_circumflex a", "xéâ"},
 };
+
+// The keymap the X server holds now, as xkbcomp writes it; empty when it cannot be read.
+std::string ServerKeymap() {
+    std::string text;
+    if (FILE* pipe = popen("xkbcomp -w 0 \"$DISPLAY\" - 2>/dev/null", "r")) {
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            text.append(buffer, n);
+        pclose(pipe);
+    }
+    return text;
+}
+
+// The first dead key of the spelling that no key of the keymap carries; "" when all are there.
+std::string MissingDeadKey(const std::string& keymap, const std::string& spelling) {
+    const size_t symbols = keymap.find("xkb_symbols");
+    std::istringstream words(spelling);
+    for (std::string word; words >> word;) {
+        if (word.rfind("dead_", 0) != 0) continue;
+        bool found = false;
+        for (size_t at = keymap.find(word, symbols);
+             symbols != std::string::npos && at != std::string::npos && !found;
+             at = keymap.find(word, at + 1)) {
+            const size_t end = at + word.size();
+            const auto edge = [](char c) { return c == ' ' || c == ',' || c == '[' || c == ']'; };
+            found = at > 0 && edge(keymap[at - 1]) && end < keymap.size() && edge(keymap[end]);
+        }
+        if (!found) return word;
+    }
+    return {};
+}
 
 std::string RowName(const testing::TestParamInfo<TComposedRow>& i) {
     return i.param.Name;
@@ -81,8 +115,10 @@ TEST_P(AdvEditComposed, DeadKeys) {
     if (!*r.DeadKeys) GTEST_SKIP() << "no dead-key spelling";
     // xdotool would map a dead key onto a spare key code for a moment, which the toolkit may read
     // after the mapping is gone: the layout must have the dead keys itself.
-    if (std::system("xkbcomp \"$DISPLAY\" - 2>/dev/null | grep -q dead_acute") != 0)
-        GTEST_SKIP() << "the X keyboard layout has no dead keys";
+    const std::string keymap = ServerKeymap();
+    if (keymap.empty()) GTEST_SKIP() << "the X keymap cannot be read (xkbcomp)";
+    if (const std::string missing = MissingDeadKey(keymap, r.DeadKeys); !missing.empty())
+        GTEST_SKIP() << "the X keyboard layout has no " << missing << " key (setxkbmap de did not take)";
     TSeparators separators('.', ',');
     std::unique_ptr<TForm> form = MakeForm(300, 60);
     auto* edit = new TAdvEdit(form.get());
