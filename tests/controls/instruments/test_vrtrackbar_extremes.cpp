@@ -158,7 +158,7 @@ struct TShownBar {
     std::unique_ptr<TBitmap> Grab() { return std::unique_ptr<TBitmap>(Form.GrabImage()); }
 };
 
-long PeakResidentKb() {
+[[maybe_unused]] long PeakResidentKb() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss;
