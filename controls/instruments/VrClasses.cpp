@@ -101,9 +101,10 @@ template <class V> void TVrBevel::Store(V& field, V value) {
     Changed();
 }
 
-// Widths and spaces below zero draw nothing: they are held at zero.
+// Widths and spaces below zero draw nothing: they are held at zero, and at most the coordinate
+// range, so the rectangle a bevel shrinks stays in int.
 void TVrBevel::SetBorderWidth(int v) {
-    Store(borderWidth_, std::max(0, v));
+    Store(borderWidth_, std::clamp(v, 0, CoordinateLimit));
 }
 void TVrBevel::SetBorderColor(TColor v) {
     Store(borderColor_, v);
@@ -115,7 +116,7 @@ void TVrBevel::SetInnerHighlight(TColor v) {
     Store(innerHighlight_, v);
 }
 void TVrBevel::SetInnerWidth(int v) {
-    Store(innerWidth_, std::max(0, v));
+    Store(innerWidth_, std::clamp(v, 0, CoordinateLimit));
 }
 void TVrBevel::SetInnerStyle(TVrBevelStyle v) {
     Store(innerStyle_, v);
@@ -124,7 +125,7 @@ void TVrBevel::SetInnerOutline(TVrBevelOutline v) {
     Store(innerOutline_, v);
 }
 void TVrBevel::SetInnerSpace(int v) {
-    Store(innerSpace_, std::max(0, v));
+    Store(innerSpace_, std::clamp(v, 0, CoordinateLimit));
 }
 void TVrBevel::SetInnerColor(TColor v) {
     Store(innerColor_, v);
@@ -136,7 +137,7 @@ void TVrBevel::SetOuterHighlight(TColor v) {
     Store(outerHighlight_, v);
 }
 void TVrBevel::SetOuterWidth(int v) {
-    Store(outerWidth_, std::max(0, v));
+    Store(outerWidth_, std::clamp(v, 0, CoordinateLimit));
 }
 void TVrBevel::SetOuterStyle(TVrBevelStyle v) {
     Store(outerStyle_, v);
@@ -145,7 +146,7 @@ void TVrBevel::SetOuterOutline(TVrBevelOutline v) {
     Store(outerOutline_, v);
 }
 void TVrBevel::SetOuterSpace(int v) {
-    Store(outerSpace_, std::max(0, v));
+    Store(outerSpace_, std::clamp(v, 0, CoordinateLimit));
 }
 void TVrBevel::SetOuterColor(TColor v) {
     Store(outerColor_, v);

@@ -131,7 +131,8 @@ void TVrGraphicControl::Loaded() {
 VCL_REGISTER_CLASS(TVrGraphicImageControl) {}
 
 TVrGraphicImageControl::TVrGraphicImageControl(TComponent* owner)
-    : TVrGraphicControl(owner), image_(std::make_unique<TBitmap>()), background_(std::make_unique<TBitmap>()) {
+    : TVrGraphicControl(owner), image_(std::make_unique<TBitmap>()),
+      background_(std::make_unique<TBitmap>()) {
     image_->SetPixelFormat(pf24bit);
     background_->SetPixelFormat(pf24bit);
 }
@@ -267,8 +268,18 @@ TVrCustomImageControl::TVrCustomImageControl(TComponent* owner)
 TVrCustomImageControl::~TVrCustomImageControl() = default;
 
 TBitmap* TVrCustomImageControl::BitmapImage() {
-    const int w = std::max(1, GetClientWidth()), h = std::max(1, GetClientHeight());
-    if (image_->GetWidth() != w || image_->GetHeight() != h) image_->SetSize(w, h);
+    // What the parents let through, as the platform's own picture of the control: a control
+    // millions of pixels long keeps a picture of the window's size.
+    const TRect area = BackingArea();
+    if (image_->GetWidth() != area.Width() || image_->GetHeight() != area.Height()) {
+        // A picture that cannot be made leaves the old one in place.
+        auto fresh = std::make_unique<TBitmap>();
+        fresh->SetPixelFormat(pf24bit);
+        fresh->SetSize(area.Width(), area.Height());
+        image_ = std::move(fresh);
+    }
+    origin_ = TPoint(area.Left, area.Top);
+    SetViewportOrgEx(image_->GetCanvas()->GetHandle(), -area.Left, -area.Top, nullptr);
     return image_.get();
 }
 
@@ -277,9 +288,12 @@ void TVrCustomImageControl::ClearBitmapCanvas() {
     TCanvas* c = image->GetCanvas();
     c->GetBrush()->SetStyle(bsSolid);
     c->GetBrush()->SetColor(color_);
-    c->FillRect(TRect(0, 0, image->GetWidth(), image->GetHeight()));
+    c->FillRect(TRect(origin_.x, origin_.y, origin_.x + image->GetWidth(), origin_.y + image->GetHeight()));
 }
 
 void TVrCustomImageControl::Paint() {
-    GetCanvas()->Draw(0, 0, BitmapImage());
+    TBitmap* image = BitmapImage();
+    // Both canvases take client coordinates.
+    const TRect area(origin_.x, origin_.y, origin_.x + image->GetWidth(), origin_.y + image->GetHeight());
+    GetCanvas()->CopyRect(area, image->GetCanvas(), area);
 }

@@ -160,18 +160,20 @@ private:
     int updateCount_ = 0;
 };
 
-// A windowed control with one off-screen image at its client size: a descendant's Paint draws
-// into BitmapCanvas() (ClearBitmapCanvas first fills it with Color) and ends with this class's
-// Paint, which copies the image to Canvas.
+// A windowed control with one off-screen image of the part of its client area that can show: a
+// descendant's Paint draws into BitmapCanvas() in client coordinates (ClearBitmapCanvas first fills
+// it with Color) and ends with this class's Paint, which copies the image to Canvas.
 class TVrCustomImageControl : public TVrCustomControl {
     VCL_DECLARE_CLASS(TVrCustomImageControl, TVrCustomControl)
 public:
     explicit TVrCustomImageControl(TComponent* owner);
     ~TVrCustomImageControl() override;
 
-    // The off-screen image, sized to the client area.
+    // The off-screen image of the client area's shown part; its canvas takes client coordinates.
     TBitmap* BitmapImage();
     TCanvas* BitmapCanvas() { return BitmapImage()->GetCanvas(); }
+    // The client position of the image's top-left pixel (as of the last BitmapImage()).
+    TPoint ImageOrigin() const { return origin_; }
 
 protected:
     // Solid brush of Color over the client rectangle of the image.
@@ -180,4 +182,5 @@ protected:
 
 private:
     std::unique_ptr<TBitmap> image_;
+    TPoint origin_;
 };

@@ -2,6 +2,8 @@
 #include "instruments/VrSysUtils.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 int MinIntVal(int a, int b) {
     return std::min(a, b);
@@ -43,8 +45,25 @@ void DrawFrame(TCanvas* canvas, const TRect& r, TColor topLeft, TColor bottomRig
 }
 
 void DrawBevelFrame(TCanvas* canvas, TRect& r, TColor topLeft, TColor bottomRight, int width) {
-    for (int i = 0; i < width; ++i) {
-        DrawFrame(canvas, r, topLeft, bottomRight);
-        r = TRect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1);
+    if (width <= 0) return;
+    // Only the frames that cross the canvas's clip box are drawn: the ones around it and the ones
+    // past it show nothing, so the work follows the pixels drawn, not the width.
+    const TRect clip = canvas->GetClipRect();
+    const std::int64_t left = r.Left, top = r.Top, right = r.Right, bottom = r.Bottom;
+    if (clip.Right > clip.Left && clip.Bottom > clip.Top) {
+        const std::int64_t first = std::max<std::int64_t>(
+            0, std::min({clip.Left - left, clip.Top - top, right - clip.Right, bottom - clip.Bottom}));
+        for (std::int64_t i = first; i < width; ++i) {
+            const TRect f(static_cast<int>(left + i), static_cast<int>(top + i), static_cast<int>(right - i),
+                          static_cast<int>(bottom - i));
+            if (f.Right <= f.Left || f.Bottom <= f.Top) break;
+            if (f.Left >= clip.Right || f.Top >= clip.Bottom || f.Right <= clip.Left || f.Bottom <= clip.Top)
+                break;
+            DrawFrame(canvas, f, topLeft, bottomRight);
+        }
     }
+    auto shrunk = [](std::int64_t v) {
+        return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX));
+    };
+    r = TRect(shrunk(left + width), shrunk(top + width), shrunk(right - width), shrunk(bottom - width));
 }

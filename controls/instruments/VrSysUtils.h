@@ -16,5 +16,6 @@ TRect BoundsToRect(int left, int top, int width, int height);
 // edges in topLeft, bottom and right edges (and the top-right and bottom-left corners) in
 // bottomRight.
 void DrawFrame(TCanvas* canvas, const TRect& r, TColor topLeft, TColor bottomRight);
-// width frames, each inside the one before; r ends shrunk by width on every side.
+// width frames, each inside the one before (those that cross the canvas's clip box are drawn);
+// r ends shrunk by width on every side.
 void DrawBevelFrame(TCanvas* canvas, TRect& r, TColor topLeft, TColor bottomRight, int width);

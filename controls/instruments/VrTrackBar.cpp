@@ -4,6 +4,7 @@
 #include "user/User.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -363,34 +364,61 @@ TRect TVrTrackBar::GutterRect() const {
     return TRect(left, trackBorder_, left + gutterWidth_, ch - trackBorder_);
 }
 
-std::vector<TVrTrackTick> TVrTrackBar::Ticks() const {
-    std::vector<TVrTrackTick> ticks;
+void TVrTrackBar::TickSteps(std::int64_t& count, std::int64_t& stride) const {
     const std::int64_t range = static_cast<std::int64_t>(maxValue_) - minValue_;
     const int l = TrackLength();
     // An empty range or a step below 1 leaves only the end tick.
-    std::int64_t n = 0, k = 1;
+    count = 0;
+    stride = 1;
     if (range > 0 && frequency_ >= 1) {
         // The first k whose ticks stand at least 4 pixels apart (or fill the track). Every k whose
         // tick count rounds above the wanted limit fails, so the search starts past them.
         const std::int64_t limit = l >= 4 ? l / 4 : 1;
-        k = std::max<std::int64_t>(
+        std::int64_t k = std::max<std::int64_t>(
             1, static_cast<std::int64_t>(static_cast<double>(range) / (static_cast<double>(frequency_) *
                                                                        (static_cast<double>(limit) + 0.5))));
         for (;; ++k) {
-            n = NearestRatio(range, k * frequency_);
-            const std::int64_t w = n >= 1 ? l / n : l;
+            count = NearestRatio(range, k * frequency_);
+            const std::int64_t w = count >= 1 ? l / count : l;
             if (w >= 4 || w >= l) break;
         }
+        stride = k * frequency_;
     }
-    if (n + 1 < 1) return ticks;
-    const int half = Horizontal() ? ThumbWidth() / 2 : ThumbHeight() / 2;
-    ticks.reserve(static_cast<std::size_t>(n + 1));
-    for (std::int64_t i = 1; i <= n + 1; ++i) {
-        const std::int64_t value = i == n + 1 ? maxValue_ : minValue_ + (i - 1) * k * frequency_;
-        TVrTrackTick t;
-        t.Value = static_cast<int>(value);
-        t.Pixel = ValueToPixel(t.Value) + half;
-        t.Length = (t.Value == minValue_ || t.Value == maxValue_) ? 4 : 3;
+}
+
+TVrTrackTick TVrTrackBar::TickAt(std::int64_t i, std::int64_t count, std::int64_t stride) const {
+    const std::int64_t value = i == count ? maxValue_ : minValue_ + i * stride;
+    TVrTrackTick t;
+    t.Value = static_cast<int>(value);
+    t.Pixel = ValueToPixel(t.Value) + (Horizontal() ? ThumbWidth() / 2 : ThumbHeight() / 2);
+    t.Length = (t.Value == minValue_ || t.Value == maxValue_) ? 4 : 3;
+    return t;
+}
+
+std::vector<TVrTrackTick> TVrTrackBar::Ticks() const {
+    return Ticks(INT_MIN, INT_MAX);
+}
+
+std::vector<TVrTrackTick> TVrTrackBar::Ticks(int fromPixel, int toPixel) const {
+    std::vector<TVrTrackTick> ticks;
+    std::int64_t count = 0, stride = 1;
+    TickSteps(count, stride);
+    // Ticks 0..count, the last at the maximum; their pixels run one way along the track (the
+    // mirrored styles backwards), so the shown ones are found by halving.
+    auto pixel = [&](std::int64_t i) { return TickAt(i, count, stride).Pixel; };
+    const bool ascending = pixel(count) >= pixel(0);
+    auto before = [&](std::int64_t i) { return ascending ? pixel(i) < fromPixel : pixel(i) > toPixel; };
+    std::int64_t lo = 0, hi = count + 1;
+    while (lo < hi) {
+        const std::int64_t mid = lo + (hi - lo) / 2;
+        if (before(mid))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    for (std::int64_t i = lo; i <= count; ++i) {
+        const TVrTrackTick t = TickAt(i, count, stride);
+        if (t.Pixel < fromPixel || t.Pixel > toPixel) break;
         ticks.push_back(t);
     }
     return ticks;
@@ -437,7 +465,10 @@ int TVrTrackBar::ThumbState() const {
 // Painting
 
 void TVrTrackBar::DrawTicks(TCanvas* c, const TRect& g, bool nearSide) {
-    for (const TVrTrackTick& t : Ticks()) {
+    // The ticks of the shown part only.
+    const TRect shown = c->GetClipRect();
+    const int from = Horizontal() ? shown.Left : shown.Top, to = Horizontal() ? shown.Right : shown.Bottom;
+    for (const TVrTrackTick& t : Ticks(from, to - 1)) {
         if (Horizontal()) {
             const int y0 = nearSide ? g.Top - scaleOffset_ - t.Length : g.Bottom + scaleOffset_;
             c->MoveTo(t.Pixel, y0);
@@ -480,9 +511,12 @@ void TVrTrackBar::Paint() {
 
     if (gutterBevel_->GetVisible()) {
         gutterBevel_->Paint(c, g);
-        c->GetBrush()->SetStyle(bsSolid);
-        c->GetBrush()->SetColor(gutterColor_);
-        c->FillRect(g);
+        // A bevel as wide as the gutter leaves nothing inside it to fill.
+        if (g.Right > g.Left && g.Bottom > g.Top) {
+            c->GetBrush()->SetStyle(bsSolid);
+            c->GetBrush()->SetColor(gutterColor_);
+            c->FillRect(g);
+        }
     }
 
     if (focusOffset_ >= 0 && Focused()) {
@@ -496,8 +530,9 @@ void TVrTrackBar::Paint() {
         const TRect t = ThumbRect();
         const int tw = ThumbWidth();
         const bool opaque = HasOption(TVrTrackBarOption::toThumbOpaque);
-        CopyCell(image, t.Left, t.Top, thumb_.get(), ThumbState() * tw, 0, tw, ThumbHeight(), !opaque,
-                 thumb_->GetTransparentColor());
+        const TPoint o = ImageOrigin();
+        CopyCell(image, t.Left - o.x, t.Top - o.y, thumb_.get(), ThumbState() * tw, 0, tw, ThumbHeight(),
+                 !opaque, thumb_->GetTransparentColor());
     }
     TVrCustomImageControl::Paint();
 }

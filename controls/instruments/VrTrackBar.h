@@ -5,6 +5,7 @@
 #include "instruments/VrControls.h"
 #include "instruments/VrSystem.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -105,6 +106,8 @@ public:
     TRect ThumbRect() const;
     // The tick marks of one side, in drawing order.
     std::vector<TVrTrackTick> Ticks() const;
+    // Those of them whose pixel lies in fromPixel..toPixel: the work follows the pixels asked for.
+    std::vector<TVrTrackTick> Ticks(int fromPixel, int toPixel) const;
     // The gutter rectangle before its bevel.
     TRect GutterRect() const;
     // The Position a key asks for; false when the key (with these shift keys) means nothing.
@@ -134,6 +137,9 @@ private:
     void LoadThumb();
     void BitmapListChanged();
     void DrawTicks(TCanvas* c, const TRect& g, bool nearSide);
+    // The number of steps between the end ticks and the values one step spans.
+    void TickSteps(std::int64_t& count, std::int64_t& stride) const;
+    TVrTrackTick TickAt(std::int64_t i, std::int64_t count, std::int64_t stride) const;
     void SetHot(bool hot);
     void EndDrag();
     bool RangeEmpty() const { return maxValue_ <= minValue_; }
