@@ -1031,13 +1031,18 @@ void TControl::PaintTo(TCanvas* canvas, int x, int y) {
 
 void TControl::PaintParentBackground(TCanvas* canvas) {
     if (!parent_ || !canvas || width_ <= 0 || height_ <= 0) return;
-    const QRect area(left_, top_, width_, height_);
-    QImage image(width_, height_, QImage::Format_RGB32);
+    // Only the part of the control that can show: a huge control keeps a small picture.
+    const TRect shown = VisibleClientArea();
+    const int w = shown.Right - shown.Left, h = shown.Bottom - shown.Top;
+    if (w <= 0 || h <= 0) return;
+    const QRect area(left_ + shown.Left, top_ + shown.Top, w, h);
+    QImage image(w, h, QImage::Format_RGB32);
     image.fill(Vcl::ToQColor(parent_->GetColor()));
     {
         QPainter p(&image);
-        p.translate(-left_, -top_);
-        static_cast<TControl*>(parent_)->WidgetPaint(p, TRect(left_, top_, left_ + width_, top_ + height_));
+        p.translate(-area.left(), -area.top());
+        static_cast<TControl*>(parent_)->WidgetPaint(
+            p, TRect(area.left(), area.top(), area.left() + w, area.top() + h));
         // Windowed controls lie above every graphic one; a graphic control only above those before it.
         const bool windowed = dynamic_cast<const TWinControl*>(this) != nullptr;
         const std::vector<TControl*> siblings = parent_->controls_;
@@ -1060,7 +1065,7 @@ void TControl::PaintParentBackground(TCanvas* canvas) {
     }
     HDC dc = canvas->GetHandle();
     if (QPainter* target = LockPainter(dc)) {
-        target->drawImage(0, 0, image);
+        target->drawImage(shown.Left, shown.Top, image);
         UnlockPainter(dc);
     }
 }
@@ -1506,6 +1511,10 @@ void TCustomControl::InvalidateRgn(HRGN region) {
 }
 
 TRect TCustomControl::BackingArea() const {
+    return VisibleClientArea();
+}
+
+TRect TControl::VisibleClientArea() const {
     // A control without a parent keeps its client area up to a size a bitmap can hold.
     const int limit = 4096;
     TRect area = GetClientRect();

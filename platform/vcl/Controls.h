@@ -250,6 +250,9 @@ public:
     // coordinates: the parent's own painting, then the parent's graphic (windowless) children
     // that lie below the control (under a windowed control, all of them). Nothing without a parent.
     void PaintParentBackground(TCanvas* canvas);
+    // The part of the client area that its parents' client areas let show (client coordinates; at
+    // least one pixel); without a parent, the client area up to a size a bitmap can hold.
+    TRect VisibleClientArea() const;
     // The control's current picture as a new 24-bit bitmap; the caller owns it.
     TBitmap* GrabImage();
 

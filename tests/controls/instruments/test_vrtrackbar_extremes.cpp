@@ -220,3 +220,23 @@ TEST(VrTrackBarExtremes, TheWidestBarPaintsBothEnds) {
     EXPECT_LT(PeakResidentKb(), 100 * 1024) << "peak resident, KiB";
 #endif
 }
+
+// The same bar with Transparent starts from the form's picture beneath it: only the part that
+// shows is taken from the form, so the picture stays small and the form's colour shows through.
+TEST(VrTrackBarExtremes, TheWidestTransparentBarTakesOnlyTheShownBackground) {
+    for (const int left : {0, 1200 - CoordinateLimit}) {
+        SCOPED_TRACE(left);
+        TShownBar huge(left, CoordinateLimit, left == 0 ? 0 : 1000000);
+        huge.Form.SetColor(clBlue);
+        huge.Bar->SetTransparent(true);
+        std::unique_ptr<TBitmap> shot;
+        ASSERT_NO_THROW(shot = huge.Grab());
+        EXPECT_LE(huge.Bar->BitmapImage()->GetWidth(), 1200);
+        // Above the ticks, inside the bar: the form's blue, on both sides of the form.
+        EXPECT_EQ(Pixel(*shot, 300, 6), clBlue);
+        EXPECT_EQ(Pixel(*shot, 900, 6), clBlue);
+    }
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    EXPECT_LT(PeakResidentKb(), 100 * 1024) << "peak resident, KiB";
+#endif
+}
