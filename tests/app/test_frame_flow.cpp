@@ -475,7 +475,12 @@ TEST_F(RecordingEndTest, WithAStalledWriterTheCaptureWaitsAtTheBudgetAndLosesNoF
     recorder.Generation = capture.BeginRecording();
     // Live frames queued before the start are the writer's to drop; here nothing writes yet.
     FlushFrames();
-    ASSERT_TRUE(WaitUntil([&] { return capture.RecordingFramesQueued >= 4; }));
+    // The queue reaches the budget, every frame made so far queued (none on its way).
+    constexpr std::size_t frameBytes = 640 * 480;
+    ASSERT_TRUE(WaitUntil([&] {
+        return capture.RecordingFramesQueued >= 4 && FrameBytesInUse() + frameBytes > 2 * MB &&
+               FrameBytesInUse() == QueuedFrameCount() * frameBytes;
+    }));
     // The writer stalls a while: the capture waits at the budget, it does not end the recording.
     const std::int32_t held = capture.RecordingFramesQueued;
     EXPECT_FALSE(WaitUntil([&] { return capture.RecordingFramesQueued > held; }, 200));
