@@ -319,6 +319,8 @@ namespace {
 // How long past its end (or the memory floor) a recording waits for a frame whose exposure began
 // before, beyond the exposure itself, when the capture thread does not answer.
 constexpr std::uint64_t CaptureAnswerMs = 1000;
+// How often the recorder looks whether its file is still in its folder (and always at the end).
+constexpr std::uint64_t FileCheckMs = 100;
 
 } // namespace
 
@@ -362,6 +364,12 @@ bool TAVIExport::OutputFileGone() const {
     if (stat(outputName_.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR;
     return static_cast<std::uint64_t>(st.st_dev) != outputDevice_ ||
            static_cast<std::uint64_t>(st.st_ino) != outputInode_;
+}
+
+bool TAVIExport::FileCheckDue(std::uint64_t now) {
+    if (now < goneCheckedAt_ + FileCheckMs) return false;
+    goneCheckedAt_ = now;
+    return true;
 }
 
 bool TAVIExport::CaptureFolderGone() const {
@@ -494,7 +502,7 @@ void TAVIExport::ProcessFrame() {
     const bool timeUp = FramesToGo == UntilEndTick && EndTick <= now;
     if (FramesToGo == 0) {
         StopCapture(reComplete);
-    } else if (OutputFileGone()) {
+    } else if (FileCheckDue(now) && OutputFileGone()) {
         StopCapture(reFileRemoved);
     } else {
         switch (WriteFrame()) {

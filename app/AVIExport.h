@@ -187,6 +187,8 @@ private:
     void RememberOutputFile(const AnsiString& name);
     // The remembered file is no longer in its folder under its name (removed, or its folder).
     bool OutputFileGone() const;
+    // True at most every FileCheckMs: a file check per frame would cost the writer at high rates.
+    bool FileCheckDue(std::uint64_t now);
     // The capture folder of BasePath no longer exists.
     bool CaptureFolderGone() const;
     // The queue is empty and the capture thread takes no more frames for this recording (or has
@@ -208,6 +210,7 @@ private:
     AnsiString outputName_;
     std::uint64_t outputDevice_ = 0, outputInode_ = 0;
     bool outputKnown_ = false;
+    std::uint64_t goneCheckedAt_ = 0;
     // Below the memory floor: the tick the capture was told to stop taking frames (0: not).
     std::uint64_t drainingSince_ = 0;
     // What the memory panel was last given.

@@ -23,6 +23,9 @@ namespace {
 // ---- Pixel buffers
 
 std::atomic<std::size_t> BytesInUse{0};
+// The level of BytesInUse at or below which a waiting producer is woken; 0 when none waits (a free
+// tells it only then: the event costs the kernel's lock).
+std::atomic<std::size_t> RoomWakeLevel{0};
 
 struct TPooledBuffer {
     BYTE* Data;
@@ -129,7 +132,10 @@ void FreeFrame(ImageLst* frame) {
         GiveBack(frame->Data, frame->BufferBytes);
     }
     delete frame;
-    SetEvent(FrameFreedEvent());
+    // BytesInUse fell before the level is read, and a waiter sets its level before it reads
+    // BytesInUse: one of the two sees the other.
+    const std::size_t level = RoomWakeLevel.load();
+    if (level > 0 && BytesInUse.load() <= level) SetEvent(FrameFreedEvent());
 }
 
 std::size_t FrameBytesInUse() {
@@ -301,6 +307,22 @@ std::uint64_t CurrentFrameBudget() {
 bool FrameWithinBudget(std::size_t bytes) {
     const std::size_t inUse = FrameBytesInUse();
     return inUse == 0 || inUse + MappedSize(bytes) <= CurrentFrameBudget();
+}
+
+TFrameRoomWait::TFrameRoomWait(std::size_t wakeAt) {
+    // One producer (the capture thread); at least one byte, so the level never reads as "none".
+    RoomWakeLevel = std::max<std::size_t>(wakeAt, 1);
+}
+
+TFrameRoomWait::~TFrameRoomWait() {
+    RoomWakeLevel = 0;
+}
+
+std::size_t FrameRoomWakeLevel(std::size_t bytes) {
+    const std::size_t frame = MappedSize(bytes);
+    const std::size_t budget = CurrentFrameBudget();
+    const std::size_t free = std::clamp(budget / 8, frame, 8 * frame);
+    return budget > free ? budget - free : 0;
 }
 
 HANDLE FrameFreedEvent() {

@@ -67,12 +67,27 @@ std::uint64_t ControlGroupMemoryLimit();
 std::uint64_t ControlGroupMemoryLimitIn(const std::string& root, const std::string& groups);
 // The current budget, from FreePhysicalMemory.
 std::uint64_t CurrentFrameBudget();
+// Capture thread: the frames' bytes at or below which a producer held back by the budget takes up
+// its work again for a frame of bytes: an eighth of the budget free (at least one frame, at most
+// eight), so it then takes several frames in a row.
+std::size_t FrameRoomWakeLevel(std::size_t bytes);
 // Capture thread: true when a frame of bytes more keeps the frames within the budget. A frame is
 // always admitted when no other frame is held, so a budget smaller than one frame slows the capture
 // to one frame at a time but never stops it.
 bool FrameWithinBudget(std::size_t bytes);
-// An auto-reset event set whenever a frame is freed: a producer held back by the budget waits on it.
+// An auto-reset event set when a frame is freed while a producer held back by the budget waits on
+// it (a TFrameRoomWait lives).
 HANDLE FrameFreedEvent();
+// Capture thread, around its wait for room: announced before it first tests the budget, so a frame
+// freed after that test sets the event, once the frames' bytes have fallen to wakeAt or below (a
+// wake per freed frame would cost the writer at the camera's fastest rates).
+class TFrameRoomWait {
+public:
+    explicit TFrameRoomWait(std::size_t wakeAt);
+    ~TFrameRoomWait();
+    TFrameRoomWait(const TFrameRoomWait&) = delete;
+    TFrameRoomWait& operator=(const TFrameRoomWait&) = delete;
+};
 
 // ---- New-frame notices: at most one WM_NEWFRAME is pending
 
