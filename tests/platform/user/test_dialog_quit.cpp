@@ -4,14 +4,7 @@
 // the dialog as the end does. The choosers still give the user's answer.
 #include "common/PumpUntil.h"
 #include "user/User.h"
-#include "user/UserQt.h"
-
-#include <QApplication>
-#include <QCloseEvent>
-#include <QDialog>
-#include <QGuiApplication>
-#include <QWidget>
-#include <QWindow>
+#include "user/UserTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -76,18 +69,16 @@ private:
 };
 
 // A top-level window that counts its closes; closing it ends the program, as the main window's does.
-class TMainWindow : public QWidget {
+class TMainWindow {
 public:
     int Closes = 0;
     bool ModalUpAtClose = false;
-
-protected:
-    void closeEvent(QCloseEvent* e) override {
+    HWND Handle = UserTesting::CreateTopWindow([this] {
         ++Closes;
-        ModalUpAtClose = QGuiApplication::modalWindow() != nullptr;
-        e->ignore();
+        ModalUpAtClose = UserTesting::ModalDialogUp();
         PostQuitMessage(0);
-    }
+    });
+    ~TMainWindow() { UserTesting::DestroyTopWindow(Handle); }
 };
 
 TEST_P(DialogQuitTest, TheEndClosesTheDialogWithoutAnAnswer) {
@@ -119,13 +110,12 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DialogQuitTest,
 
 TEST_F(RealDialogTest, CloseOfAWindowUnderAMessageBoxEndsTheBox) {
     auto window = std::make_unique<TMainWindow>();
-    window->show();
-    ASSERT_NE(window->windowHandle(), nullptr);
+    ASSERT_NE(window->Handle, nullptr);
     // Outside any dialog the toolkit delivers closes itself: nothing is routed.
-    EXPECT_FALSE(RouteBlockedClose(window->windowHandle()));
+    EXPECT_FALSE(UserTesting::RouteBlockedCloseOf(window->Handle));
     bool routed = false;
     TFromDialogLoop close([&] {
-        routed = RouteBlockedClose(window->windowHandle());
+        routed = UserTesting::RouteBlockedCloseOf(window->Handle);
         if (!routed) PostQuitMessage(0); // end the box rather than wait for an answer
     });
     TDialogRequest r;
@@ -157,12 +147,8 @@ TEST_P(ChooserAnswerTest, AcceptGivesTheShownChoice) {
     // Accepting the chooser gives what it shows, which is what the request brought in.
     bool accepted = false;
     TFromDialogLoop answer([&] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        accepted = dialog != nullptr;
-        if (dialog)
-            dialog->accept();
-        else
-            PostQuitMessage(0); // no chooser to answer: end it rather than wait
+        accepted = UserTesting::AcceptModalDialog();
+        if (!accepted) PostQuitMessage(0); // no chooser to answer: end it rather than wait
     });
     TDialogRequest r;
     r.Kind = GetParam().kind;

@@ -1,0 +1,62 @@
+// Test hooks of the window layer: a top-level window, close routing and the modal dialog that is up.
+#include "user/UserTesting.h"
+
+#include "user/UserQt.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QWidget>
+
+#include <utility>
+
+namespace {
+
+class TTopWindow : public QWidget {
+public:
+    explicit TTopWindow(std::function<void()> onClose) : onClose_(std::move(onClose)) {}
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        event->ignore();
+        if (onClose_) onClose_();
+    }
+
+private:
+    std::function<void()> onClose_;
+};
+
+} // namespace
+
+namespace UserTesting {
+
+HWND CreateTopWindow(std::function<void()> onClose) {
+    auto* window = new TTopWindow(std::move(onClose));
+    window->show();
+    return CreateWindowHandle(window, [](UINT, WPARAM, LPARAM) { return LRESULT{0}; });
+}
+
+void DestroyTopWindow(HWND window) {
+    QWidget* widget = WidgetFromHandle(window);
+    DestroyWindowHandle(window);
+    delete widget;
+}
+
+bool RouteBlockedCloseOf(HWND window) {
+    QWidget* widget = WidgetFromHandle(window);
+    return widget && RouteBlockedClose(widget->windowHandle());
+}
+
+bool ModalDialogUp() {
+    return QGuiApplication::modalWindow() != nullptr;
+}
+
+bool AcceptModalDialog() {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return false;
+    dialog->accept();
+    return true;
+}
+
+} // namespace UserTesting
