@@ -194,15 +194,7 @@ void THistogramForm::UpdateHistogram(const BYTE* pixels, int w, bool colour, int
     if (!GetVisible()) return;
     // One paint per chart once its new plot is complete: a paint between clearing and showing the
     // items (a colour setter repaints at once) would put an empty chart on the screen.
-    struct THeld {
-        std::array<TRChart*, 3> Charts;
-        ~THeld() {
-            for (TRChart* c : Charts)
-                c->EndUpdate();
-        }
-    } held{{H1, H2, H3}};
-    for (TRChart* c : held.Charts)
-        c->BeginUpdate();
+    const TChartUpdate held1(H1), held2(H2), held3(H3);
     H1->ClearItems();
     if (colour != colourLayout_) ApplyLayout(CheckBox1->GetChecked(), colour);
     if (!colour) {

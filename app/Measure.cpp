@@ -101,11 +101,7 @@ void LineProfile(TRChart* chart, const TBitmap* bitmap, int x1, int y1, int x2, 
     if (!chart) return;
     // Items, ranges and the showing of the items: one paint of the chart. The update ends
     // whatever happens in it, or the chart would hold back every later paint.
-    struct THeld {
-        TRChart* Chart;
-        ~THeld() { Chart->EndUpdate(); }
-    } held{chart};
-    chart->BeginUpdate();
+    const TChartUpdate held(chart);
     chart->ClearItems();
     std::vector<int> samples;
     if (bitmap) samples = ProfileSamples(*bitmap, x1, y1, x2, y2);

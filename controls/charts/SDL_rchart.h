@@ -571,6 +571,19 @@ protected:
     void CreateWnd() override;
 };
 
+// Holds a chart's update for its own lifetime: BeginUpdate when made, EndUpdate when it goes, so
+// an exception in between never leaves the chart holding back every later paint.
+class TChartUpdate {
+public:
+    explicit TChartUpdate(TCustomRChart* chart) : chart_(chart) { chart_->BeginUpdate(); }
+    ~TChartUpdate() { chart_->EndUpdate(); }
+    TChartUpdate(const TChartUpdate&) = delete;
+    TChartUpdate& operator=(const TChartUpdate&) = delete;
+
+private:
+    TCustomRChart* chart_;
+};
+
 namespace SDL {
 // Cursor numbers of the chart's screen cursors: hand, zoom window, zoom drag, zoom window with
 // kept directions.
