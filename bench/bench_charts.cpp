@@ -1,11 +1,15 @@
-// Chart controls: the 3-D plot's paint and grid fill at the focus aid's size, and a colour bar's
-// gradient at the main window's size.
+// Chart controls: the 3-D plot's paint and grid fill at the focus aid's size and far beyond any
+// window, and a colour bar's gradient at the main window's size.
 #include "charts/SDL_gradfl.h"
 #include "charts/SDL_plot3d.h"
+#include "vcl/Forms.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <fstream>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -46,6 +50,50 @@ void BM_Plot3DFillGrid(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Plot3DFillGrid)->Unit(benchmark::kMicrosecond);
+
+// Resident memory of the process, KiB.
+long ResidentKiB() {
+    std::ifstream in("/proc/self/status");
+    std::string key;
+    while (in >> key) {
+        if (key == "VmRSS:") {
+            long value = -1;
+            in >> value;
+            return value;
+        }
+        std::getline(in, key);
+    }
+    return -1;
+}
+
+// A plot of 8000 x 8000 (argument 0) or 16,777,215 x 5 (1) in an 800 x 600 form: a turn and the
+// form's picture. retained_MB is what the process holds more than before the plot was made.
+void BM_Plot3DHuge(benchmark::State& state) {
+    const long before = ResidentKiB();
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBorderStyle(bsNone);
+    form->SetClientWidth(800);
+    form->SetClientHeight(600);
+    auto* plot = new TPlot3D(form.get());
+    plot->SetParent(form.get());
+    plot->GetGridMatrix()->Resize(41, 41);
+    FillStar(plot->GetGridMatrix(), 200);
+    if (state.range(0) == 0)
+        plot->SetBounds(0, 0, 8000, 8000);
+    else
+        plot->SetBounds(-CoordinateLimit / 2, 0, CoordinateLimit, 5);
+    plot->SetCentX(400);
+    plot->SetCentY(300);
+    double angle = 15;
+    for (auto _ : state) {
+        angle = angle >= 359 ? 0 : angle + 1;
+        plot->SetViewAngleZ(angle);
+        std::unique_ptr<TBitmap> shot(form->GrabImage());
+        benchmark::DoNotOptimize(shot.get());
+    }
+    state.counters["retained_MB"] = static_cast<double>(ResidentKiB() - before) / 1024.0;
+}
+BENCHMARK(BM_Plot3DHuge)->Arg(0)->Arg(1)->ArgName("size")->Unit(benchmark::kMillisecond);
 
 // The picture of one 20 x 442 colour bar of 255 bands.
 void BM_GradFillBar(benchmark::State& state) {

@@ -1,12 +1,18 @@
-// Instrument controls: repaint cost of a counter and a seven-segment display at their default sizes.
+// Instrument controls: repaint cost of a counter and a seven-segment display at their default sizes,
+// and of controls and key sizes far beyond any window, with the memory they keep.
 #include "instruments/VrCounter.h"
 #include "instruments/VrDigit.h"
+#include "instruments/VrJoypad.h"
+#include "instruments/VrKeyPad.h"
 #include "vcl/Forms.h"
 
 #include <benchmark/benchmark.h>
 
+#include <climits>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -82,5 +88,97 @@ void BM_DigitGroupPaintAndGrab(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DigitGroupPaintAndGrab);
+
+// Resident memory of the process, KiB.
+long ResidentKiB() {
+    std::ifstream in("/proc/self/status");
+    std::string key;
+    while (in >> key) {
+        if (key == "VmRSS:") {
+            long value = -1;
+            in >> value;
+            return value;
+        }
+        std::getline(in, key);
+    }
+    return -1;
+}
+
+// A counter, a seven-segment display or a direction indicator of 8000 x 8000 (argument 1: 0) or
+// 16,777,215 x 5 (1) in an 800 x 600 form: a new value and the form's picture. retained_MB is
+// what the process holds more than before the control was made.
+void BM_HugeInstrumentPaint(benchmark::State& state) {
+    const long before = ResidentKiB();
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBorderStyle(bsNone);
+    form->SetClientWidth(800);
+    form->SetClientHeight(600);
+    TVrGraphicImageControl* control = nullptr;
+    switch (state.range(0)) {
+    case 0:
+        control = new TVrCounter(form.get());
+        break;
+    case 1:
+        control = new TVrDigitGroup(form.get());
+        break;
+    default:
+        control = new TVrJoypad(form.get());
+        break;
+    }
+    control->SetParent(form.get());
+    if (state.range(1) == 0)
+        control->SetBounds(0, 0, 8000, 8000);
+    else
+        control->SetBounds(-CoordinateLimit / 2, 0, CoordinateLimit, 5);
+    int v = 0;
+    for (auto _ : state) {
+        ++v;
+        if (auto* counter = dynamic_cast<TVrCounter*>(control)) counter->SetValue(v);
+        if (auto* group = dynamic_cast<TVrDigitGroup*>(control)) group->SetValue(v * 0.125);
+        if (auto* pad = dynamic_cast<TVrJoypad*>(control)) pad->SetDirections(static_cast<unsigned>(v) & 0xF);
+        std::unique_ptr<TBitmap> shot(form->GrabImage());
+        benchmark::DoNotOptimize(shot.get());
+    }
+    state.counters["retained_MB"] = static_cast<double>(ResidentKiB() - before) / 1024.0;
+}
+BENCHMARK(BM_HugeInstrumentPaint)
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->ArgNames({"control", "size"})
+    ->Unit(benchmark::kMillisecond);
+
+// A key pad of 120 x 90 whose Look.ButtonWidth (argument 1: 0), Look.ButtonHeight (1) or
+// ExtraKey1.Width (2) is 16,777,215 (argument 2: 0) or INT_MAX (1): one repaint and its picture.
+void BM_KeyPadHugeKeys(benchmark::State& state) {
+    const long before = ResidentKiB();
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBorderStyle(bsNone);
+    form->SetClientWidth(320);
+    form->SetClientHeight(240);
+    auto* pad = new TVrKeyPad(form.get());
+    pad->SetParent(form.get());
+    pad->SetBounds(4, 4, 120, 90);
+    const int value = state.range(1) == 0 ? CoordinateLimit : INT_MAX;
+    switch (state.range(0)) {
+    case 0:
+        pad->GetLook()->SetButtonWidth(value);
+        break;
+    case 1:
+        pad->GetLook()->SetButtonHeight(value);
+        break;
+    default:
+        pad->GetExtraKey1()->SetWidth(value);
+        break;
+    }
+    for (auto _ : state) {
+        pad->Invalidate();
+        std::unique_ptr<TBitmap> shot(form->GrabImage());
+        benchmark::DoNotOptimize(shot.get());
+    }
+    state.counters["retained_MB"] = static_cast<double>(ResidentKiB() - before) / 1024.0;
+}
+BENCHMARK(BM_KeyPadHugeKeys)
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->ArgNames({"property", "value"})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -54,13 +54,30 @@ TColor Blend(TColor a, TColor b, double f) {
 // (alternate fill), lines without their end point, a closed outline through every vertex.
 class P3D::TPixelPainter {
 public:
-    explicit TPixelPainter(TBitmap* bmp) : w_(bmp->GetWidth()), h_(bmp->GetHeight()) {
+    // The picture holds the control's pixels from origin on; callers give control coordinates.
+    TPixelPainter(TBitmap* bmp, TPoint origin) : w_(bmp->GetWidth()), h_(bmp->GetHeight()), origin_(origin) {
         rows_.reserve(static_cast<std::size_t>(h_));
         for (int y = 0; y < h_; ++y)
             rows_.push_back(static_cast<BYTE*>(bmp->ScanLine(y)));
     }
 
-    void Put(int x, int y, TColor rgb) {
+    void Put(int x, int y, TColor rgb) { PutAt(x - origin_.x, y - origin_.y, rgb); }
+
+    // A line without its end point.
+    void Line(TPoint a, TPoint b, TColor color) { LineAt(ToPicture(a), ToPicture(b), color); }
+
+    // A quad filled (unless fill is clNone) and outlined.
+    void Polygon(const TQuad& quad, TColor fill, TColor pen) {
+        TQuad q;
+        for (std::size_t i = 0; i < 4; ++i)
+            q[i] = ToPicture(quad[i]);
+        PolygonAt(q, fill, pen);
+    }
+
+private:
+    TPoint ToPicture(TPoint p) const { return TPoint(p.x - origin_.x, p.y - origin_.y); }
+
+    void PutAt(int x, int y, TColor rgb) {
         if (x < 0 || y < 0 || x >= w_ || y >= h_) return;
         BYTE* p = rows_[static_cast<std::size_t>(y)] + 3 * x;
         p[0] = static_cast<BYTE>(rgb >> 16);
@@ -68,27 +85,26 @@ public:
         p[2] = static_cast<BYTE>(rgb);
     }
 
-    // A line without its end point. A line reaching far outside is first cut to the picture
-    // (widened by a pixel), so a huge magnification costs no more than the visible part.
-    void Line(TPoint a, TPoint b, TColor color) {
+    // In picture coordinates. A line reaching far outside is first cut to the picture (widened by
+    // a pixel), so a huge magnification costs no more than the visible part.
+    void LineAt(TPoint a, TPoint b, TColor color) {
         if (!Near(a) || !Near(b)) {
             if (!Clip(a, b)) return;
-            Put(b.x, b.y, ColorToRGB(color)); // the cut end is no true end point
+            PutAt(b.x, b.y, ColorToRGB(color)); // the cut end is no true end point
         }
         const TColor rgb = ColorToRGB(color);
         const int dx = std::abs(b.x - a.x), dy = std::abs(b.y - a.y);
         const int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
         int x = a.x, y = a.y, err = (dx > dy ? dx : -dy) / 2;
         for (int i = 0, n = std::max(dx, dy); i < n; ++i) {
-            Put(x, y, rgb);
+            PutAt(x, y, rgb);
             const int e2 = err;
             if (e2 > -dx) err -= dy, x += sx;
             if (e2 < dy) err += dx, y += sy;
         }
     }
 
-    // A quad filled (unless fill is clNone) and outlined.
-    void Polygon(const TQuad& q, TColor fill, TColor pen) {
+    void PolygonAt(const TQuad& q, TColor fill, TColor pen) {
         const TColor rgb = ColorToRGB(fill);
         int top = q[0].y, bottom = q[0].y;
         for (const TPoint& p : q)
@@ -112,14 +128,13 @@ public:
                 const int from = std::max(0, static_cast<int>(std::ceil(xs[i] - 0.5)));
                 const int to = std::min(w_, static_cast<int>(std::ceil(xs[i + 1] - 0.5)));
                 for (int x = from; x < to; ++x)
-                    Put(x, y, rgb);
+                    PutAt(x, y, rgb);
             }
         }
         for (int i = 0; i < 4; ++i)
-            Line(q[static_cast<std::size_t>(i)], q[static_cast<std::size_t>((i + 1) % 4)], pen);
+            LineAt(q[static_cast<std::size_t>(i)], q[static_cast<std::size_t>((i + 1) % 4)], pen);
     }
 
-private:
     bool Near(TPoint p) const { return p.x >= -1 && p.y >= -1 && p.x <= w_ && p.y <= h_; }
     // Liang-Barsky: cuts the segment to the widened picture; false when nothing of it is inside.
     bool Clip(TPoint& a, TPoint& b) const {
@@ -145,6 +160,7 @@ private:
         return true;
     }
     int w_, h_;
+    TPoint origin_;
     std::vector<BYTE*> rows_;
 };
 
@@ -593,18 +609,29 @@ void TPlot3D::SetViewAngleZ(double v) {
 void TPlot3D::Paint() {
     if (!constructed_ || !GetVisible()) return;
     const int w = std::max(1, GetWidth()), h = std::max(1, GetHeight());
-    if (image_->GetWidth() != w || image_->GetHeight() != h) image_->SetSize(w, h);
+    // Only the part of the plot its parents let show is kept and drawn: a plot far larger than
+    // its window costs what the window shows.
+    const TRect area = BackingArea();
+    if (image_->GetWidth() != area.Width() || image_->GetHeight() != area.Height()) {
+        auto fresh = std::make_unique<TBitmap>();
+        fresh->SetPixelFormat(pf24bit);
+        fresh->SetSize(area.Width(), area.Height());
+        image_ = std::move(fresh);
+    }
+    imageOrigin_ = TPoint(area.Left, area.Top);
     TCanvas* c = image_->GetCanvas();
+    // The canvas takes control coordinates.
+    SetViewportOrgEx(c->GetHandle(), -area.Left, -area.Top, nullptr);
     c->GetPen()->SetStyle(psSolid);
     c->GetPen()->SetMode(pmCopy);
     c->GetPen()->SetWidth(1);
     c->GetPen()->SetColor(colorBakGnd_);
     c->GetBrush()->SetStyle(bsSolid);
     c->GetBrush()->SetColor(colorBakGnd_);
-    c->FillRect(TRect(0, 0, w, h));
+    c->FillRect(area);
     Render(c);
     DrawFrame(c, frameStyle_, 0, 0, w - 1, h - 1, clWhite, clSilver, clGray, clBlack, colorFrame_);
-    GetCanvas()->Draw(0, 0, image_.get());
+    GetCanvas()->CopyRect(area, c, area);
 }
 
 void TPlot3D::Render(TCanvas* c) {
@@ -614,7 +641,7 @@ void TPlot3D::Render(TCanvas* c) {
         const P3D::TVec v = P3D::CubeCorner(k);
         corner[k] = Project(v.x, v.y, v.z);
     }
-    P3D::TPixelPainter pixels(image_.get());
+    P3D::TPixelPainter pixels(image_.get(), imageOrigin_);
     if (boundBoxStyle_ != bbNone) {
         for (const P3D::TFace& face : P3D::FacesAt(kf)) {
             const TColor fill =

@@ -3,8 +3,9 @@
 // it. The geometry (rotation, depth order, box faces and edges, axis edges, cell order, colour
 // scale and the cell under the pointer) is in pure functions of namespace P3D, for tests.
 //
-// User-interface thread only. The plot owns its off-screen bitmap, GridMatrix and the three
-// stores of projected node positions and painting order; every setter paints at once.
+// User-interface thread only. The plot owns its off-screen bitmap (of the part that can show),
+// GridMatrix and the three stores of projected node positions and painting order; every setter
+// paints at once.
 #pragma once
 
 #include "charts/SDL_matrix.h"
@@ -120,8 +121,10 @@ public:
 
     // The data; every resize or stored element re-runs the grid update.
     TMatrix* GetGridMatrix() const { return grid_; }
-    // The off-screen picture of the last paint.
+    // The off-screen picture of the last paint: the part of the plot that can show, from
+    // GetImageOrigin() on (its canvas takes control coordinates).
     TBitmap* GetImage() const { return image_.get(); }
+    TPoint GetImageOrigin() const { return imageOrigin_; }
     // Projected node positions and painting order of the last paint, per grid node.
     const TIntMatrix* GetStoreX() const { return storeX_; }
     const TIntMatrix* GetStoreY() const { return storeY_; }
@@ -252,6 +255,7 @@ private:
     void MouseDrag(TShiftState shift, int x, int y);
 
     std::unique_ptr<TBitmap> image_;
+    TPoint imageOrigin_;
     TMatrix* grid_ = nullptr;          // owned as component
     TIntMatrix* storeX_ = nullptr;     // owned as component
     TIntMatrix* storeY_ = nullptr;     // owned as component

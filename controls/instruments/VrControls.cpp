@@ -152,11 +152,24 @@ void TVrGraphicImageControl::Redraw() {
 }
 
 void TVrGraphicImageControl::PrepareImage() {
-    const int w = std::max(1, GetClientWidth()), h = std::max(1, GetClientHeight());
-    if (image_->GetWidth() != w || image_->GetHeight() != h) {
-        image_->SetSize(w, h);
+    // The part of the control its parents let show: a control millions of pixels across keeps a
+    // picture of its window's size.
+    const TRect area = VisibleClientArea();
+    if (image_->GetWidth() != area.Width() || image_->GetHeight() != area.Height()) {
+        // A fresh picture: the old pixels are of no use at another size.
+        auto fresh = std::make_unique<TBitmap>();
+        fresh->SetPixelFormat(pf24bit);
+        fresh->SetSize(area.Width(), area.Height());
+        image_ = std::move(fresh);
         imageStale_ = true;
     }
+    if (origin_ != TPoint(area.Left, area.Top)) {
+        origin_ = TPoint(area.Left, area.Top);
+        imageStale_ = true;
+        backgroundStale_ = true;
+    }
+    // Descendants draw in client coordinates.
+    SetViewportOrgEx(image_->GetCanvas()->GetHandle(), -origin_.x, -origin_.y, nullptr);
 }
 
 TBitmap* TVrGraphicImageControl::GetImage() {
@@ -168,25 +181,40 @@ TBitmap* TVrGraphicImageControl::GetImage() {
     return image_.get();
 }
 
+TRect TVrGraphicImageControl::ImageArea() const {
+    return TRect(origin_.x, origin_.y, origin_.x + image_->GetWidth(), origin_.y + image_->GetHeight());
+}
+
 void TVrGraphicImageControl::FillBackground() {
     TCanvas* c = image_->GetCanvas();
-    const int w = image_->GetWidth(), h = image_->GetHeight();
+    const TRect area = ImageArea();
     if (!transparent_) {
         c->GetBrush()->SetStyle(bsSolid);
         c->GetBrush()->SetColor(color_);
-        c->FillRect(TRect(0, 0, w, h));
+        c->FillRect(area);
         return;
     }
-    if (backgroundStale_ || background_->GetWidth() != w || background_->GetHeight() != h) {
-        background_->SetSize(w, h);
+    if (backgroundStale_ || background_->GetWidth() != area.Width() ||
+        background_->GetHeight() != area.Height()) {
+        if (background_->GetWidth() != area.Width() || background_->GetHeight() != area.Height()) {
+            auto fresh = std::make_unique<TBitmap>();
+            fresh->SetPixelFormat(pf24bit);
+            fresh->SetSize(area.Width(), area.Height());
+            background_ = std::move(fresh);
+        }
+        SetViewportOrgEx(background_->GetCanvas()->GetHandle(), -origin_.x, -origin_.y, nullptr);
         PaintParentBackground(background_->GetCanvas());
         backgroundStale_ = false;
     }
-    c->Draw(0, 0, background_.get());
+    SetViewportOrgEx(background_->GetCanvas()->GetHandle(), -origin_.x, -origin_.y, nullptr);
+    c->CopyRect(area, background_->GetCanvas(), area);
 }
 
 void TVrGraphicImageControl::Paint() {
-    GetCanvas()->Draw(0, 0, GetImage());
+    TBitmap* image = GetImage();
+    // Both canvases take client coordinates.
+    const TRect area = ImageArea();
+    GetCanvas()->CopyRect(area, image->GetCanvas(), area);
 }
 
 void TVrGraphicImageControl::Resize() {

@@ -88,9 +88,10 @@ private:
     int updateCount_ = 0;
 };
 
-// A graphic control that draws into an off-screen image and copies it to the screen. The image
-// is rebuilt (PaintImage) only after Redraw marked it stale. With Transparent, the image starts
-// from what the parent shows beneath the control instead of Color.
+// A graphic control that draws into an off-screen image of the part of its client area that can
+// show, and copies it to the screen. The image is rebuilt (PaintImage) only after Redraw marked it
+// stale or the shown part moved. With Transparent, the image starts from what the parent shows
+// beneath the control instead of Color.
 class TVrGraphicImageControl : public TVrGraphicControl {
     VCL_DECLARE_CLASS(TVrGraphicImageControl, TVrGraphicControl)
 public:
@@ -101,12 +102,16 @@ public:
     void SetTransparent(bool v);
 
     void Redraw() override;
-    // The off-screen image at the control's size, rebuilt first when stale.
+    // The off-screen image of the client area's shown part, rebuilt first when stale; its canvas
+    // takes client coordinates (pixel (0, 0) of the image is ImageArea().TopLeft()).
     TBitmap* GetImage();
     bool ImageStale() const { return imageStale_; }
+    // The client rectangle the image holds (as of the last GetImage()).
+    TRect ImageArea() const;
 
 protected:
-    // Draws the control's picture into BitmapImage(); called with the image at client size.
+    // Draws the control's picture into BitmapImage() in client coordinates; only ImageArea()
+    // is kept.
     virtual void PaintImage() {}
     // Fills the image with Color or, when Transparent, with the parent's picture beneath the
     // control (taken again after each Redraw).
@@ -121,6 +126,7 @@ private:
     void PrepareImage();
     std::unique_ptr<TBitmap> image_;
     std::unique_ptr<TBitmap> background_;
+    TPoint origin_;
     bool imageStale_ = true;
     bool backgroundStale_ = true;
     bool transparent_ = false;

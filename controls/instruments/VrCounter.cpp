@@ -2,6 +2,8 @@
 #include "instruments/VrCounter.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 
 VCL_REGISTER_CLASS(TVrCounter) {
@@ -82,7 +84,7 @@ void TVrCounter::SetDigits(int v) {
 }
 
 void TVrCounter::SetSpacing(int v) {
-    v = std::max(0, v);
+    v = std::clamp(v, 0, CoordinateLimit);
     if (v == spacing_) return;
     spacing_ = v;
     AdjustControlSize();
@@ -124,7 +126,9 @@ int TVrCounter::CellHeight() const {
 }
 
 TSize TVrCounter::RowSize() const {
-    return TSize(digits_ * CellWidth() + (digits_ - 1) * spacing_, CellHeight());
+    // No wider than a control can be.
+    const std::int64_t width = std::int64_t(digits_) * CellWidth() + std::int64_t(digits_ - 1) * spacing_;
+    return TSize(static_cast<int>(std::min<std::int64_t>(width, CoordinateLimit)), CellHeight());
 }
 
 void TVrCounter::Change() {
@@ -144,49 +148,94 @@ void TVrCounter::PaintImage() {
     const AnsiString text = DisplayText();
     const int cw = CellWidth(), ch = CellHeight();
     // A value longer than Digits makes the row wider than the natural size.
-    const int cells = static_cast<int>(text.size());
-    const int rowWidth = std::max(1, cells * cw + (cells - 1) * spacing_), rowHeight = std::max(1, ch);
-    if (row_->GetWidth() != rowWidth || row_->GetHeight() != rowHeight) row_->SetSize(rowWidth, rowHeight);
-    TCanvas* rc = row_->GetCanvas();
-    rc->GetBrush()->SetStyle(bsSolid);
-    rc->GetBrush()->SetColor(color_);
-    rc->FillRect(TRect(0, 0, rowWidth, rowHeight));
-    rc->SetCopyMode(cmSrcCopy);
-    TCanvas* strip = bitmap_->GetCanvas();
-    int x = 0;
-    for (char c : text) {
-        if (c >= '0' && c <= '9') {
-            const int sx = (c - '0') * cw;
-            rc->CopyRect(TRect(x, 0, x + cw, ch), strip, TRect(sx, 0, sx + cw, ch));
-        }
-        x += cw + spacing_;
-    }
-
+    const std::int64_t cells = static_cast<std::int64_t>(text.size());
+    const std::int64_t rowWidth = std::max<std::int64_t>(1, cells * cw + (cells - 1) * spacing_);
+    const int rowHeight = std::max(1, ch);
+    const int w = GetClientWidth(), h = GetClientHeight();
+    const TRect shown = ImageArea();
     TCanvas* ic = BitmapCanvas();
     ic->GetBrush()->SetStyle(GetTransparent() ? bsClear : bsSolid);
     ic->SetCopyMode(cmSrcCopy);
-    const int w = GetClientWidth(), h = GetClientHeight();
-    // Pixels of Color take the brush: with a clear brush the background stays under them.
-    auto copyRow = [&](const TRect& dest) {
-        const TRect source(0, 0, rowWidth, rowHeight);
+    TCanvas* strip = bitmap_->GetCanvas();
+    const bool stretched = stretch_ && !GetAutoSize();
+    auto clamped = [](std::int64_t v) {
+        return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX));
+    };
+    // Copies source (of canvas from) to dest; pixels of Color take the brush, so with a clear brush
+    // the background stays under them.
+    auto copy = [&](const TRect& dest, TCanvas* from, const TRect& source) {
         if (ic->GetBrush()->GetStyle() != bsClear) {
-            ic->CopyRect(dest, rc, source);
+            ic->CopyRect(dest, from, source);
             return;
         }
-        TransparentBlt(ic->GetHandle(), dest.Left, dest.Top, dest.Width(), dest.Height(), rc->GetHandle(), 0, 0,
-                       rowWidth, rowHeight, ColorToRGB(color_));
+        TransparentBlt(ic->GetHandle(), dest.Left, dest.Top, dest.Width(), dest.Height(), from->GetHandle(),
+                       source.Left, source.Top, source.Width(), source.Height(), ColorToRGB(color_));
     };
-    if (stretch_ && !GetAutoSize()) {
-        copyRow(TRect(0, 0, w, h));
-    } else {
-        const int left = (w - rowWidth) / 2, top = (h - rowHeight) / 2;
-        copyRow(TRect(left, top, left + rowWidth, top + rowHeight));
+    if (stretched && rowWidth * rowHeight > RowLimit) {
+        // A row too large to hold, spread over the control: each cell stretched to its share.
+        std::int64_t x = 0;
+        for (char c : text) {
+            if (c >= '0' && c <= '9') {
+                const int sx = (c - '0') * cw;
+                const TRect dest(clamped(x * w / rowWidth), 0, clamped((x + cw) * w / rowWidth), h);
+                if (dest.Right > shown.Left && dest.Left < shown.Right)
+                    copy(dest, strip, TRect(sx, 0, sx + cw, ch));
+            }
+            x += cw + spacing_;
+        }
+        changingStrip_ = false;
+        DrawDesignFrame(ic, w, h);
+        return;
     }
-    if (IsDesigning()) {
-        ic->GetPen()->SetColor(clBlack);
-        ic->GetPen()->SetStyle(psDash);
-        ic->GetBrush()->SetStyle(bsClear);
-        ic->Rectangle(0, 0, w, h);
+    // The row's place in the control, and the part of it that is drawn (row columns partLeft to
+    // partRight, rows partTop to partBottom): all of it when stretched, else what shows.
+    const std::int64_t left = stretched ? 0 : (std::int64_t(w) - rowWidth) / 2;
+    const int top = stretched ? 0 : (h - rowHeight) / 2;
+    std::int64_t partLeft = 0, partRight = rowWidth;
+    int partTop = 0, partBottom = rowHeight;
+    if (!stretched) {
+        partLeft = std::clamp<std::int64_t>(shown.Left - left, 0, rowWidth);
+        partRight = std::clamp<std::int64_t>(shown.Right - left, 0, rowWidth);
+        partTop = std::clamp(shown.Top - top, 0, rowHeight);
+        partBottom = std::clamp(shown.Bottom - top, 0, rowHeight);
+    }
+    if (partRight > partLeft && partBottom > partTop) {
+        const int pw = static_cast<int>(partRight - partLeft), ph = partBottom - partTop;
+        if (row_->GetWidth() != pw || row_->GetHeight() != ph) {
+            auto fresh = std::make_unique<TBitmap>();
+            fresh->SetPixelFormat(pf24bit);
+            fresh->SetSize(pw, ph);
+            row_ = std::move(fresh);
+        }
+        TCanvas* rc = row_->GetCanvas();
+        rc->GetBrush()->SetStyle(bsSolid);
+        rc->GetBrush()->SetColor(color_);
+        rc->FillRect(TRect(0, 0, pw, ph));
+        rc->SetCopyMode(cmSrcCopy);
+        std::int64_t x = 0;
+        for (char c : text) {
+            if (x >= partRight) break;
+            if (c >= '0' && c <= '9' && x + cw > partLeft) {
+                const int sx = (c - '0') * cw, cx = static_cast<int>(x - partLeft);
+                rc->CopyRect(TRect(cx, -partTop, cx + cw, ch - partTop), strip, TRect(sx, 0, sx + cw, ch));
+            }
+            x += cw + spacing_;
+        }
+        const TRect whole(0, 0, pw, ph);
+        if (stretched)
+            copy(TRect(0, 0, w, h), rc, whole);
+        else
+            copy(TRect(clamped(left + partLeft), top + partTop, clamped(left + partRight), top + partBottom),
+                 rc, whole);
     }
     changingStrip_ = false;
+    DrawDesignFrame(ic, w, h);
+}
+
+void TVrCounter::DrawDesignFrame(TCanvas* ic, int w, int h) {
+    if (!IsDesigning()) return;
+    ic->GetPen()->SetColor(clBlack);
+    ic->GetPen()->SetStyle(psDash);
+    ic->GetBrush()->SetStyle(bsClear);
+    ic->Rectangle(0, 0, w, h);
 }

@@ -3,6 +3,8 @@
 
 #include "instruments/VrControls.h"
 
+#include <cstdint>
+
 // Shows Value as Digits cells (zero-filled) from a strip of ten digit cells ("BMCOUNTER" unless
 // another Bitmap is assigned). A negative value shows a blank cell, then its digits.
 class TVrCounter : public TVrGraphicImageControl {
@@ -40,7 +42,10 @@ protected:
     void PaintImage() override;
 
 private:
+    // Rows of more pixels than this are not held whole.
+    static constexpr std::int64_t RowLimit = std::int64_t(1) << 20;
     void LoadDefaultStrip();
+    void DrawDesignFrame(TCanvas* canvas, int width, int height);
     void BitmapChanged();
     bool defaultStrip_ = true;
     bool changingStrip_ = false;

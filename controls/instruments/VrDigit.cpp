@@ -2,7 +2,9 @@
 #include "instruments/VrDigit.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -27,12 +29,14 @@ AnsiString VrDigitText(double value, int digits, int decimals, bool leadingZero)
 
 std::vector<TVrDigitCell> VrDigitCells(const AnsiString& text, int cellWidth) {
     std::vector<TVrDigitCell> cells;
-    int x = 0;
+    std::int64_t x = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '.') continue;
+        // Cells beyond the coordinate range lie past any control's edge.
+        if (x > INT_MAX) break;
         TVrDigitCell cell;
-        cell.X = x;
+        cell.X = static_cast<int>(x);
         if (c >= '0' && c <= '9') {
             cell.Segments = VrDigitSegments(c - '0');
             if (i + 1 < text.size() && text[i + 1] == '.') cell.Segments |= VrSegPoint;
@@ -133,20 +137,50 @@ void TVrDigitGroup::PaintImage() {
     TBitmap* image = BitmapImage();
     const int cellWidth = GetClientWidth() / digits_, cellHeight = GetClientHeight();
     if (cellWidth <= 0 || cellHeight <= 0) return;
+    const TRect area = ImageArea();
+    const TColor low = ColorToRGB(palette_->GetLow()), high = ColorToRGB(palette_->GetHigh());
+    const TColor outline = ColorToRGB(outlineColor_);
+    std::vector<TVrDigitCell> shown;
+    for (const TVrDigitCell& cell : Cells(cellWidth))
+        if (!cell.Blank && cell.X < area.Right && std::int64_t(cell.X) + cellWidth > area.Left)
+            shown.push_back(cell);
+    if (std::int64_t(cellWidth) * cellHeight > ShapeCacheLimit) {
+        // Cells this large are drawn as shapes: the canvas keeps to the pixels that show.
+        shapeWidth_ = shapeHeight_ = -1;
+        for (auto& px : shapes_)
+            px = TShapePixels();
+        TCanvas* c = image->GetCanvas();
+        HDC dc = c->GetHandle();
+        c->GetPen()->SetStyle(psSolid);
+        c->GetPen()->SetWidth(1);
+        c->GetPen()->SetColor(outline);
+        c->GetBrush()->SetStyle(bsSolid);
+        for (const TVrDigitCell& cell : shown) {
+            SetViewportOrgEx(dc, cell.X - area.Left, -area.Top, nullptr);
+            for (int shape = 0; shape < 8; ++shape) {
+                const bool lit = (cell.Segments & (1 << shape)) != 0;
+                if (!lit && activeOnly_) continue;
+                c->GetBrush()->SetColor(lit ? high : low);
+                DrawShape(c, shape, cellWidth, cellHeight);
+            }
+        }
+        SetViewportOrgEx(dc, -area.Left, -area.Top, nullptr);
+        return;
+    }
     if (cellWidth != shapeWidth_ || cellHeight != shapeHeight_) BuildShapes(cellWidth, cellHeight);
     const int w = image->GetWidth(), h = image->GetHeight();
     const int bpp = image->GetPixelFormat() == pf32bit ? 4 : 3;
+    // Client coordinates to the image's pixels.
     auto put = [&](int x, int y, TColor rgb) {
+        x -= area.Left;
+        y -= area.Top;
         if (x < 0 || y < 0 || x >= w || y >= h) return;
         auto* p = static_cast<unsigned char*>(image->ScanLine(y)) + x * bpp;
         p[0] = static_cast<unsigned char>(rgb >> 16);
         p[1] = static_cast<unsigned char>(rgb >> 8);
         p[2] = static_cast<unsigned char>(rgb);
     };
-    const TColor low = ColorToRGB(palette_->GetLow()), high = ColorToRGB(palette_->GetHigh());
-    const TColor outline = ColorToRGB(outlineColor_);
-    for (const TVrDigitCell& cell : Cells(cellWidth)) {
-        if (cell.Blank) continue;
+    for (const TVrDigitCell& cell : shown) {
         for (int shape = 0; shape < 8; ++shape) {
             const bool lit = (cell.Segments & (1 << shape)) != 0;
             if (!lit && activeOnly_) continue;

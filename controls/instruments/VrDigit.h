@@ -5,6 +5,7 @@
 #include "instruments/VrControls.h"
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 // Segment bits of one cell.
@@ -65,7 +66,9 @@ protected:
 private:
     // The pixels of each of the eight shapes (seven segments, then the point) in a cell of the
     // current size, found once by drawing the shape: its outline and its inside. Painting a digit
-    // then only colours those pixels, in the same order the shapes would be drawn.
+    // then only colours those pixels, in the same order the shapes would be drawn. Cells of more
+    // than ShapeCacheLimit pixels are drawn as shapes instead, so the lists stay small.
+    static constexpr std::int64_t ShapeCacheLimit = std::int64_t(1) << 16;
     struct TShapePixels {
         std::vector<TPoint> Outline, Inside;
     };

@@ -3,6 +3,10 @@
 
 #include "instruments/VrSystem.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
 namespace {
 constexpr TColor ArrowGrey = 0x808080;
 constexpr TColor ArrowSilver = 0xC0C0C0;
@@ -48,7 +52,9 @@ void TVrJoypad::SetVisibleArrows(TVrVisibleArrows v) {
 }
 
 void TVrJoypad::SetSpacing(int v) {
-    if (v < 0 || v == spacing_) return;
+    if (v < 0) return;
+    v = std::min(v, CoordinateLimit); // the arrows stay within the coordinate range
+    if (v == spacing_) return;
     spacing_ = v;
     Redraw();
 }
@@ -65,29 +71,42 @@ void TVrJoypad::LoadBitmaps() {
 }
 
 TPoint TVrJoypad::CellOrigin(TVrJoypadDirection d) const {
-    const int x0 = (GetClientWidth() - cellWidth_) / 2, y0 = (GetClientHeight() - cellHeight_) / 2;
-    const int dy = cellHeight_ / 2 + 3 + spacing_, dx = cellWidth_ / 2 + 3 + spacing_;
+    const std::int64_t x0 = (std::int64_t(GetClientWidth()) - cellWidth_) / 2,
+                       y0 = (std::int64_t(GetClientHeight()) - cellHeight_) / 2;
+    const std::int64_t dy = cellHeight_ / 2 + 3 + std::int64_t(spacing_),
+                       dx = cellWidth_ / 2 + 3 + std::int64_t(spacing_);
+    auto point = [](std::int64_t x, std::int64_t y) {
+        auto in = [](std::int64_t v) {
+            return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX));
+        };
+        return TPoint(in(x), in(y));
+    };
     switch (d) {
     case jdUp:
-        return TPoint(x0, y0 - dy);
+        return point(x0, y0 - dy);
     case jdDown:
-        return TPoint(x0, y0 + dy);
+        return point(x0, y0 + dy);
     case jdLeft:
-        return TPoint(x0 - dx, y0);
+        return point(x0 - dx, y0);
     case jdRight:
-        return TPoint(x0 + dx, y0);
+        return point(x0 + dx, y0);
     }
-    return TPoint(x0, y0);
+    return point(x0, y0);
 }
 
 void TVrJoypad::PaintImage() {
     FillBackground();
     TCanvas* c = BitmapCanvas();
     HDC dest = c->GetHandle();
+    const TRect shown = ImageArea();
     for (int d = jdUp; d <= jdRight; ++d) {
         if (!(visibleArrows_ & (1u << d))) continue;
         TBitmap* source = (directions_ & (1u << d)) ? on_.get() : off_.get();
         const TPoint p = CellOrigin(static_cast<TVrJoypadDirection>(d));
+        // An arrow out of sight is not drawn (and its far corner might not be a coordinate).
+        if (p.x >= shown.Right || p.y >= shown.Bottom || std::int64_t(p.x) + cellWidth_ <= shown.Left ||
+            std::int64_t(p.y) + cellHeight_ <= shown.Top)
+            continue;
         TransparentBlt(dest, p.x, p.y, cellWidth_, cellHeight_, source->GetCanvas()->GetHandle(),
                        d * cellWidth_, 0, cellWidth_, cellHeight_, static_cast<UINT>(clBlack));
     }

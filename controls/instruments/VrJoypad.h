@@ -27,7 +27,7 @@ public:
     TVrVisibleArrows GetVisibleArrows() const { return visibleArrows_; }
     void SetVisibleArrows(TVrVisibleArrows v);
     int GetSpacing() const { return spacing_; }
-    void SetSpacing(int v); // negative values are refused
+    void SetSpacing(int v); // negative values are refused, large ones held at the coordinate range
     TVrPalette* GetPalette() const { return palette_.get(); }
     void SetPalette(const TVrPalette* v) { palette_->Assign(v); }
 

@@ -3,6 +3,10 @@
 
 #include "vcl/EditTools.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
 // ---------------------------------------------------------------------------------------------
 // TVrKeyPadButton
 
@@ -21,16 +25,18 @@ void TVrKeyPadButton::Paint() {
         c->GetBrush()->SetStyle(bsSolid);
         c->GetBrush()->SetColor(color_);
         c->FillRect(TRect(0, 0, w, h));
+        // The edges as the four one-pixel lines (0, h-1)-(0, 0)-(w-1, 0)-(w-1, h-1)-(0, h-1) draw them,
+        // each without its end point; as rectangles, a key of any size costs the same.
         const TColor grey = 0x808080;
-        c->GetPen()->SetWidth(1);
-        c->GetPen()->SetStyle(psSolid);
-        c->GetPen()->SetColor(down ? grey : clWhite);
-        c->MoveTo(0, h - 1);
-        c->LineTo(0, 0);
-        c->LineTo(w - 1, 0);
-        c->GetPen()->SetColor(down ? clWhite : grey);
-        c->LineTo(w - 1, h - 1);
-        c->LineTo(0, h - 1);
+        auto edge = [&](TColor colour, const TRect& r) {
+            if (r.Right <= r.Left || r.Bottom <= r.Top) return;
+            c->GetBrush()->SetColor(colour);
+            c->FillRect(r);
+        };
+        edge(down ? grey : clWhite, TRect(0, 1, 1, h));
+        edge(down ? grey : clWhite, TRect(0, 0, w - 1, 1));
+        edge(down ? clWhite : grey, TRect(w - 1, 0, w, h - 1));
+        edge(down ? clWhite : grey, TRect(1, h - 1, w, h));
     }
     TBitmap* glyph = GetGlyph();
     if (!glyph->GetEmpty()) {
@@ -71,13 +77,17 @@ TVrKeyPadLook::TVrKeyPadLook() : font_(std::make_unique<TFont>()), buttonBkg_(st
 
 TVrKeyPadLook::~TVrKeyPadLook() = default;
 
+// Key sizes below zero draw nothing and are held at zero; at most the coordinate range, so the
+// layout stays in int.
 void TVrKeyPadLook::SetButtonWidth(int v) {
+    v = std::clamp(v, 0, CoordinateLimit);
     if (v == buttonWidth_) return;
     buttonWidth_ = v;
     Changed();
 }
 
 void TVrKeyPadLook::SetButtonHeight(int v) {
+    v = std::clamp(v, 0, CoordinateLimit);
     if (v == buttonHeight_) return;
     buttonHeight_ = v;
     Changed();
@@ -163,6 +173,7 @@ void TVrKeyPadExtraKey::SetVisible(bool v) {
 }
 
 void TVrKeyPadExtraKey::SetWidth(int v) {
+    v = std::clamp(v, 0, CoordinateLimit);
     if (v == width_) return;
     width_ = v;
     Changed();
@@ -270,6 +281,8 @@ void TVrKeyPad::LayoutButtons() {
     // Column and row of each key: 7 8 9 / 4 5 6 / 1 2 3 / * 0 #, the extra keys on the right.
     static constexpr int Column[KeyCount] = {1, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 2, 3, 3, 3, 3};
     static constexpr int Row[KeyCount] = {3, 2, 2, 2, 1, 1, 1, 0, 0, 0, 3, 3, 0, 1, 2, 3};
+    // Key sizes are held within the coordinate range, so three of them side by side fit in int.
+    static_assert(3 * (std::int64_t(CoordinateLimit) + 2) + 2 <= INT_MAX);
     const int left[4] = {2, w + 4, 2 * (w + 2) + 2, 3 * (w + 2) + 2};
     const int top[4] = {2, h + 4, 2 * (h + 2) + 2, 3 * (h + 2) + 2};
     for (int i = 0; i < KeyCount; ++i) {

@@ -705,15 +705,17 @@ HRGN CreateRectRgnIndirect(const RECT* rect) {
     return rect ? CreateRectRgn(rect->left, rect->top, rect->right, rect->bottom) : nullptr;
 }
 
+// Extents are taken in double: right - left of two ints need not be one.
 HRGN CreateEllipticRgn(int left, int top, int right, int bottom) {
     QPainterPath path;
-    path.addEllipse(QRectF(left, top, right - left, bottom - top));
+    path.addEllipse(QRectF(left, top, double(right) - left, double(bottom) - top));
     return NewRegion(RegionOfPath(path));
 }
 
 HRGN CreateRoundRectRgn(int left, int top, int right, int bottom, int width, int height) {
     QPainterPath path;
-    path.addRoundedRect(QRectF(left, top, right - left, bottom - top), width / 2.0, height / 2.0);
+    path.addRoundedRect(QRectF(left, top, double(right) - left, double(bottom) - top), width / 2.0,
+                        height / 2.0);
     return NewRegion(RegionOfPath(path));
 }
 

@@ -111,7 +111,12 @@ TEST(SDLForms, BarsAndPlotAreReadAndWrittenBackUnchanged) {
     EXPECT_DOUBLE_EQ(view->MapZ(5), -150);
     EXPECT_EQ(view->GetCentX(), 150);
     EXPECT_EQ(view->GetViewAngleZ(), 200);
-    EXPECT_EQ(view->GetImage()->GetWidth(), 300); // painted once read
+    // Painted once read (a plot never painted has no picture): the picture holds the part of the
+    // plot its form showed.
+    EXPECT_GT(view->GetImage()->GetWidth(), 100);
+    EXPECT_LE(view->GetImage()->GetWidth(), 300);
+    EXPECT_GT(view->GetImage()->GetHeight(), 100);
+    EXPECT_LE(view->GetImage()->GetHeight(), 250);
 
     const AnsiString written = WriteFormDescription(form.get());
     const std::size_t from = text.find("  object GradFill5");
