@@ -87,3 +87,46 @@ TEST(GdiShapeRegions, WideAndTallPolygonsAndRoundRectangles) {
     EXPECT_TRUE(parity.In(10000, 1000)) << "a point of the star";
     EXPECT_TRUE(winding.In(10000, 1000));
 }
+
+// Shapes whose extents do not fit in int (right - left of 2^31): the region holds the pixels of
+// the shape that fall within the kept coordinates, and none outside the shape.
+TEST(GdiShapeRegions, ShapesBeyondIntHoldTheirPixels) {
+    constexpr int G = 1 << 30;
+    struct TCase {
+        const char* Name;
+        HRGN (*Make)();
+        POINT Inside[3];
+        POINT Outside;
+    };
+    const TCase cases[] = {
+        {"circle",
+         [] { return CreateEllipticRgn(-G, -G, G, G); },
+         {{0, 0}, {-16000000, 30000}, {16000000, -30000}},
+         {16777216, 0}},
+        {"flat ellipse",
+         [] { return CreateEllipticRgn(-G, 0, G, 40); },
+         {{0, 20}, {-16000000, 20}, {16000000, 20}},
+         {0, 41}},
+        {"round rectangle",
+         [] { return CreateRoundRectRgn(-G, -G, G, G, 64, 64); },
+         {{0, 0}, {-16777215, -32768}, {16777214, 32767}},
+         {16777216, 0}},
+        {"round rectangle, corners of 2^30",
+         [] { return CreateRoundRectRgn(-G, -G, G, G, G, G); },
+         {{0, 0}, {-16000000, 30000}, {16000000, -30000}},
+         {0, 40000}},
+        {"reversed corners",
+         [] { return CreateEllipticRgn(G, G, -G, -G); },
+         {{0, 0}, {1000, 1000}, {-1000, 0}},
+         {0, 40000}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TRegionHandle r(c.Make());
+        const RECT b = r.Box();
+        EXPECT_LT(b.left, b.right) << "not empty";
+        for (const POINT& p : c.Inside)
+            EXPECT_TRUE(r.In(p.x, p.y)) << p.x << ", " << p.y;
+        EXPECT_FALSE(r.In(c.Outside.x, c.Outside.y));
+    }
+}
