@@ -32,4 +32,7 @@ constexpr bool Allowed(std::int64_t width, std::int64_t height, std::uint64_t by
            Budget(fileBytes);
 }
 
+// How many pictures have passed every check and gone to a decoder in this process.
+unsigned long DecodesForTesting();
+
 } // namespace PictureBounds

@@ -84,6 +84,53 @@ inline TBytes SmallPng() {
     return TBytes(bytes, bytes + sizeof bytes - 1);
 }
 
+inline std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// One PNG chunk: length, type, data, check sum.
+inline void PutPngChunk(TBytes& out, const char* type, const TBytes& data) {
+    PutBe32(out, static_cast<std::uint32_t>(data.size()));
+    const std::size_t from = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    PutBe32(out, Crc32(out.data() + from, out.size() - from));
+}
+
+// A PNG whose header declares width x height RGBA pixels, with the 4 x 4 picture's data (77
+// bytes): well formed up to its data, which runs out after a few rows.
+inline TBytes PngDeclaring(std::uint32_t width, std::uint32_t height) {
+    const TBytes small = SmallPng();
+    TBytes out(small.begin(), small.begin() + 8);
+    TBytes header;
+    PutBe32(header, width);
+    PutBe32(header, height);
+    header.insert(header.end(), {8, 6, 0, 0, 0});
+    PutPngChunk(out, "IHDR", header);
+    out.insert(out.end(), small.begin() + 33, small.end()); // the IDAT and IEND chunks
+    return out;
+}
+
+// An icon file of one image (the directory says 0 x 0: the image's own header tells).
+inline TBytes IcoHolding(const TBytes& image) {
+    TBytes out;
+    for (unsigned v : {0u, 1u, 1u})
+        PutLe16(out, v);
+    out.insert(out.end(), {0, 0, 0, 0});
+    PutLe16(out, 1);
+    PutLe16(out, 32);
+    PutLe32(out, static_cast<std::uint32_t>(image.size()));
+    PutLe32(out, 6 + 16);
+    out.insert(out.end(), image.begin(), image.end());
+    return out;
+}
+
 // An X bitmap declaring width x height with two bytes of data.
 inline TBytes Xbm(unsigned width, unsigned height) {
     const std::string text = "#define a_width " + std::to_string(width) + "\n#define a_height " +
@@ -108,10 +155,12 @@ inline std::vector<TCase> Cases() {
         {"BmpMissingItsLastRow", Bmp4(32, 32, 16 * 31), 0, 0, true},
         {"PngCutAfterItsHeader", TruncatedPng(), 0, 0, true},
         {"XbmDeclaring5000Square", Xbm(5000, 5000), 0, 0, false},
+        {"IcoHoldingPngDeclaring5000Square", IcoHolding(PngDeclaring(5000, 5000)), 0, 0, true},
         {"SmallGif", Gif(16, 8), 16, 8, true},
         {"WholeBmp", Bmp4(32, 32, 16 * 32), 32, 32, true},
         {"SmallPng", SmallPng(), 4, 4, true},
         {"SmallXbm", Xbm(16, 1), 16, 1, false},
+        {"IcoHoldingSmallPng", IcoHolding(SmallPng()), 4, 4, true},
     };
 }
 

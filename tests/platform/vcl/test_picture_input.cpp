@@ -3,6 +3,7 @@
 #include "vcl/Jpeg.h"
 
 #include "common/SmallPictures.h"
+#include "gdi/PictureBounds.h"
 
 #include <gtest/gtest.h>
 
@@ -159,6 +160,48 @@ TEST_P(SmallPictureFiles, IconAndPictureDataRefuseOrDecodeSmall) {
     }
     if (measured) {
         EXPECT_LT(peak.GrowthKiB(), 6 * 1024);
+    }
+}
+
+// An icon (or cursor) whose image declares more than its bytes allow is refused from the headers,
+// through the icon's byte loader and a picture's Data as "TIcon": no decoder ever sees it.
+TEST(PictureInput, IconsAreCheckedBeforeAnyDecode) {
+    using namespace SmallPictures;
+    struct TCase {
+        const char* Name;
+        TBytes Bytes;
+        bool Decoded;
+    };
+    TBytes cursor = IcoHolding(PngDeclaring(5000, 5000));
+    cursor[2] = 2;
+    const TCase cases[] = {
+        {"IcoPng5000Square", IcoHolding(PngDeclaring(5000, 5000)), false},
+        {"CurPng5000Square", cursor, false},
+        {"IcoPng70000Wide", IcoHolding(PngDeclaring(70000, 1)), false},
+        {"IcoSmallPng", IcoHolding(SmallPng()), true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const unsigned long before = PictureBounds::DecodesForTesting();
+        TIcon icon;
+        if (c.Decoded) {
+            ASSERT_NO_THROW(icon.LoadFromBytes(c.Bytes.data(), c.Bytes.size()));
+            EXPECT_EQ(icon.GetWidth(), 4);
+        } else {
+            EXPECT_THROW(icon.LoadFromBytes(c.Bytes.data(), c.Bytes.size()), EInvalidGraphic);
+        }
+        TMemoryStream data;
+        const BYTE nameLength = 5;
+        data.WriteBuffer(&nameLength, 1);
+        data.WriteBuffer("TIcon", 5);
+        data.WriteBuffer(c.Bytes.data(), static_cast<std::int64_t>(c.Bytes.size()));
+        data.SetPosition(0);
+        TPicture picture;
+        if (c.Decoded)
+            EXPECT_NO_THROW(picture.ReadData(data));
+        else
+            EXPECT_THROW(picture.ReadData(data), EInvalidGraphic);
+        EXPECT_EQ(PictureBounds::DecodesForTesting() - before, c.Decoded ? 2u : 0u);
     }
 }
 
