@@ -123,6 +123,23 @@ QByteArray FormatOfBytes(const QByteArray& b) {
     return QByteArray();
 }
 
+// The PNG without its text chunks, which no caller reads: a file of many compressed ones would
+// cost inflating each, however small the picture. Malformed chunk lengths end the walk; what
+// follows is kept for the reader to judge.
+QByteArray WithoutPngTexts(const QByteArray& b) {
+    QByteArray out = b.left(8);
+    qsizetype at = 8;
+    while (at + 12 <= b.size()) {
+        const std::uint64_t length = Be32(b, at);
+        if (length > static_cast<std::uint64_t>(b.size() - at - 12)) break;
+        const auto whole = static_cast<qsizetype>(length) + 12;
+        const QByteArray type = b.mid(at + 4, 4);
+        if (type != "tEXt" && type != "zTXt" && type != "iTXt") out += b.mid(at, whole);
+        at += whole;
+    }
+    return out + b.mid(at);
+}
+
 std::atomic<unsigned long> Decodes{0};
 
 } // namespace
@@ -139,21 +156,27 @@ QImage ReadPicture(const QByteArray& bytes, const char* format) {
     if (name == "bmp" && !BmpPixelsPresent(bytes)) return QImage();
     if ((name == "ico" || name == "cur") && !IconImageAllowed(bytes)) return QImage();
     if (name == "gif" && !GifScreenAllowed(bytes)) return QImage();
-    QByteArray copy = bytes; // shared, not copied: the buffer only reads
+    // Shared, not copied, unless text chunks are dropped: the buffer only reads.
+    QByteArray copy = name == "png" ? WithoutPngTexts(bytes) : bytes;
+    const auto fileBytes = static_cast<std::uint64_t>(copy.size()); // what the budget is for
     QBuffer buffer(&copy);
     if (!buffer.open(QIODevice::ReadOnly)) return QImage();
     QImageReader reader(&buffer, name);
     reader.setDecideFormatFromContent(name.isEmpty());
     const QSize declared = reader.size();
-    if (!declared.isValid() || !PictureBounds::Allowed(declared.width(), declared.height(), 4,
-                                                       static_cast<std::uint64_t>(bytes.size())))
+    if (!declared.isValid() || !PictureBounds::Allowed(declared.width(), declared.height(), 4, fileBytes))
+        return QImage();
+    if (name == "jpeg" &&
+        !PictureBounds::ScansAllowed(
+            PictureBounds::JpegScans(reinterpret_cast<const unsigned char*>(bytes.constData()),
+                                     static_cast<std::size_t>(bytes.size())),
+            declared.width(), declared.height(), fileBytes))
         return QImage();
     ++Decodes;
     QImage image = reader.read();
     // A reader that decoded more than the bound gives nothing, so no conversion after it copies
     // the surprise.
-    if (image.isNull() ||
-        !PictureBounds::Allowed(image.width(), image.height(), 4, static_cast<std::uint64_t>(bytes.size())))
+    if (image.isNull() || !PictureBounds::Allowed(image.width(), image.height(), 4, fileBytes))
         return QImage();
     return image;
 }

@@ -205,6 +205,73 @@ TEST(PictureInput, IconsAreCheckedBeforeAnyDecode) {
     }
 }
 
+// A file's decode is bounded by its size: a progressive JPEG's scans times its pixels, so
+// thousands of scans over a large picture are refused from the bytes, while the same scans over a
+// small picture, or a few over the large one, decode; a PNG's text chunks are not inflated.
+TEST(PictureInput, DecodeWorkIsBoundedByTheFileSize) {
+    using namespace SmallPictures;
+    struct TCase {
+        const char* Name;
+        TBytes Bytes;
+        int Width; // 0: refused
+        bool Jpeg;
+    };
+    const TCase cases[] = {
+        {"Jpeg1448SquareOf10000Scans", ProgressiveJpeg(1448, 1448, 10000), 0, true},
+        {"Jpeg4000x3000Of300Scans", ProgressiveJpeg(4000, 3000, 300), 0, true},
+        {"Jpeg64SquareOf10000Scans", ProgressiveJpeg(64, 64, 10000), 64, true},
+        {"Jpeg1448SquareOf9Scans", ProgressiveJpeg(1448, 1448, 9), 1448, true},
+        {"PngOf200Texts", PngWithTexts(200), 1, false},
+        {"PngOf1Text", PngWithTexts(1), 1, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.Jpeg) {
+            TJPEGImage jpeg;
+            if (c.Width == 0) {
+                EXPECT_THROW(jpeg.LoadFromBytes(c.Bytes.data(), c.Bytes.size()), EInvalidGraphic);
+            } else {
+                ASSERT_NO_THROW(jpeg.LoadFromBytes(c.Bytes.data(), c.Bytes.size()));
+                EXPECT_EQ(jpeg.GetWidth(), c.Width);
+            }
+        }
+        // The toolkit's reader, through the icon class's byte loader.
+        TIcon icon;
+        if (c.Width == 0) {
+            EXPECT_THROW(icon.LoadFromBytes(c.Bytes.data(), c.Bytes.size()), EInvalidGraphic);
+        } else {
+            ASSERT_NO_THROW(icon.LoadFromBytes(c.Bytes.data(), c.Bytes.size()));
+            EXPECT_EQ(icon.GetWidth(), c.Width);
+        }
+    }
+}
+
+TEST(PictureInput, JpegScansAreCountedFromTheSegments) {
+    using namespace SmallPictures;
+    struct TCase {
+        const char* Name;
+        TBytes Bytes;
+        std::uint64_t Scans;
+    };
+    TBytes cut = ProgressiveJpeg(64, 64, 5);
+    cut.resize(cut.size() - 30);
+    TBytes stuffed = ProgressiveJpeg(64, 64, 0); // coded data holding 0xFF 0x00 and fill bytes
+    stuffed.insert(stuffed.end() - 2,
+                   {0xFF, 0xFF, 0xDA, 0, 8, 1, 1, 0, 1, 63, 0, 0xFF, 0x00, 0x12, 0xFF, 0xD0, 7});
+    const TCase cases[] = {
+        {"NoScan", {0xFF, 0xD8, 0xFF, 0xD9}, 0},
+        {"Whole", ProgressiveJpeg(64, 64, 5), 6},
+        {"CutInTheLastScans", cut, 4},
+        {"StuffedAndRestarted", stuffed, 2},
+        {"LengthPastTheEnd", {0xFF, 0xD8, 0xFF, 0xDA, 0xFF, 0xFF}, 1},
+        {"OnlyTheStart", {0xFF, 0xD8}, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(PictureBounds::JpegScans(c.Bytes.data(), c.Bytes.size()), c.Scans);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, SmallPictureFiles, testing::ValuesIn(SmallPictures::Cases()),
                          [](const testing::TestParamInfo<SmallPictures::TCase>& info) {
                              return std::string(info.param.Name);
