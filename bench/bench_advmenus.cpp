@@ -1,5 +1,6 @@
 // Styled popup menu: measuring and painting the five items of the exposure-range menu onto a
-// bitmap, and a whole open-paint-close cycle of its menu window.
+// bitmap, a whole open-paint-close cycle of its menu window, and one of an 8,000-character caption
+// with a shortcut (the target: under 200 ms).
 #include "editing/AdvMenus.h"
 
 #include <benchmark/benchmark.h>
@@ -52,5 +53,21 @@ void BM_OpenPaintClose(benchmark::State& state) {
     SetMenuWindowHook(nullptr);
 }
 BENCHMARK(BM_OpenPaintClose)->Unit(benchmark::kMicrosecond);
+
+// Open and close a menu of one item whose caption is 8,000 characters with a shortcut beside it,
+// so the caption ends in an ellipsis. Argument: the styler's text rendering (0 plain, 2 smoothed).
+void BM_OpenLongCaptionWithShortcut(benchmark::State& state) {
+    TAdvPopupMenu menu(nullptr);
+    auto* item = new TMenuItem(nullptr);
+    item->SetCaption(AnsiString(8000, 'W'));
+    item->SetShortCut(ShortCut('E', TShiftState() << ssCtrl));
+    menu.GetItems()->Add(item);
+    menu.GetCurrentMenuStyler()->SetTextRendering(static_cast<int>(state.range(0)));
+    SetMenuWindowHook([](HWND w) { SendMessageA(w, WM_KEYDOWN, VK_ESCAPE, 0); });
+    for (auto _ : state)
+        menu.Popup(100, 100);
+    SetMenuWindowHook(nullptr);
+}
+BENCHMARK(BM_OpenLongCaptionWithShortcut)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,6 +1,7 @@
 // Settings reads: one setting read (open key, value exists, read) from a file of 2,000 keys, and of a
-// 20 MiB value; a TIniFile of 2,000 keys read once; a typed edit's lookup history of 2,000 entries
-// loaded and saved through its store, as an INI file and in the registry file.
+// 4 MiB value; a start's reads and an end's write with a 4 MiB file; a TIniFile of 2,000 keys read once; a
+// typed edit's lookup history of 2,000 entries loaded and saved through its store, as an INI file and in the
+// registry file.
 #include "Settings.h"
 #include "editing/AdvEdit.h"
 #include "vcl/IniFiles.h"
@@ -53,16 +54,40 @@ void BM_ReadSettingAmong2000Keys(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadSettingAmong2000Keys)->Unit(benchmark::kMillisecond);
 
-void BM_ReadA20MiBSetting(benchmark::State& state) {
-    TSettingsFolder folder("Skarvel registry 1\n[\\Software\\Skarvo]\n\"CAPDIR\"=\"" +
-                           std::string(20 << 20, 'x') + "\"\nend\n");
+// A settings file at the most the reader takes (4 MiB): one value that fills it.
+std::string FullFile() {
+    const std::string head = "Skarvel registry 1\n[\\Software\\Skarvo]\n\"CAPDIR\"=\"";
+    const std::string tail = "\"\nend\n";
+    return head + std::string((4 << 20) - head.size() - tail.size() - 4096, 'x') + tail;
+}
+
+void BM_ReadA4MiBSetting(benchmark::State& state) {
+    TSettingsFolder folder(FullFile());
     for (auto _ : state) {
         TRegistry registry;
         benchmark::DoNotOptimize(ReadRegString(&registry, "CAPDIR", ""));
     }
-    state.SetBytesProcessed(state.iterations() * (20 << 20));
 }
-BENCHMARK(BM_ReadA20MiBSetting)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadA4MiBSetting)->Unit(benchmark::kMillisecond);
+
+// What a start and an end do with the settings file: the ten reads, then the one write of the
+// ten values; from a file of 4 MiB of many values (the end's share must stay well under 1 s).
+void BM_StartAndEndWithA4MiBFile(benchmark::State& state) {
+    std::string text = "Skarvel registry 1\n[\\Software\\Filler]\n";
+    for (int i = 0; text.size() < (4u << 20) - 4096; ++i)
+        text += "\"FILLER" + std::to_string(i) + "\"=\"" + std::string(40, '0') + "\"\n";
+    TSettingsFolder folder(text + "end\n");
+    for (auto _ : state) {
+        TSettingStrings s;
+        for (const char* name : {"EXPOLENGTH", "EXPODELAY", "EXPOCOUNT", "CAPFILE", "CAPDIR", "COLORMODE",
+                                 "REDBALANCE", "GREENBALANCE", "BLUEBALANCE", "GAIN"}) {
+            TRegistry registry;
+            s.Gain = ReadRegString(&registry, name, "1");
+        }
+        if (!WriteSettingStrings(s)) state.SkipWithError("settings not written");
+    }
+}
+BENCHMARK(BM_StartAndEndWithA4MiBFile)->Unit(benchmark::kMillisecond);
 
 void BM_IniFileOf2000KeysReadOnce(benchmark::State& state) {
     TSettingsFolder folder("");

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QImageReader>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 
@@ -109,29 +110,73 @@ bool XbmAllowed(const QByteArray& b) {
                                   static_cast<std::uint64_t>(b.size()));
 }
 
+// The format the bytes begin with, for the formats whose readers need a check of their own (the
+// toolkit does not name every format it finds by content); empty for others.
+QByteArray FormatOfBytes(const QByteArray& b) {
+    if (b.startsWith("BM")) return "bmp";
+    if (b.startsWith("GIF87a") || b.startsWith("GIF89a")) return "gif";
+    if (b.startsWith(QByteArray("\x89PNG\r\n\x1a\n", 8))) return "png";
+    if (b.startsWith(QByteArray("\xFF\xD8\xFF", 3))) return "jpeg";
+    if (b.startsWith(QByteArray("\0\0\1\0", 4))) return "ico";
+    if (b.startsWith(QByteArray("\0\0\2\0", 4))) return "cur";
+    if (b.left(256).trimmed().startsWith("#define")) return "xbm";
+    return QByteArray();
+}
+
+// The PNG without its text chunks, which no caller reads: a file of many compressed ones would
+// cost inflating each, however small the picture. Malformed chunk lengths end the walk; what
+// follows is kept for the reader to judge.
+QByteArray WithoutPngTexts(const QByteArray& b) {
+    QByteArray out = b.left(8);
+    qsizetype at = 8;
+    while (at + 12 <= b.size()) {
+        const std::uint64_t length = Be32(b, at);
+        if (length > static_cast<std::uint64_t>(b.size() - at - 12)) break;
+        const auto whole = static_cast<qsizetype>(length) + 12;
+        const QByteArray type = b.mid(at + 4, 4);
+        if (type != "tEXt" && type != "zTXt" && type != "iTXt") out += b.mid(at, whole);
+        at += whole;
+    }
+    return out + b.mid(at);
+}
+
+std::atomic<unsigned long> Decodes{0};
+
 } // namespace
 
+unsigned long PictureBounds::DecodesForTesting() {
+    return Decodes.load();
+}
+
 QImage ReadPicture(const QByteArray& bytes, const char* format) {
-    const bool xbm =
-        format ? QByteArray(format).toLower() == "xbm" : bytes.left(256).trimmed().startsWith("#define");
-    if (xbm && !XbmAllowed(bytes)) return QImage();
-    QByteArray copy = bytes; // shared, not copied: the buffer only reads
+    // The checks and the reader go by the same name: the caller's, else the one the bytes tell.
+    QByteArray name = format ? QByteArray(format).toLower() : FormatOfBytes(bytes);
+    if (name == "jpg") name = "jpeg";
+    if (name == "xbm" && !XbmAllowed(bytes)) return QImage();
+    if (name == "bmp" && !BmpPixelsPresent(bytes)) return QImage();
+    if ((name == "ico" || name == "cur") && !IconImageAllowed(bytes)) return QImage();
+    if (name == "gif" && !GifScreenAllowed(bytes)) return QImage();
+    // Shared, not copied, unless text chunks are dropped: the buffer only reads.
+    QByteArray copy = name == "png" ? WithoutPngTexts(bytes) : bytes;
+    const auto fileBytes = static_cast<std::uint64_t>(copy.size()); // what the budget is for
     QBuffer buffer(&copy);
     if (!buffer.open(QIODevice::ReadOnly)) return QImage();
-    QImageReader reader(&buffer, format ? QByteArray(format) : QByteArray());
-    reader.setDecideFormatFromContent(format == nullptr);
+    QImageReader reader(&buffer, name);
+    reader.setDecideFormatFromContent(name.isEmpty());
     const QSize declared = reader.size();
-    if (!declared.isValid() || !PictureBounds::Allowed(declared.width(), declared.height(), 4,
-                                                       static_cast<std::uint64_t>(bytes.size())))
+    if (!declared.isValid() || !PictureBounds::Allowed(declared.width(), declared.height(), 4, fileBytes))
         return QImage();
-    if (reader.format() == "bmp" && !BmpPixelsPresent(bytes)) return QImage();
-    if (reader.format() == "ico" && !IconImageAllowed(bytes)) return QImage();
-    if (reader.format() == "gif" && !GifScreenAllowed(bytes)) return QImage();
+    if (name == "jpeg" &&
+        !PictureBounds::ScansAllowed(
+            PictureBounds::JpegScans(reinterpret_cast<const unsigned char*>(bytes.constData()),
+                                     static_cast<std::size_t>(bytes.size())),
+            declared.width(), declared.height(), fileBytes))
+        return QImage();
+    ++Decodes;
     QImage image = reader.read();
     // A reader that decoded more than the bound gives nothing, so no conversion after it copies
     // the surprise.
-    if (image.isNull() ||
-        !PictureBounds::Allowed(image.width(), image.height(), 4, static_cast<std::uint64_t>(bytes.size())))
+    if (image.isNull() || !PictureBounds::Allowed(image.width(), image.height(), 4, fileBytes))
         return QImage();
     return image;
 }

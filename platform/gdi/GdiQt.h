@@ -47,8 +47,9 @@ void SetDCWindow(HDC dc, HWND window);
 QRegion QtRegionOf(HRGN region);
 
 // Decodes a picture file of any format Qt reads (format as Qt names it, or null to tell it from
-// the bytes). The declared size is read first and must pass PictureBounds for the byte count, at
-// four bytes a pixel; a BMP must hold every pixel row it declares. Null image when refused or
+// the bytes: the checks of a format and its reader then go by the name the bytes begin with). The
+// declared size is read first and must pass PictureBounds for the byte count, at four bytes a
+// pixel (an icon's image by its own header); a BMP must hold every pixel row it declares. Null image when refused or
 // unreadable; nothing larger than the bound is ever allocated.
 QImage ReadPicture(const QByteArray& bytes, const char* format = nullptr);
 

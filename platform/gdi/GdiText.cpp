@@ -164,13 +164,20 @@ QString StripPrefix(const QString& s, int& underline) {
     return out;
 }
 
+// The longest start of s that fits width with "..." after it: found by halving, so a long text
+// costs a few measurements, not one per character.
 QString Ellipsize(const QFontMetrics& m, const QString& s, int width) {
     if (Width(m, s) <= width) return s;
     const QString dots = QStringLiteral("...");
-    QString cut = s;
-    while (!cut.isEmpty() && Width(m, cut + dots) > width)
-        cut.chop(1);
-    return cut + dots;
+    qsizetype fits = 0, over = s.size(); // s.left(fits) + dots fits; s.left(over) + dots does not
+    while (over - fits > 1) {
+        const qsizetype mid = fits + (over - fits) / 2;
+        if (Width(m, s.left(mid) + dots) <= width)
+            fits = mid;
+        else
+            over = mid;
+    }
+    return s.left(fits) + dots;
 }
 
 // Splits a paragraph into lines that fit width, breaking at spaces; a word longer than the

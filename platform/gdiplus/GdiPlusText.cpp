@@ -226,12 +226,18 @@ QString Trim(const QString& s, bool more, StringTrimming trimming, double avail,
     bool words = trimming == StringTrimmingWord || trimming == StringTrimmingEllipsisWord;
     QString tail = ellipsize ? QString(ellipsis) : QString();
     double tailWidth = ellipsize ? m.horizontalAdvance(tail) : 0;
-    int best = 0, bestWord = -1;
-    for (int n = 1; n <= s.size(); ++n) {
-        if (Advance(m, s.left(n), false) + tailWidth > avail + 1e-6) break;
-        best = n;
-        if (n < s.size() && s[n].isSpace() && !s[n - 1].isSpace()) bestWord = n;
+    // The longest start that fits, found by halving: a long text costs a few measurements.
+    int best = 0, over = static_cast<int>(s.size()) + 1;
+    while (over - best > 1) {
+        const int mid = best + (over - best) / 2;
+        if (Advance(m, s.left(mid), false) + tailWidth > avail + 1e-6)
+            over = mid;
+        else
+            best = mid;
     }
+    int bestWord = -1;
+    for (int n = best; n >= 1 && bestWord < 0; --n)
+        if (n < s.size() && s[n].isSpace() && !s[n - 1].isSpace()) bestWord = n;
     kept = words && bestWord > 0 ? bestWord : best;
     if (kept == s.size() && !more) return s;
     return s.left(kept) + tail;

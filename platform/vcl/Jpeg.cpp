@@ -73,6 +73,12 @@ bool Decode(const BYTE* data, std::size_t size, TBitmap& out, char* message) {
         jpeg_destroy_decompress(&info);
         return false;
     }
+    if (!PictureBounds::ScansAllowed(PictureBounds::JpegScans(data, size), static_cast<std::int64_t>(width),
+                                     static_cast<std::int64_t>(height), size)) {
+        std::strcpy(message, "too many scans for the size of the file");
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
     // The decoder's own buffers (a progressive file's coefficients) stay within the same bound.
     info.mem->max_memory_to_use = static_cast<long>(3 * budget + (std::uint64_t(8) << 20));
     bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;

@@ -301,12 +301,18 @@ AnsiString Directory() {
     return AnsiString(home && *home ? home : ".") + "/.config/skarvel";
 }
 
+// A settings file holds a few hundred values; one larger than this is not taken for one, so a
+// start or an end never waits for a parse or a rewrite of a huge file.
+constexpr std::size_t MaxFileBytes = std::size_t(4) << 20;
+
+std::atomic<unsigned long> Parses{0};
+
 // What a read found at the path: a file that exists but could not be read (too large, a folder,
 // a FIFO, no permission) reads as empty and is marked so; an absent one is simply empty. The user
 // is told once about a file that could not be read whole.
 THive Load(const AnsiString& file) {
     AnsiString text;
-    const int status = ReadRegularFileStatus(file, text);
+    const int status = ReadRegularFileStatus(file, text, MaxFileBytes);
     if (status == ENOENT) return THive{};
     THive hive;
     if (status != 0) {
@@ -316,6 +322,7 @@ THive Load(const AnsiString& file) {
                                 ".damaged (or .damaged.2 ... .9; the oldest of nine copies makes room).");
         return hive;
     }
+    ++Parses;
     hive = Parse(text);
     if (hive.Damaged)
         AddFileNotice(file, "Some lines of the settings file " + file +
@@ -337,6 +344,9 @@ std::atomic<unsigned long> Saves{0};
 void Save(const AnsiString& file, const THive& hive) {
     const std::filesystem::path path(file);
     std::error_code ec;
+    // A file the next start would not read is not written: the old one stays.
+    const AnsiString text = Serialise(hive);
+    if (text.size() > MaxFileBytes) WriteFailed(file, EFBIG);
     std::filesystem::create_directories(path.parent_path(), ec);
     ++Saves;
     if (hive.Damaged || hive.Unreadable) {
@@ -346,26 +356,7 @@ void Save(const AnsiString& file, const THive& hive) {
             if (error != ENOENT) WriteFailed(file, error);
         }
     }
-    if (const int error = WriteFileAtomically(file, Serialise(hive), 0600)) WriteFailed(file, error);
-}
-
-// Reads a hive; never throws.
-THive Read(HKEY root) {
-    try {
-        return Load(TRegistry::FileNameOf(root));
-    } catch (...) {
-        return THive{};
-    }
-}
-
-// Reads, changes and saves a hive under the process lock.
-template <class F> auto Modify(HKEY root, F change) {
-    std::lock_guard<std::mutex> lock(FileLock());
-    const AnsiString file = TRegistry::FileNameOf(root);
-    THive hive = Read(root);
-    auto result = change(hive);
-    Save(file, hive);
-    return result;
+    if (const int error = WriteFileAtomically(file, text, 0600)) WriteFailed(file, error);
 }
 
 // Identity of what is at a path: any write, ours (a new file renamed over) or another's, changes it.
@@ -396,6 +387,46 @@ TFileStamp StampOf(const AnsiString& file) {
     return s;
 }
 
+// One parse of a root file, shared by every reader in the process while nothing saved the file and
+// the file at the path is the same, so the many short reads of a start (open a key, read a value,
+// close it) parse it once.
+struct TParse {
+    TFileStamp Stamp;
+    unsigned long SaveCount = 0;
+    THive Hive;
+};
+
+// The parse of a file as it is now; called with the file lock held. Never throws.
+std::shared_ptr<const TParse> Current(const AnsiString& file) {
+    static std::unordered_map<AnsiString, std::shared_ptr<const TParse>> parsed;
+    // Taken before the read: a change while it reads makes the next call read again.
+    const TFileStamp stamp = StampOf(file);
+    const unsigned long saves = Saves.load();
+    auto& slot = parsed[file];
+    if (slot && slot->SaveCount == saves && slot->Stamp == stamp) return slot;
+    auto fresh = std::make_shared<TParse>();
+    fresh->Stamp = stamp;
+    fresh->SaveCount = saves;
+    try {
+        fresh->Hive = Load(file);
+    } catch (...) {
+        fresh->Hive = THive{};
+        fresh->Stamp = TFileStamp{}; // not kept: the next read tries again
+    }
+    slot = fresh;
+    return fresh;
+}
+
+// Reads, changes and saves a hive under the process lock.
+template <class F> auto Modify(HKEY root, F change) {
+    std::lock_guard<std::mutex> lock(FileLock());
+    const AnsiString file = TRegistry::FileNameOf(root);
+    THive hive = Current(file)->Hive;
+    auto result = change(hive);
+    Save(file, hive);
+    return result;
+}
+
 const char* RootName(HKEY root) {
     if (root == HKEY_CLASSES_ROOT) return "HKEY_CLASSES_ROOT";
     if (root == HKEY_LOCAL_MACHINE) return "HKEY_LOCAL_MACHINE";
@@ -404,15 +435,6 @@ const char* RootName(HKEY root) {
     return "HKEY_CURRENT_USER";
 }
 } // namespace
-
-// The hive as read for this object: kept while nothing saved the file and the file at the path is
-// the same, so a run of reads on an open key (OpenKey, ValueExists, ReadString) parses it once.
-struct TRegistry::TSnapshot {
-    AnsiString File;
-    TFileStamp Stamp;
-    unsigned long SaveCount = 0;
-    THive Hive;
-};
 
 TRegistry::TRegistry() : TRegistry(KEY_ALL_ACCESS) {}
 
@@ -429,24 +451,11 @@ AnsiString TRegistry::FileNameOf(HKEY root) {
 void TRegistry::SetRootKey(HKEY root) {
     if (root == root_) return;
     CloseKey();
-    snapshot_.reset();
     root_ = root;
 }
 
-// Called with the file lock held.
-std::shared_ptr<const TRegistry::TSnapshot> TRegistry::Snapshot() {
-    const AnsiString file = FileNameOf(root_);
-    const TFileStamp stamp = StampOf(file);
-    const unsigned long saves = Saves.load();
-    if (snapshot_ && snapshot_->File == file && snapshot_->SaveCount == saves && snapshot_->Stamp == stamp)
-        return snapshot_;
-    auto fresh = std::make_shared<TSnapshot>();
-    fresh->File = file;
-    fresh->Stamp = stamp;
-    fresh->SaveCount = saves;
-    fresh->Hive = Read(root_);
-    snapshot_ = fresh;
-    return fresh;
+unsigned long TRegistry::ParsesForTesting() {
+    return Parses.load();
 }
 
 bool TRegistry::Resolve(const AnsiString& key, AnsiString& path) const {
@@ -459,7 +468,7 @@ bool TRegistry::OpenKey(const AnsiString& key, bool canCreate) {
     bool exists;
     {
         std::lock_guard<std::mutex> lock(FileLock());
-        exists = Snapshot()->Hive.HasKey(path);
+        exists = Current(FileNameOf(root_))->Hive.HasKey(path);
     }
     if (!exists) {
         if (!canCreate) return false;
@@ -490,7 +499,6 @@ void TRegistry::CloseKey() {
     current_.clear();
     open_ = false;
     readOnly_ = false;
-    snapshot_.reset();
 }
 
 bool TRegistry::CreateKey(const AnsiString& key) {
@@ -527,12 +535,12 @@ bool TRegistry::KeyExists(const AnsiString& key) {
     AnsiString path;
     if (!Resolve(key, path)) return false;
     std::lock_guard<std::mutex> lock(FileLock());
-    return Snapshot()->Hive.HasKey(path);
+    return Current(FileNameOf(root_))->Hive.HasKey(path);
 }
 
 bool TRegistry::HasSubKeys() {
     std::lock_guard<std::mutex> lock(FileLock());
-    const THive& h = Snapshot()->Hive;
+    const THive& h = Current(FileNameOf(root_))->Hive;
     return std::any_of(h.Keys.begin(), h.Keys.end(), [&](const TKey& k) {
         return k.Path.size() > current_.size() && IsUnder(k.Path, current_);
     });
@@ -544,7 +552,7 @@ bool TRegistry::ValueExists(const AnsiString& name) {
 
 TRegDataType TRegistry::GetDataType(const AnsiString& name) {
     std::lock_guard<std::mutex> lock(FileLock());
-    const auto snapshot = Snapshot();
+    const auto snapshot = Current(FileNameOf(root_));
     const TKey* k = snapshot->Hive.Find(current_);
     const TValue* v = k ? k->Find(name) : nullptr;
     return !v ? rdUnknown : v->IsInt ? rdInteger : rdString;
@@ -570,7 +578,7 @@ void TRegistry::GetValueNames(TStrings* strings) {
     if (!strings) return;
     strings->Clear();
     std::lock_guard<std::mutex> lock(FileLock());
-    const auto snapshot = Snapshot();
+    const auto snapshot = Current(FileNameOf(root_));
     if (const TKey* k = snapshot->Hive.Find(current_))
         for (const TValue& v : k->Values)
             strings->Add(v.Name);
@@ -580,7 +588,7 @@ void TRegistry::GetKeyNames(TStrings* strings) {
     if (!strings) return;
     strings->Clear();
     std::lock_guard<std::mutex> lock(FileLock());
-    const auto snapshot = Snapshot();
+    const auto snapshot = Current(FileNameOf(root_));
     std::unordered_set<AnsiString> seen;
     for (const TKey& k : snapshot->Hive.Keys) {
         if (k.Path.size() <= current_.size() || !IsUnder(k.Path, current_)) continue;
@@ -592,7 +600,7 @@ void TRegistry::GetKeyNames(TStrings* strings) {
 
 AnsiString TRegistry::ReadString(const AnsiString& name) {
     std::lock_guard<std::mutex> lock(FileLock());
-    const auto snapshot = Snapshot();
+    const auto snapshot = Current(FileNameOf(root_));
     const TKey* k = snapshot->Hive.Find(current_);
     const TValue* v = k ? k->Find(name) : nullptr;
     if (!v) return AnsiString();
@@ -602,7 +610,7 @@ AnsiString TRegistry::ReadString(const AnsiString& name) {
 
 int TRegistry::ReadInteger(const AnsiString& name) {
     std::lock_guard<std::mutex> lock(FileLock());
-    const auto snapshot = Snapshot();
+    const auto snapshot = Current(FileNameOf(root_));
     const TKey* k = snapshot->Hive.Find(current_);
     const TValue* v = k ? k->Find(name) : nullptr;
     if (!v || !v->IsInt) throw ERegistryException("Invalid data type for '" + name + "'");

@@ -35,8 +35,9 @@ enum TRegDataType { rdUnknown, rdString, rdInteger };
 // escapes; any other backslash stands for itself), and a last line "end". Key and value names
 // compare case-insensitively. A byte-order mark may lead; blanks around a line are ignored, and a
 // key line written by hand as [\Software\Skarvo\] or [Software\Skarvo] names the same key.
-// Only regular files are read, 64 MiB at most, in one linear pass; the reads of one open key
-// share that pass while the file does not change.
+// Only regular files are read, 4 MiB at most (a larger one is not a settings file: it reads as
+// unreadable, below), in one linear pass; every reader in the process shares that parse while
+// nothing saved the file and the file at the path is the same.
 // Every write reads the file, changes it and replaces it atomically (temporary file in the same
 // folder, fsync, rename), so a crash never leaves it half-written. Lines that do not parse are
 // skipped, the rest read; such a file (or a truncated one) is copied to <name>.reg.damaged, or
@@ -98,13 +99,12 @@ public:
 
     // The file that holds a root key.
     static AnsiString FileNameOf(HKEY root);
+    // How many times a settings file has been parsed in this process.
+    static unsigned long ParsesForTesting();
 
 private:
-    struct TSnapshot;
-    std::shared_ptr<const TSnapshot> Snapshot();
     bool Resolve(const AnsiString& key, AnsiString& path) const;
     void CheckWritable(const AnsiString& name) const;
-    std::shared_ptr<const TSnapshot> snapshot_;
     HKEY root_;
     unsigned access_;
     AnsiString current_;

@@ -84,6 +84,173 @@ inline TBytes SmallPng() {
     return TBytes(bytes, bytes + sizeof bytes - 1);
 }
 
+inline std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// One PNG chunk: length, type, data, check sum.
+inline void PutPngChunk(TBytes& out, const char* type, const TBytes& data) {
+    PutBe32(out, static_cast<std::uint32_t>(data.size()));
+    const std::size_t from = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    PutBe32(out, Crc32(out.data() + from, out.size() - from));
+}
+
+// A PNG whose header declares width x height RGBA pixels, with the 4 x 4 picture's data (77
+// bytes): well formed up to its data, which runs out after a few rows.
+inline TBytes PngDeclaring(std::uint32_t width, std::uint32_t height) {
+    const TBytes small = SmallPng();
+    TBytes out(small.begin(), small.begin() + 8);
+    TBytes header;
+    PutBe32(header, width);
+    PutBe32(header, height);
+    header.insert(header.end(), {8, 6, 0, 0, 0});
+    PutPngChunk(out, "IHDR", header);
+    out.insert(out.end(), small.begin() + 33, small.end()); // the IDAT and IEND chunks
+    return out;
+}
+
+inline std::uint32_t Adler32(std::uint8_t byte, std::uint64_t count, const TBytes& head) {
+    std::uint32_t a = 1, b = 0;
+    for (std::uint8_t c : head) {
+        a = (a + c) % 65521;
+        b = (b + a) % 65521;
+    }
+    for (std::uint64_t i = 0; i < count; ++i) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    return (b << 16) | a;
+}
+
+// A 1 x 1 PNG with texts compressed chunks before its data: each about 7.5 KB of file that
+// inflates to about 1.2 MB of 'a's (fixed codes: one letter, then copies of 258).
+inline TBytes PngWithTexts(int texts) {
+    const TBytes small = SmallPng();
+    TBytes out(small.begin(), small.begin() + 8);
+    TBytes header;
+    PutBe32(header, 1);
+    PutBe32(header, 1);
+    header.insert(header.end(), {8, 6, 0, 0, 0});
+    PutPngChunk(out, "IHDR", header);
+    constexpr int copies = 4600;
+    TBytes text = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0, 0x78, 0x01};
+    std::uint32_t acc = 0;
+    int filled = 0;
+    auto put = [&](std::uint32_t bits, int count, bool code) {
+        for (int i = 0; i < count; ++i) {
+            const int bit = code ? (bits >> (count - 1 - i)) & 1 : (bits >> i) & 1;
+            acc |= static_cast<std::uint32_t>(bit) << filled;
+            if (++filled == 8) {
+                text.push_back(static_cast<std::uint8_t>(acc));
+                acc = 0;
+                filled = 0;
+            }
+        }
+    };
+    put(1, 1, false); // the last block
+    put(1, 2, false); // fixed codes
+    put(0x30 + 'a', 8, true);
+    for (int i = 0; i < copies; ++i) {
+        put(0xC5, 8, true); // length 258
+        put(0, 5, true);    // distance 1
+    }
+    put(0, 7, true); // end of block
+    if (filled) text.push_back(static_cast<std::uint8_t>(acc));
+    PutBe32(text, Adler32('a', 1 + std::uint64_t(258) * copies, {}));
+    for (int i = 0; i < texts; ++i)
+        PutPngChunk(out, "zTXt", text);
+    // One row: no filter, one transparent black pixel, stored.
+    TBytes data = {0x78, 0x01, 0x01, 5, 0, 0xFA, 0xFF, 0, 0, 0, 0, 0};
+    PutBe32(data, Adler32(0, 5, {}));
+    PutPngChunk(out, "IDAT", data);
+    PutPngChunk(out, "IEND", {});
+    return out;
+}
+
+// An icon file of one image (the directory says 0 x 0: the image's own header tells).
+inline TBytes IcoHolding(const TBytes& image) {
+    TBytes out;
+    for (unsigned v : {0u, 1u, 1u})
+        PutLe16(out, v);
+    out.insert(out.end(), {0, 0, 0, 0});
+    PutLe16(out, 1);
+    PutLe16(out, 32);
+    PutLe32(out, static_cast<std::uint32_t>(image.size()));
+    PutLe32(out, 6 + 16);
+    out.insert(out.end(), image.begin(), image.end());
+    return out;
+}
+
+// Bits into bytes with a JPEG's byte stuffing (a 0 after each 0xFF); the last byte padded with ones.
+class TJpegBits {
+public:
+    explicit TJpegBits(TBytes& out) : out_(out) {}
+    void Put(std::uint32_t bits, int count) {
+        for (int i = count - 1; i >= 0; --i) {
+            byte_ = static_cast<std::uint8_t>((byte_ << 1) | ((bits >> i) & 1u));
+            if (++filled_ == 8) Flush();
+        }
+    }
+    void End() {
+        while (filled_ != 0)
+            Put(1, 1);
+    }
+
+private:
+    void Flush() {
+        out_.push_back(byte_);
+        if (byte_ == 0xFF) out_.push_back(0);
+        byte_ = 0;
+        filled_ = 0;
+    }
+    TBytes& out_;
+    std::uint8_t byte_ = 0;
+    int filled_ = 0;
+};
+
+// A grey progressive JPEG of width x height: one DC scan, then acScans scans of all the AC
+// coefficients, each saying "no more coefficients" for every block in a few bits (runs of 32,767
+// blocks). Each further scan costs about 12 bytes of file and a pass over every block.
+inline TBytes ProgressiveJpeg(unsigned width, unsigned height, int acScans) {
+    TBytes out = {0xFF, 0xD8, 0xFF, 0xDB, 0, 67, 0};
+    out.insert(out.end(), 64, 1);
+    out.insert(out.end(), {0xFF, 0xC2, 0, 11, 8});
+    out.insert(out.end(), {static_cast<std::uint8_t>(height >> 8), static_cast<std::uint8_t>(height),
+                           static_cast<std::uint8_t>(width >> 8), static_cast<std::uint8_t>(width)});
+    out.insert(out.end(), {1, 1, 0x11, 0});
+    // One code each, "0": DC difference 0, and an end-of-band run with 14 more bits.
+    for (std::uint8_t table : {0x00, 0x10}) {
+        out.insert(out.end(), {0xFF, 0xC4, 0, 20, table, 1});
+        out.insert(out.end(), 15, 0);
+        out.push_back(table == 0x00 ? 0x00 : 0xE0);
+    }
+    const std::uint64_t blocks = std::uint64_t((width + 7) / 8) * ((height + 7) / 8);
+    out.insert(out.end(), {0xFF, 0xDA, 0, 8, 1, 1, 0x00, 0, 0, 0});
+    {
+        TJpegBits bits(out);
+        for (std::uint64_t b = 0; b < blocks; ++b)
+            bits.Put(0, 1);
+        bits.End();
+    }
+    for (int scan = 0; scan < acScans; ++scan) {
+        out.insert(out.end(), {0xFF, 0xDA, 0, 8, 1, 1, 0x00, 1, 63, 0});
+        TJpegBits bits(out);
+        for (std::uint64_t done = 0; done < blocks; done += 32767)
+            bits.Put(0x3FFF, 15); // the code, then 14 ones: a run of 32,767
+        bits.End();
+    }
+    out.insert(out.end(), {0xFF, 0xD9});
+    return out;
+}
+
 // An X bitmap declaring width x height with two bytes of data.
 inline TBytes Xbm(unsigned width, unsigned height) {
     const std::string text = "#define a_width " + std::to_string(width) + "\n#define a_height " +
@@ -108,10 +275,12 @@ inline std::vector<TCase> Cases() {
         {"BmpMissingItsLastRow", Bmp4(32, 32, 16 * 31), 0, 0, true},
         {"PngCutAfterItsHeader", TruncatedPng(), 0, 0, true},
         {"XbmDeclaring5000Square", Xbm(5000, 5000), 0, 0, false},
+        {"IcoHoldingPngDeclaring5000Square", IcoHolding(PngDeclaring(5000, 5000)), 0, 0, true},
         {"SmallGif", Gif(16, 8), 16, 8, true},
         {"WholeBmp", Bmp4(32, 32, 16 * 32), 32, 32, true},
         {"SmallPng", SmallPng(), 4, 4, true},
         {"SmallXbm", Xbm(16, 1), 16, 1, false},
+        {"IcoHoldingSmallPng", IcoHolding(SmallPng()), 4, 4, true},
     };
 }
 

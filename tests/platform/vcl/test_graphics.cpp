@@ -446,6 +446,32 @@ TEST(CanvasText, EllipsisShortensTooLongText) {
     EXPECT_GT(r.right, 0);
 }
 
+// The ellipsis keeps the longest start of the text that fits with "..." after it, for every width
+// from none to the whole text.
+TEST(CanvasText, EllipsisKeepsTheLongestStartThatFits) {
+    TBitmap bmp;
+    bmp.SetSize(200, 40);
+    HDC dc = bmp.GetCanvas()->GetHandle();
+    bmp.GetCanvas()->TextWidth("x");
+    const std::string text = "Exposure range: a rather long caption, iiii WWWW";
+    auto extent = [&](const std::string& s) {
+        SIZE size{};
+        GetTextExtentPoint32A(dc, s.c_str(), static_cast<int>(s.size()), &size);
+        return static_cast<int>(size.cx);
+    };
+    const int whole = extent(text);
+    for (int width = 0; width <= whole; width += 3) {
+        SCOPED_TRACE(width);
+        std::size_t keep = text.size() - 1;
+        while (keep > 0 && extent(text.substr(0, keep) + "...") > width)
+            --keep;
+        const int expected = width == whole ? whole : extent(text.substr(0, keep) + "...");
+        RECT r{10, 0, 10 + width, 0};
+        DrawTextA(dc, text.c_str(), -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+        EXPECT_EQ(r.right - r.left, expected);
+    }
+}
+
 TEST(CanvasText, ExtTextOutOpaqueFillsTheWholeRectangle) {
     TBitmap bmp;
     bmp.SetSize(60, 30);

@@ -3,6 +3,7 @@
 #include "vcl/Jpeg.h"
 
 #include "common/SmallPictures.h"
+#include "gdi/PictureBounds.h"
 
 #include <gtest/gtest.h>
 
@@ -159,6 +160,115 @@ TEST_P(SmallPictureFiles, IconAndPictureDataRefuseOrDecodeSmall) {
     }
     if (measured) {
         EXPECT_LT(peak.GrowthKiB(), 6 * 1024);
+    }
+}
+
+// An icon (or cursor) whose image declares more than its bytes allow is refused from the headers,
+// through the icon's byte loader and a picture's Data as "TIcon": no decoder ever sees it.
+TEST(PictureInput, IconsAreCheckedBeforeAnyDecode) {
+    using namespace SmallPictures;
+    struct TCase {
+        const char* Name;
+        TBytes Bytes;
+        bool Decoded;
+    };
+    TBytes cursor = IcoHolding(PngDeclaring(5000, 5000));
+    cursor[2] = 2;
+    const TCase cases[] = {
+        {"IcoPng5000Square", IcoHolding(PngDeclaring(5000, 5000)), false},
+        {"CurPng5000Square", cursor, false},
+        {"IcoPng70000Wide", IcoHolding(PngDeclaring(70000, 1)), false},
+        {"IcoSmallPng", IcoHolding(SmallPng()), true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const unsigned long before = PictureBounds::DecodesForTesting();
+        TIcon icon;
+        if (c.Decoded) {
+            ASSERT_NO_THROW(icon.LoadFromBytes(c.Bytes.data(), c.Bytes.size()));
+            EXPECT_EQ(icon.GetWidth(), 4);
+        } else {
+            EXPECT_THROW(icon.LoadFromBytes(c.Bytes.data(), c.Bytes.size()), EInvalidGraphic);
+        }
+        TMemoryStream data;
+        const BYTE nameLength = 5;
+        data.WriteBuffer(&nameLength, 1);
+        data.WriteBuffer("TIcon", 5);
+        data.WriteBuffer(c.Bytes.data(), static_cast<std::int64_t>(c.Bytes.size()));
+        data.SetPosition(0);
+        TPicture picture;
+        if (c.Decoded)
+            EXPECT_NO_THROW(picture.ReadData(data));
+        else
+            EXPECT_THROW(picture.ReadData(data), EInvalidGraphic);
+        EXPECT_EQ(PictureBounds::DecodesForTesting() - before, c.Decoded ? 2u : 0u);
+    }
+}
+
+// A file's decode is bounded by its size: a progressive JPEG's scans times its pixels, so
+// thousands of scans over a large picture are refused from the bytes, while the same scans over a
+// small picture, or a few over the large one, decode; a PNG's text chunks are not inflated.
+TEST(PictureInput, DecodeWorkIsBoundedByTheFileSize) {
+    using namespace SmallPictures;
+    struct TCase {
+        const char* Name;
+        TBytes Bytes;
+        int Width; // 0: refused
+        bool Jpeg;
+    };
+    const TCase cases[] = {
+        {"Jpeg1448SquareOf10000Scans", ProgressiveJpeg(1448, 1448, 10000), 0, true},
+        {"Jpeg4000x3000Of300Scans", ProgressiveJpeg(4000, 3000, 300), 0, true},
+        {"Jpeg64SquareOf10000Scans", ProgressiveJpeg(64, 64, 10000), 64, true},
+        {"Jpeg1448SquareOf9Scans", ProgressiveJpeg(1448, 1448, 9), 1448, true},
+        {"PngOf200Texts", PngWithTexts(200), 1, false},
+        {"PngOf1Text", PngWithTexts(1), 1, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.Jpeg) {
+            TJPEGImage jpeg;
+            if (c.Width == 0) {
+                EXPECT_THROW(jpeg.LoadFromBytes(c.Bytes.data(), c.Bytes.size()), EInvalidGraphic);
+            } else {
+                ASSERT_NO_THROW(jpeg.LoadFromBytes(c.Bytes.data(), c.Bytes.size()));
+                EXPECT_EQ(jpeg.GetWidth(), c.Width);
+            }
+        }
+        // The toolkit's reader, through the icon class's byte loader.
+        TIcon icon;
+        if (c.Width == 0) {
+            EXPECT_THROW(icon.LoadFromBytes(c.Bytes.data(), c.Bytes.size()), EInvalidGraphic);
+        } else {
+            ASSERT_NO_THROW(icon.LoadFromBytes(c.Bytes.data(), c.Bytes.size()));
+            EXPECT_EQ(icon.GetWidth(), c.Width);
+        }
+    }
+}
+
+TEST(PictureInput, JpegScansAreCountedFromTheSegments) {
+    using namespace SmallPictures;
+    struct TCase {
+        const char* Name;
+        TBytes Bytes;
+        std::uint64_t Scans;
+    };
+    TBytes cut = ProgressiveJpeg(64, 64, 5);
+    cut.resize(cut.size() - 30);
+    TBytes stuffed = ProgressiveJpeg(64, 64, 0); // coded data holding 0xFF 0x00 and fill bytes
+    stuffed.insert(stuffed.end() - 2,
+                   {0xFF, 0xFF, 0xDA, 0, 8, 1, 1, 0, 1, 63, 0, 0xFF, 0x00, 0x12, 0xFF, 0xD0, 7});
+    const TCase cases[] = {
+        {"NoScan", {0xFF, 0xD8, 0xFF, 0xD9}, 0},
+        {"Whole", ProgressiveJpeg(64, 64, 5), 6},
+        {"CutInTheLastScans", cut, 4},
+        {"StuffedAndRestarted", stuffed, 2},
+        {"LengthPastTheEnd", {0xFF, 0xD8, 0xFF, 0xDA, 0xFF, 0xFF}, 1},
+        {"OnlyTheStart", {0xFF, 0xD8}, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(PictureBounds::JpegScans(c.Bytes.data(), c.Bytes.size()), c.Scans);
     }
 }
 

@@ -287,6 +287,82 @@ TEST_F(SettingsFileTest, ManyKeysAndALargeValueRead) {
     EXPECT_EQ(names.Count(), 2001);
 }
 
+// A settings file is parsed once while it stays as it is, however many readers open, read and close
+// its keys; a change by hand or a write is read again.
+TEST_F(SettingsFileTest, ParsedOnceWhileUnchanged) {
+    const fs::path file = dir_ / "HKEY_LOCAL_MACHINE.reg";
+    fs::create_directories(dir_);
+    WriteFile(file, kSettings);
+    auto readGain = [] {
+        TRegistry r;
+        r.SetRootKey(HKEY_LOCAL_MACHINE);
+        if (!r.OpenKey("\\Software\\Skarvo", false)) return AnsiString("no key");
+        const AnsiString gain = r.ValueExists("GAIN") ? r.ReadString("GAIN") : AnsiString("missing");
+        r.CloseKey();
+        return gain;
+    };
+    const unsigned long before = TRegistry::ParsesForTesting();
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(readGain(), "42");
+    EXPECT_EQ(TRegistry::ParsesForTesting() - before, 1u);
+
+    WriteFile(file, "Skarvel registry 1\n[\\Software\\Skarvo]\n\"GAIN\"=\"7\"\nend\n");
+    EXPECT_EQ(readGain(), "7");
+    EXPECT_EQ(readGain(), "7");
+    EXPECT_EQ(TRegistry::ParsesForTesting() - before, 2u);
+
+    {
+        TRegistry w;
+        w.SetRootKey(HKEY_LOCAL_MACHINE);
+        ASSERT_TRUE(w.OpenKey("\\Software\\Skarvo", false));
+        w.WriteString("GAIN", "8");
+    }
+    EXPECT_EQ(readGain(), "8");
+    EXPECT_EQ(readGain(), "8");
+    EXPECT_EQ(TRegistry::ParsesForTesting() - before, 3u); // the write changes the parse it had
+}
+
+// A settings file of 4 MiB is read; one byte more is not a settings file: the defaults are used,
+// the user is told, and the file is moved aside whole at the first write. No write makes a file
+// the next start would not read.
+TEST_F(SettingsFileTest, FourMiBIsTheMostRead) {
+    const fs::path file = dir_ / "HKEY_LOCAL_MACHINE.reg";
+    fs::create_directories(dir_);
+    const AnsiString head = "Skarvel registry 1\n[\\Software\\Skarvo]\n\"GAIN\"=\"42\"\n\"PAD\"=\"";
+    const AnsiString tail = "\"\nend\n";
+    for (const std::size_t size : {std::size_t(4) << 20, (std::size_t(4) << 20) + 1}) {
+        SCOPED_TRACE(size);
+        TakeFileNotices();
+        fs::remove(dir_ / "HKEY_LOCAL_MACHINE.reg.damaged");
+        WriteFile(file, head + AnsiString(size - head.size() - tail.size(), 'x') + tail);
+        ASSERT_EQ(fs::file_size(file), size);
+        TRegistry r;
+        r.SetRootKey(HKEY_LOCAL_MACHINE);
+        const bool read = size == std::size_t(4) << 20;
+        EXPECT_EQ(r.OpenKey("\\Software\\Skarvo", false), read);
+        EXPECT_EQ(r.ReadString("GAIN"), read ? "42" : "");
+        const std::vector<AnsiString> notices = TakeFileNotices();
+        EXPECT_EQ(notices.size(), read ? 0u : 1u);
+        if (!read) {
+            EXPECT_NE(notices[0].find("too large"), AnsiString::npos) << notices[0];
+        }
+        ASSERT_TRUE(r.OpenKey("\\Software\\Skarvo", true));
+        // At the limit a write that would take the file past it fails and leaves the file.
+        if (read) {
+            EXPECT_THROW(r.WriteString("LANGUAGE", "G"), ERegistryException);
+            EXPECT_EQ(fs::file_size(file), size);
+        } else {
+            r.WriteString("LANGUAGE", "G");
+            EXPECT_EQ(r.ReadString("LANGUAGE"), "G");
+        }
+        EXPECT_EQ(fs::exists(dir_ / "HKEY_LOCAL_MACHINE.reg.damaged"), !read);
+        if (!read) {
+            EXPECT_EQ(fs::file_size(dir_ / "HKEY_LOCAL_MACHINE.reg.damaged"), size);
+        }
+        EXPECT_EQ(r.ReadString("GAIN"), read ? "42" : "");
+    }
+}
+
 // ------------------------------------------------------------------ INI values
 
 struct TIniValueCase {
