@@ -100,6 +100,13 @@ void TConfText::BGCChange(TObject*) {
 }
 
 void TConfText::Button3Click(TObject*) {
+    // The chooser starts on the font the stamp is drawn with now.
+    const TOverlaySettings current = GetOverlaySettings();
+    TFont* start = FontDialog->GetFont();
+    start->SetName(current.FontName);
+    start->SetSize(current.FontSize);
+    start->SetColor(static_cast<TColor>(current.FontColor));
+    start->SetStyle(TFontStyles::FromBits(static_cast<unsigned>(current.FontStyle)));
     if (!FontDialog->Execute()) return;
     const TFont* font = FontDialog->GetFont();
     const AnsiString name = font->GetName();

@@ -141,7 +141,7 @@ AnsiString TScalePlanner::LinearText(double v, int dec) const {
     if (std::fabs(v / range) >= 1e-14 || std::fabs(range) <= 100000)
         FormatScaleNumber(1, dec, text, v);
     else
-        text = dec != 0 ? "0.0" : "0";
+        FormatScaleNumber(1, dec != 0 ? 1 : 0, text, 0.0);
     if (text.size() > 14) text.resize(14);
     if (s_.decPlaces_ == 0 && std::fabs(v - std::nearbyint(v)) > 1e-6) text.clear();
     return text;

@@ -1,6 +1,8 @@
 // Chart math: tick raster, fixed-width number texts, automatic decimal places, rounding helpers.
 #include "charts/SDL_math.h"
 
+#include "vcl/SysUtils.h"
+
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -54,11 +56,21 @@ void TrimExponent(AnsiString& text) {
     if (!fits) text.assign(text.size(), '*');
 }
 
+// Labels are texts on screen: the decimal point becomes the user's separator.
+AnsiString LocalSeparator(AnsiString text) {
+    const char separator = FormatSettings.DecimalSeparator;
+    if (separator != '.') {
+        const std::size_t point = text.find('.');
+        if (point != AnsiString::npos) text[point] = separator;
+    }
+    return text;
+}
+
 AnsiString NumberText(int width, int decimals, Extended value, int trimmedDecimals) {
-    if (decimals >= 0) return Printf("%*.*Lf", width, decimals, value);
+    if (decimals >= 0) return LocalSeparator(Printf("%*.*Lf", width, decimals, value));
     AnsiString text = Scientific(value, width + 2);
     if (decimals == trimmedDecimals) TrimExponent(text);
-    return text;
+    return LocalSeparator(text);
 }
 
 int Saturated(Extended x) {

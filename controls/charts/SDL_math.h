@@ -19,6 +19,7 @@ void CalcScaleTicks(int NTicks, Extended& FirstTick, Extended& Step, Extended Lo
 // Text of a scale label. Decimals >= 0: fixed notation right-aligned in Width characters (never
 // cut). Decimals -1: scientific notation with a two-digit exponent ("*" everywhere when the
 // exponent needs more). Other negative Decimals: scientific notation with four exponent digits.
+// The decimal separator is FormatSettings.DecimalSeparator (labels are texts on screen).
 void FormatScaleNumber(int Width, int Decimals, AnsiString& Text, double Value);
 // As FormatScaleNumber, but the two-digit exponent is chosen by Decimals -2, and a negative Width
 // asks for leading zeros with the sign first (-3.5 in -6 columns gives "-003.5").

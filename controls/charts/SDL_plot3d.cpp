@@ -770,7 +770,7 @@ void TPlot3D::DrawAxis(TCanvas* c, TP3ScaleKind kind, const P3D::TEdge& edge) {
         AnsiString label;
         FormatFloatField(1, dec, label, v);
         if (std::fabs(range) > 100000 && std::fabs(static_cast<double>(v)) < 1e-14 * std::fabs(range))
-            label = dec == 0 ? "0" : "0.0";
+            FormatFloatField(1, dec == 0 ? 0 : 1, label, 0);
         if (label.size() > 14) label.resize(14);
         TCanvas* target = c;
         if (OnBeforeDrawScaleLabel) OnBeforeDrawScaleLabel(this, target, kind, label, p.x, p.y);

@@ -1,10 +1,13 @@
 // Message boxes, modal waits and the folder, font and colour choosers, all through one hook.
 #include "user/UserPrivate.h"
 
+#include "gdi/Gdi.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QMessageBox>
 #include <QPointer>
@@ -42,6 +45,22 @@ QWidget* ParentOf(HWND window) {
 // Runs a dialog modally in an event loop that the program's orderly end (PostQuitMessage) also ends,
 // so a signal or a quit never waits for the user to answer. The dialog's result; Rejected when the
 // end closed it or it never showed because the end was already under way.
+// The face's own name of the font's weight and slant; the shortest (plain rather than condensed)
+// when several match, empty when none does.
+QString FaceStyleName(const QFont& font) {
+    QString best;
+    const QStringList families = font.families();
+    if (families.isEmpty()) return best;
+    const QString& family = families.constFirst();
+    const int weight = font.bold() ? QFont::Bold : QFont::Normal;
+    for (const QString& style : QFontDatabase::styles(family)) {
+        if (QFontDatabase::italic(family, style) != font.italic()) continue;
+        if (QFontDatabase::weight(family, style) != weight) continue;
+        if (best.isEmpty() || style.size() < best.size()) best = style;
+    }
+    return best;
+}
+
 int ExecUntilQuit(QDialog& dialog) {
     if (UserPrivate::QuitPending()) return QDialog::Rejected;
     QEventLoop loop;
@@ -166,12 +185,18 @@ int RunRealDialog(TDialogRequest& r) {
         return IDOK;
     }
     case TDialogRequest::dkFont: {
-        QFont initial(Q(r.FontName));
+        // Start on the face the name is drawn in: the chooser lists installed families only and
+        // would fall back to the default face for a name such as "Courier New".
+        QFont initial(QString::fromLatin1(SubstituteFontFamily(r.FontName.c_str(), DEFAULT_PITCH)));
         if (r.FontSize > 0) initial.setPointSize(r.FontSize);
         initial.setBold(r.FontStyle & 1);
         initial.setItalic(r.FontStyle & 2);
         initial.setUnderline(r.FontStyle & 4);
         initial.setStrikeOut(r.FontStyle & 8);
+        // The chooser finds the style by its name, and faces name their regular style differently
+        // ("Regular", "Book"); without the face's own name it starts on its first style.
+        const QString style = FaceStyleName(initial);
+        if (!style.isEmpty()) initial.setStyleName(style);
         QFontDialog dialog(initial, ParentOf(r.Window));
         if (!r.Caption.empty()) dialog.setWindowTitle(Q(r.Caption));
         if (ExecUntilQuit(dialog) != QDialog::Accepted) return IDCANCEL;

@@ -43,6 +43,10 @@ void RunQuitableLoop(QEventLoop& loop);
 // the window gets it after the event being handled, so closing the main window under a dialog ends
 // the program in order. False, and nothing done, when no modal dialog is up or window is the dialog.
 bool RouteBlockedClose(QWindow* window);
+// Asks the window manager to show no minimise and no maximise button on the top-level window (a
+// tool or dialog window). Call before each show: managers read it when the window is mapped, and
+// the toolkit writes the window's type afresh when its flags change.
+void AskNoMinimiseMaximise(QWidget* window);
 // The handle of the widget or of its nearest ancestor that has one.
 HWND HandleOfWidgetOrParent(const QWidget* widget);
 

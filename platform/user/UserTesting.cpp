@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QFontDialog>
 #include <QGuiApplication>
 #include <QWidget>
 
@@ -56,6 +57,15 @@ bool AcceptModalDialog() {
     auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
     if (!dialog) return false;
     dialog->accept();
+    return true;
+}
+
+bool ShownFontChoice(AnsiString& family, int& points) {
+    auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return false;
+    const QFont font = dialog->currentFont();
+    family = font.family().toStdString();
+    points = font.pointSize();
     return true;
 }
 

@@ -18,5 +18,7 @@ bool RouteBlockedCloseOf(HWND window);
 bool ModalDialogUp();
 // Accepts the modal dialog that is up (as its OK does); false when none is.
 bool AcceptModalDialog();
+// The face and point size the modal font chooser shows now; false when no font chooser is up.
+bool ShownFontChoice(AnsiString& family, int& points);
 
 } // namespace UserTesting

@@ -673,6 +673,11 @@ void TCustomForm::SetFormStyle(TFormStyle v) {
     ApplyWindowFlags();
 }
 
+// A tool or dialog window is never minimised or maximised: it asks for no buttons for that.
+static void AskWindowHints(QWidget* frame, TBorderStyle style) {
+    if (style == bsDialog || style == bsToolWindow || style == bsSizeToolWin) AskNoMinimiseMaximise(frame);
+}
+
 void TCustomForm::ApplyWindowFlags() {
     Qt::WindowFlags f = Qt::Window;
     switch (borderStyle_) {
@@ -700,7 +705,10 @@ void TCustomForm::ApplyWindowFlags() {
     if (frame_->windowFlags() == f) return;
     bool shown = frame_->isVisible();
     frame_->setWindowFlags(f);
-    if (shown) frame_->show();
+    if (shown) {
+        AskWindowHints(frame_, borderStyle_);
+        frame_->show();
+    }
 }
 
 void TCustomForm::SetText(const AnsiString& s) {
@@ -762,6 +770,7 @@ void TCustomForm::SetVisible(bool v) {
         UpdateWidgetGeometry();
         if (OnShow) OnShow(this);
         if (!visible_) return; // OnShow hid it again
+        AskWindowHints(frame_, borderStyle_);
         switch (windowState_) {
         case wsMinimized:
             frame_->showMinimized();

@@ -6,13 +6,17 @@
 #include "VKEY.h"
 #include "VideoCapture.h"
 #include "office/AdvGlassButton.h"
+#include "gdi/Gdi.h"
 #include "user/User.h"
+#include "user/UserTesting.h"
 #include "vcl/SysUtils.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <thread>
 
 namespace {
@@ -97,6 +101,76 @@ TEST_F(OverlayWindow, ConfirmedFontBecomesTheOverlayFont) {
     EXPECT_EQ(s.FontSize, 20);
     EXPECT_EQ(s.FontStyle, 1 << fsBold);
     EXPECT_EQ(s.FontColor, 0x0000FFFF);
+}
+
+// The chooser starts on the font the stamp is drawn with: the name, size, style and colour go in,
+// and the real chooser shows the installed face that name is drawn in, so confirming a new size
+// alone keeps the face.
+TEST_F(OverlayWindow, FontChooserStartsOnTheStampsFont) {
+    struct Case {
+        const char* name;
+        const char* face;
+        int size, style;
+        TColor colour;
+    };
+    const Case cases[] = {
+        {"the stamp's start font", "Courier New", 12, 0, clWhite},
+        {"a font chosen before", "Liberation Serif", 20, 1 << fsBold, clYellow},
+        {"a face drawn in another", "Arial", 9, 1 << fsItalic, clAqua},
+    };
+    for (const Case& c : cases) {
+        TOverlaySettings stamp = GetOverlaySettings();
+        stamp.FontName = c.face;
+        stamp.FontSize = c.size;
+        stamp.FontStyle = c.style;
+        stamp.FontColor = static_cast<std::int32_t>(c.colour);
+        SetOverlaySettings(stamp);
+        TDialogRequest asked;
+        SetDialogHook([&asked](TDialogRequest& r) {
+            asked = r;
+            return IDCANCEL;
+        });
+        form->Button3->Click();
+        SetDialogHook(nullptr);
+        EXPECT_EQ(asked.Kind, TDialogRequest::dkFont) << c.name;
+        EXPECT_EQ(asked.FontName, c.face) << c.name;
+        EXPECT_EQ(asked.FontSize, c.size) << c.name;
+        EXPECT_EQ(asked.FontStyle, (c.style & (1 << fsBold) ? 1 : 0) | (c.style & (1 << fsItalic) ? 2 : 0))
+            << c.name;
+        EXPECT_EQ(asked.Color, static_cast<DWORD>(c.colour)) << c.name;
+    }
+
+    // The real chooser, started from the stamp's first font.
+    SetOverlaySettings(TOverlaySettings{});
+    const TDialogHook previous = SetDialogHook(TDialogHook{});
+    std::string savedAnswer;
+    if (const char* a = std::getenv("SKARVEL_AUTO_ANSWER")) savedAnswer = a;
+    unsetenv("SKARVEL_AUTO_ANSWER");
+    bool shown = false;
+    AnsiString family;
+    int points = 0;
+    HWND helper = AllocateHWnd([&](UINT msg, WPARAM, LPARAM) {
+        if (msg == WM_USER) {
+            shown = UserTesting::ShownFontChoice(family, points);
+            if (!shown || !UserTesting::AcceptModalDialog()) PostQuitMessage(0);
+        }
+        return LRESULT{0};
+    });
+    PostMessageA(helper, WM_USER, 0, 0);
+    form->Button3->Click();
+    if (!shown) RunMessageLoop();
+    ProcessPendingMessages();
+    DeallocateHWnd(helper);
+    SetDialogHook(previous);
+    if (!savedAnswer.empty()) setenv("SKARVEL_AUTO_ANSWER", savedAnswer.c_str(), 1);
+    ASSERT_TRUE(shown);
+    const TOverlaySettings drawn = TOverlaySettings{};
+    EXPECT_EQ(family, SubstituteFontFamily(drawn.FontName.c_str(), DEFAULT_PITCH));
+    EXPECT_EQ(points, drawn.FontSize);
+    const TOverlaySettings confirmed = GetOverlaySettings();
+    EXPECT_EQ(confirmed.FontName, SubstituteFontFamily(drawn.FontName.c_str(), DEFAULT_PITCH));
+    EXPECT_EQ(confirmed.FontSize, drawn.FontSize);
+    EXPECT_EQ(confirmed.FontColor, drawn.FontColor);
 }
 
 TEST_F(OverlayWindow, OkHidesAndTakesTheKeyboardAlong) {

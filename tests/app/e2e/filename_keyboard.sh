@@ -17,8 +17,10 @@ set -u
 prog=$1; mode=$2
 "$prog" &
 pid=$!
+source "$XWAIT"
 win() { xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -1; }
-click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.4; }
+# Clicks reach the program in order: a click waits only for the window it needs to be shown.
+click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
 focusname() { xdotool getwindowfocus getwindowname 2>/dev/null; }
 # The close command to the main window, then how the program ended.
 close_and_wait() {
@@ -30,17 +32,18 @@ ev = protocol.event.ClientMessage(window=w, client_type=d.intern_atom("WM_PROTOC
     data=(32, [d.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
 w.send_event(ev, event_mask=X.NoEventMask); d.flush()
 PY
-  for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+  until_ok eval '! kill -0 $pid 2>/dev/null'
   if kill -0 $pid 2>/dev/null; then echo "STILL-RUNNING"; kill -9 $pid; else wait $pid; echo "EXIT $?"; fi
 }
-main=$(timeout 30 bash -c "$(declare -f win); win 'Skarvel5T '")
+main=$(timeout 60 bash -c "$(declare -f win); win 'Skarvel5T '")
 [ -n "$main" ] || { echo "NO-MAIN"; kill $pid; exit 0; }
-sleep 2
-# Capture menu, second item, through the keyboard navigation of the menu bar.
+# Capture menu, second item, through the keyboard navigation of the menu bar once the main window
+# has the focus (the keys reach the program in order).
 xdotool windowfocus --sync "$main" 2>/dev/null
-xdotool key --window "$main" alt; sleep 0.3
-xdotool key Right Right Down Down Return; sleep 0.8
-names=$(timeout 10 bash -c "$(declare -f win); win 'Output File Names'")
+until_ok has_focus "$main" || echo "NO-FOCUS"
+xdotool key --window "$main" alt
+xdotool key Right Right Down Down Return
+names=$(timeout 30 bash -c "$(declare -f win); win 'Output File Names'")
 [ -n "$names" ] || { echo "NO-FILENAME-WINDOW"; kill $pid; exit 0; }
 echo "FILENAME-WINDOW"
 if [ "$mode" = close ]; then
@@ -48,25 +51,25 @@ if [ "$mode" = close ]; then
   exit 0
 fi
 # The keyboard button of the file-name window, then the keys.
+until_ok has_focus "$names"
 click "$names" 270 19
-kbd=$(timeout 10 bash -c "$(declare -f win); win 'Virtual Keyboard'")
+kbd=$(timeout 30 bash -c "$(declare -f win); win 'Virtual Keyboard'")
 [ -n "$kbd" ] || { echo "NO-KEYBOARD"; kill $pid; exit 0; }
 echo "KEYBOARD"
 echo "FOCUS-BEFORE $(focusname)"
-click "$kbd" 326 54   # M (Panel20)
-click "$kbd" 438 88   # 3
-click "$kbd" 370 88   # 1
+type_key "$kbd" 326 54 "$names" 100%x100%+0+0  # M (Panel20)
+type_key "$kbd" 438 88 "$names" 100%x100%+0+0  # 3
+type_key "$kbd" 370 88 "$names" 100%x100%+0+0  # 1
 echo "FOCUS-AFTER $(focusname)"
 click "$kbd" 309 122  # return: OK
-sleep 0.5
-if xdotool search --onlyvisible --name 'Output File Names' >/dev/null 2>&1; then echo "STILL-OPEN"; fi
+until_ok not_shown 'Output File Names' || echo "STILL-OPEN"
 close_and_wait
 SH
 chmod +x "$WORK/drive.sh"
 
 # The folder is stored; the base name is not.
 mkdir -p "$SKARVEL_REGISTRY_DIR"
-run_drive() { xvfb-run -a -s "-screen 0 1280x1024x24" "$WORK/drive.sh" "$BIN/skarvel" "$1" >"$WORK/out" 2>&1 || true; cat "$WORK/out"; }
+run_drive() { XWAIT=$HERE/xwait.bash xvfb-run -a -s "-screen 0 1280x1024x24" "$WORK/drive.sh" "$BIN/skarvel" "$1" >"$WORK/out" 2>&1 || true; cat "$WORK/out"; }
 store_folder() {
   rm -rf "$SKARVEL_REGISTRY_DIR"
   mkdir -p "$SKARVEL_REGISTRY_DIR"

@@ -18,7 +18,8 @@ cat >"$WORK/drive.sh" <<'SH'
 # Runs inside the X display: $1 the program, $2 a folder for pictures; output on stdout.
 set -u
 prog=$1; pics=$2
-click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.4; }
+# Clicks reach the program in order: a click waits only for the window it needs to be shown.
+click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
 # The close command as the window manager sends it for the title bar's close button.
 wm_close() {
   /usr/bin/python3 - "$1" <<'PY'
@@ -29,58 +30,55 @@ ev = protocol.event.ClientMessage(window=w, client_type=d.intern_atom("WM_PROTOC
     data=(32, [d.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
 w.send_event(ev, event_mask=X.NoEventMask); d.flush()
 PY
-  for _ in $(seq 50); do xdotool search --onlyvisible --name "$2" >/dev/null 2>&1 || return 0; sleep 0.1; done
-  echo "STILL-SHOWN $2"
+  until_ok not_shown "$2" || echo "STILL-SHOWN $2"
 }
 source "$XSESSION"
 # View > Histogram, then the window manager's close.
 menu Right Right Right Right Right Down Return
-hist=$(timeout 10 bash -c "$(declare -f win); win '^Histogram$'")
+hist=$(timeout 30 bash -c "$(declare -f win); win '^Histogram$'")
 [ -n "$hist" ] || { echo "NO-HISTOGRAM"; finish; }
 echo "HISTOGRAM"
 # Alt+F4: the window manager's close of the focused window (Alt's release never reaches it).
-xdotool windowactivate --sync "$hist" 2>/dev/null; sleep 0.3
+xdotool windowactivate --sync "$hist" 2>/dev/null
+until_ok has_focus "$hist"
 xdotool key alt+F4
-for _ in $(seq 50); do xdotool search --onlyvisible --name '^Histogram$' >/dev/null 2>&1 || break; sleep 0.1; done
-xdotool search --onlyvisible --name '^Histogram$' >/dev/null 2>&1 && echo "STILL-SHOWN Histogram"
+until_ok not_shown '^Histogram$' || echo "STILL-SHOWN Histogram"
 echo "HISTOGRAM-CLOSED"
-sleep 0.5
 # From here on menus open with the mouse, as a user would: a key event would let the program see
 # Alt again. Time Stamp > Configure, its keyboard button, then A, Z, E on the keyboard (AZERTY, first
 # row).
-click "$main" 253 8; sleep 0.3; click "$main" 270 51; sleep 0.4
-conf=$(timeout 10 bash -c "$(declare -f win); win 'Time Stamp Settings'")
+click "$main" 253 8; click_item "$main" 270 51
+conf=$(timeout 30 bash -c "$(declare -f win); win 'Time Stamp Settings'")
 [ -n "$conf" ] || { echo "NO-SETTINGS"; finish; }
 click "$conf" 300 130
-kbd=$(timeout 10 bash -c "$(declare -f win); win 'Virtual Keyboard'")
+kbd=$(timeout 30 bash -c "$(declare -f win); win 'Virtual Keyboard'")
 [ -n "$kbd" ] || { echo "NO-KEYBOARD"; finish; }
 echo "KEYBOARD"
 import -window "$conf" -crop 170x24+118+122 "$pics/prefix-before.png"
-click "$kbd" 18 20
-click "$kbd" 52 20
-click "$kbd" 86 20
-sleep 0.4
+type_key "$kbd" 18 20 "$conf" 170x24+118+122
+type_key "$kbd" 52 20 "$conf" 170x24+118+122
+type_key "$kbd" 86 20 "$conf" 170x24+118+122
 import -window "$conf" -crop 170x24+118+122 "$pics/prefix-after.png"
 echo "PREFIX-TYPED"
 click "$conf" 300 130   # the keyboard goes away
+until_ok not_shown 'Virtual Keyboard'
 click "$conf" 230 262   # OK
-sleep 0.4
+until_ok not_shown 'Time Stamp Settings'
 # Capture > base name, its keyboard button, then M, 3, 1 and return (OK).
-click "$main" 130 8; sleep 0.3; click "$main" 160 51; sleep 0.4
-names=$(timeout 10 bash -c "$(declare -f win); win 'Output File Names'")
+click "$main" 130 8; click_item "$main" 160 51
+names=$(timeout 30 bash -c "$(declare -f win); win 'Output File Names'")
 [ -n "$names" ] || { echo "NO-FILENAME-WINDOW"; finish; }
 click "$names" 270 19
-kbd=$(timeout 10 bash -c "$(declare -f win); win 'Virtual Keyboard'")
+kbd=$(timeout 30 bash -c "$(declare -f win); win 'Virtual Keyboard'")
 [ -n "$kbd" ] || { echo "NO-KEYBOARD-2"; finish; }
-click "$kbd" 326 54   # M
-click "$kbd" 438 88   # 3
-click "$kbd" 370 88   # 1
+type_key "$kbd" 326 54 "$names" 100%x100%+0+0  # M
+type_key "$kbd" 438 88 "$names" 100%x100%+0+0  # 3
+type_key "$kbd" 370 88 "$names" 100%x100%+0+0  # 1
 click "$kbd" 309 122  # return: OK
-sleep 0.5
-xdotool search --onlyvisible --name 'Output File Names' >/dev/null 2>&1 && echo "NAMES-STILL-OPEN"
+until_ok not_shown 'Output File Names' || echo "NAMES-STILL-OPEN"
 # An orderly end, so that the settings are written.
 wm_close "$main" 'Skarvel5T '
-for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+until_ok eval '! kill -0 $pid 2>/dev/null'
 if kill -0 $pid 2>/dev/null; then echo "STILL-RUNNING"; else wait $pid; echo "EXIT $?"; fi
 finish
 SH

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A tool window minimised by the window manager can be shown again: under openbox the histogram
 # opens from the View menu, the window manager is asked to iconify it, and View > Histogram hides it
-# and shows it again; the same with the measurement window and its button. Each ends viewable.
+# and shows it again; the same with the measurement window and its button. Each ends viewable. Both
+# windows ask for no minimise or maximise button, and openbox offers neither.
 source "$(dirname "$0")/common.bash"
 command -v xdotool >/dev/null || { echo "SKIP: no xdotool"; exit 0; }
 command -v openbox >/dev/null || { echo "SKIP: no openbox"; exit 0; }
@@ -13,40 +14,43 @@ cat >"$WORK/drive.sh" <<'SH'
 # Runs inside the X display: $1 the program; output on stdout.
 set -u
 prog=$1
-# The window's map state (IsViewable while shown, IsUnMapped while iconic or hidden).
-state() { xwininfo -id "$1" 2>/dev/null | sed -n 's/.*Map State: //p'; }
-# Waits up to 5 s for the window to reach the map state.
-wait_state() {
-  for _ in $(seq 50); do [ "$(state "$1")" = "$2" ] && return 0; sleep 0.1; done
-  return 1
-}
+source "$XSESSION"
 iconify() {
   xdotool windowminimize "$1" 2>/dev/null
-  # Either the window manager iconifies it (unmapped) or the program refuses (stays viewable).
-  for _ in $(seq 20); do [ "$(state "$1")" = IsUnMapped ] && break; sleep 0.1; done
-  echo "ICONIFY $2 $(state "$1")"
+  # A window manager that offers no minimise for the window refuses; one that offers it unmaps it.
+  if xprop -id "$1" _NET_WM_ALLOWED_ACTIONS 2>/dev/null | grep -q _NET_WM_ACTION_MINIMIZE; then
+    until_ok in_state "$1" IsUnMapped
+  fi
+  echo "ICONIFY $2 $(map_state "$1")"
 }
-source "$XSESSION"
+# What the window asks of the window manager and what the manager offers for it.
+hints() {
+  echo "MOTIF $2 $(xprop -id "$1" _MOTIF_WM_HINTS 2>/dev/null | sed -n 's/.*= //p')"
+  echo "ACTIONS $2 $(xprop -id "$1" _NET_WM_ALLOWED_ACTIONS 2>/dev/null | sed -n 's/.*= //p')"
+}
 # View > Histogram.
 menu Right Right Right Right Right Down Return
-hist=$(timeout 10 bash -c "$(declare -f win); win '^Histogram$'")
+hist=$(timeout 60 bash -c "$(declare -f win); win '^Histogram$'")
 [ -n "$hist" ] || { echo "NO-HISTOGRAM"; finish; }
+hints "$hist" histogram
 iconify "$hist" histogram
 # View > Histogram off, then on.
 menu Right Right Right Right Right Down Return
-wait_state "$hist" IsUnMapped || echo "HISTOGRAM-NOT-HIDDEN"
+until_ok in_state "$hist" IsUnMapped || echo "HISTOGRAM-NOT-HIDDEN"
 menu Right Right Right Right Right Down Return
-if wait_state "$hist" IsViewable; then echo "HISTOGRAM-VIEWABLE"; else echo "HISTOGRAM-LOST $(state "$hist")"; fi
-# The measurement window through the main window's Measure button (its centre: 757, 480 in the
-# client area, below the 19-pixel menu bar).
-xdotool mousemove --window "$main" 757 499 click 1; sleep 0.8
-meas=$(timeout 10 bash -c "$(declare -f win); win '^Measurement'")
+if until_ok in_state "$hist" IsViewable; then echo "HISTOGRAM-VIEWABLE"; else echo "HISTOGRAM-LOST $(map_state "$hist")"; fi
+# The measurement window through the main window's Measure button (737..777 across, 480 down the
+# client area, below the 19-pixel menu bar). Clicks one after another fall 24 pixels apart, so that
+# none makes a double click with the one before.
+xdotool mousemove --window "$main" 745 499 click 1
+meas=$(timeout 30 bash -c "$(declare -f win); win '^Measurement'")
 [ -n "$meas" ] || { echo "NO-MEASUREMENT"; finish; }
+hints "$meas" measurement
 iconify "$meas" measurement
-xdotool mousemove --window "$main" 757 499 click 1; sleep 0.5
-wait_state "$meas" IsUnMapped || echo "MEASUREMENT-NOT-HIDDEN"
-xdotool mousemove --window "$main" 757 499 click 1; sleep 0.5
-if wait_state "$meas" IsViewable; then echo "MEASUREMENT-VIEWABLE"; else echo "MEASUREMENT-LOST $(state "$meas")"; fi
+xdotool mousemove --window "$main" 769 499 click 1
+until_ok in_state "$meas" IsUnMapped || echo "MEASUREMENT-NOT-HIDDEN"
+xdotool mousemove --window "$main" 745 499 click 1
+if until_ok in_state "$meas" IsViewable; then echo "MEASUREMENT-VIEWABLE"; else echo "MEASUREMENT-LOST $(map_state "$meas")"; fi
 finish
 SH
 chmod +x "$WORK/drive.sh"
@@ -56,4 +60,15 @@ cat "$WORK/out"
 grep -q "^HISTOGRAM-VIEWABLE" "$WORK/out" || fail "the histogram stayed iconic after View > Histogram"
 grep -q "^MEASUREMENT-VIEWABLE" "$WORK/out" || fail "the measurement window stayed iconic after its button"
 grep -q "NOT-HIDDEN" "$WORK/out" && fail "a tool window did not hide through its own control"
+# Neither window asks for a minimise or maximise button or function (Motif hints: functions bits 8
+# and 16, decorations bits 32 and 64), and the window manager offers neither.
+for w in histogram measurement; do
+  motif=$(sed -n "s/^MOTIF $w //p" "$WORK/out")
+  IFS=', ' read -r flags functions decorations _ <<<"$motif"
+  [ -n "$decorations" ] || fail "$w: no Motif hints"
+  (( (flags & 1) && (functions & 1) == 0 && (functions & 0x18) == 0 )) || fail "$w: Motif functions $functions"
+  (( (flags & 2) && (decorations & 1) == 0 && (decorations & 0x60) == 0 )) || fail "$w: Motif decorations $decorations"
+  actions=$(sed -n "s/^ACTIONS $w //p" "$WORK/out")
+  grep -Eq "MINIMIZE|MAXIMIZE" <<<"$actions" && fail "$w: the window manager offers $actions"
+done
 echo PASS

@@ -1,5 +1,6 @@
 // Axis scale: setter rules, scaling and the tick plans of linear, logarithmic and user-text axes.
 #include "charts/SDL_Scale.h"
+#include "common/Separators.h"
 #include "vcl/Forms.h"
 
 #include <gtest/gtest.h>
@@ -200,6 +201,20 @@ TEST(ScalePlan, LargeRangeLabelsAreScientificWithTwoExponentDigits) {
     const std::regex twoDigits(".*E[+-][0-9]{2}");
     for (std::size_t i = 1; i < labels.size(); ++i)
         EXPECT_TRUE(std::regex_match(labels[i], twoDigits)) << labels[i];
+}
+
+TEST(ScalePlan, LabelsUseTheUsersDecimalSeparator) {
+    const TSeparatorScope comma(',', '.');
+    auto s = MakeScale(0, 1, 3);
+    EXPECT_EQ(Labels(s->Plan(Measure)),
+              (std::vector<AnsiString>{"0,00", "0,20", "0,40", "0,60", "0,80", "1,00"}));
+    // The zero of a scientific axis as well.
+    auto large = MakeScale(0, 1e7, 3);
+    const std::vector<AnsiString> labels = Labels(large->Plan(Measure));
+    ASSERT_GE(labels.size(), 3u);
+    EXPECT_EQ(labels.front(), "0,0");
+    for (const AnsiString& label : labels)
+        EXPECT_EQ(label.find('.'), AnsiString::npos) << label;
 }
 
 TEST(ScalePlan, LogarithmicDecades) {

@@ -1,5 +1,6 @@
 // Chart math: tick raster rows, number texts, automatic decimal places and integer rounding.
 #include "charts/SDL_math.h"
+#include "common/Separators.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,37 @@ TEST(SDLMath, FormatFloatFieldRows) {
     for (const Case& c : cases) {
         AnsiString text;
         FormatFloatField(c.width, c.decimals, text, c.value);
+        EXPECT_EQ(text, c.text) << c.name;
+    }
+}
+
+// Labels are texts on screen: under a decimal-comma locale both routines write the comma, and
+// nothing else of the text changes.
+TEST(SDLMath, LabelsUseTheUsersDecimalSeparator) {
+    struct Case {
+        const char* name;
+        bool field; // FormatFloatField rather than FormatScaleNumber
+        int width, decimals;
+        Extended value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"fixed", false, 1, 1, 20.0L, "20,0"},
+        {"fixed, two places", true, 1, 2, 250.0L, "250,00"},
+        {"fixed, right-aligned", false, 8, 1, -2.25L, "    -2,2"},
+        {"leading zeros", true, -6, 1, -3.5L, "-003,5"},
+        {"no places", false, 1, 0, 1234.0L, "1234"},
+        {"scientific", false, 1, -1, 1.5e12L, " 1,5E+12"},
+        {"scientific, four digits", true, 1, -1, -2e6L, "-2,0E+0006"},
+        {"exponent too large", false, 1, -1, 1.5e120L, "********"},
+    };
+    const TSeparatorScope comma(',', '.');
+    for (const Case& c : cases) {
+        AnsiString text;
+        if (c.field)
+            FormatFloatField(c.width, c.decimals, text, c.value);
+        else
+            FormatScaleNumber(c.width, c.decimals, text, static_cast<double>(c.value));
         EXPECT_EQ(text, c.text) << c.name;
     }
 }

@@ -1,6 +1,7 @@
 // 3-D surface plot: geometry tables, property clamps, the painted box, cells and axes, the cell under
 // the pointer and mouse rotation.
 #include "charts/SDL_plot3d.h"
+#include "common/Separators.h"
 #include "vcl/Forms.h"
 
 #include <gtest/gtest.h>
@@ -421,6 +422,29 @@ TEST(SDLPlot3D, AutomaticPlacesAndHugeRanges) {
     ASSERT_FALSE(labels.empty());
     EXPECT_EQ(labels.front(), "-2.0E+0006");
     EXPECT_NE(std::find(labels.begin(), labels.end(), "0.0"), labels.end());
+}
+
+TEST(SDLPlot3D, LabelsUseTheUsersDecimalSeparator) {
+    const TSeparatorScope comma(',', '.');
+    TPlot3D plot(nullptr);
+    FillStar(plot, 5);
+    std::vector<AnsiString> labels;
+    plot.OnBeforeDrawScaleLabel = [&](TObject*, TCanvas*&, TP3ScaleKind, AnsiString& label, int, int) {
+        labels.push_back(label);
+    };
+    plot.Paint();
+    EXPECT_EQ(std::count(labels.begin(), labels.end(), "-1,0"), 2);
+    EXPECT_EQ(std::count(labels.begin(), labels.end(), "0,5"), 2);
+    EXPECT_EQ(std::count(labels.begin(), labels.end(), "250,00"), 1);
+    for (const AnsiString& label : labels)
+        EXPECT_EQ(label.find('.'), AnsiString::npos) << label;
+    // The zero of a huge range.
+    labels.clear();
+    plot.SetDecPlaceZ(-2);
+    plot.SetRangeZLow(-2e6);
+    plot.SetRangeZHigh(2e6);
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "0,0"), labels.end());
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "-2,0E+0006"), labels.end());
 }
 
 TEST(SDLPlot3D, MeshKindsDrawTheirLinesAndPixels) {

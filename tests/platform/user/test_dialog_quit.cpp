@@ -3,6 +3,7 @@
 // close that reaches a window under such a dialog is carried out, and a main window's close ends
 // the dialog as the end does. The choosers still give the user's answer.
 #include "common/PumpUntil.h"
+#include "gdi/Gdi.h"
 #include "user/User.h"
 #include "user/UserTesting.h"
 
@@ -171,5 +172,56 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ChooserAnswerTest,
                          testing::Values(AnswerCase{"font_chooser", TDialogRequest::dkFont},
                                          AnswerCase{"colour_chooser", TDialogRequest::dkColor}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct FaceCase {
+    const char* name;
+    const char* face; // the name the caller keeps
+    int size, style;
+    const char* drawn; // the installed face that name is drawn in
+};
+
+class FontChooserStartTest : public testing::TestWithParam<FaceCase>, protected RealDialogs {
+protected:
+    void SetUp() override { RealDialogs::SetUp(); }
+    void TearDown() override { RealDialogs::TearDown(); }
+};
+
+TEST_P(FontChooserStartTest, StartsOnTheFaceTheNameIsDrawnIn) {
+    const FaceCase& c = GetParam();
+    ASSERT_STREQ(SubstituteFontFamily(c.face, DEFAULT_PITCH), c.drawn);
+    bool shown = false;
+    AnsiString family;
+    int points = 0;
+    TFromDialogLoop look([&] {
+        shown = UserTesting::ShownFontChoice(family, points);
+        if (!shown || !UserTesting::AcceptModalDialog()) PostQuitMessage(0);
+    });
+    TDialogRequest r;
+    r.Kind = TDialogRequest::dkFont;
+    r.FontName = c.face;
+    r.FontSize = c.size;
+    r.FontStyle = c.style;
+    r.Color = RGB(255, 255, 255);
+    EXPECT_EQ(RunDialog(r), IDOK);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(family, c.drawn);
+    EXPECT_EQ(points, c.size);
+    // Confirmed unchanged, the face stays the one drawn (a size change alone keeps it as well).
+    EXPECT_EQ(r.FontName, c.drawn);
+    EXPECT_EQ(r.FontSize, c.size);
+    EXPECT_EQ(r.FontStyle, c.style);
+    EXPECT_EQ(r.Color, RGB(255, 255, 255));
+    if (!shown) RunMessageLoop();
+    ProcessPendingMessages();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faces, FontChooserStartTest,
+    testing::Values(FaceCase{"courier_new", "Courier New", 12, 0, "Liberation Mono"},
+                    FaceCase{"arial_bold", "Arial", 20, 1, "Liberation Sans"},
+                    FaceCase{"times_italic", "Times New Roman", 9, 2, "Liberation Serif"},
+                    FaceCase{"tahoma", "Tahoma", 14, 0, "DejaVu Sans"},
+                    FaceCase{"installed_mono", "DejaVu Sans Mono", 16, 0, "DejaVu Sans Mono"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
