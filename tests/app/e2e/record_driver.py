@@ -10,7 +10,7 @@ import argparse, glob, os, signal, struct, subprocess, sys, threading, time
 from Xlib import X, display
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xdriver import wait_for, close, resident_kb, windows  # noqa: E402
+from xdriver import wait_for, close, resident_kb  # noqa: E402
 
 # The capture button's centre in the main window's client area, and the offset of each item of its
 # menu from the point where the menu was opened.
@@ -33,18 +33,25 @@ def end_program(d, w, proc, how):
         proc.send_signal(getattr(signal, "SIG" + how))
 
 
-def popup_shown(d, before):
-    """A viewable window that was not there before (an opened menu)."""
-    return any(viewable and w.id not in before for w, _, viewable in windows(d))
+def top_windows(d):
+    """The ids of the viewable top-level windows, named or not (a menu has no name)."""
+    ids = set()
+    for w in d.screen().root.query_tree().children:
+        try:
+            if w.get_attributes().map_state == X.IsViewable:
+                ids.add(w.id)
+        except Exception:
+            pass
+    return ids
 
 
 def probe_clicks(d, w, count):
     """Opens the File menu count times and prints the time from the click to the menu on screen."""
     for _ in range(count):
-        before = {x.id for x, _, _ in windows(d)}
+        before = top_windows(d)
         start = time.time()
         click(d, w, *FILE_MENU, 1)
-        while time.time() - start < 10 and not popup_shown(d, before):
+        while time.time() - start < 10 and not top_windows(d) - before:
             time.sleep(0.01)
         print(f"CLICK_MS {int((time.time() - start) * 1000)}", flush=True)
         subprocess.run(["xdotool", "key", "Escape"], check=False)
