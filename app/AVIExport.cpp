@@ -76,6 +76,8 @@ bool LoadAviDll() {
     entries.CreateAvi = reinterpret_cast<TCreateAviEntry>(GetProcAddress(library, "CreateAvi"));
     entries.AddAviFrame = reinterpret_cast<TAddAviFrameEntry>(GetProcAddress(library, "AddAviFrame"));
     entries.CloseAvi = reinterpret_cast<TCloseAviEntry>(GetProcAddress(library, "CloseAvi"));
+    entries.AddAviFramePart =
+        reinterpret_cast<TAddAviFramePartEntry>(GetProcAddress(library, "AddAviFramePart"));
     if (!entries.CreateAvi || !entries.AddAviFrame || !entries.CloseAvi) {
         FreeLibrary(library);
         return false;
@@ -108,6 +110,34 @@ bool TAVIExport::AddAviOutputFrame(HBITMAP bitmap, std::int64_t byteCount) {
     if (AviEntries.AddAviFrame(OutputState, bitmap) != 1) return false;
     ++aviFileFrames_;
     return true;
+}
+
+TWriteResult TAVIExport::AddAviOutputParts(HBITMAP bitmap, std::int64_t byteCount) {
+    if (!AviEntries.AddAviFramePart) return AddAviOutputFrame(bitmap, byteCount) ? wrWritten : wrFailed;
+    if (!framePaused_) {
+        // A new frame: the file is cut and counted as for a frame written whole.
+        if (AviBytes > AviSplitLimit) {
+            CloseAviFile();
+            const AnsiString name = NumberedFileName(BasePath, ".AVI");
+            OutputState = AviEntries.CreateAvi(name.c_str(), bitmap);
+            AviBytes = 0;
+            if (OutputState == osIdle) return wrFailed;
+            RememberOutputFile(name);
+        }
+        AviBytes += byteCount;
+    }
+    for (;;) {
+        switch (AviEntries.AddAviFramePart(OutputState, bitmap, AviSliceBytes)) {
+        case 1:
+            ++aviFileFrames_;
+            return wrWritten;
+        case 2:
+            if (PauseWrite()) return wrPaused;
+            break;
+        default:
+            return wrFailed;
+        }
+    }
 }
 
 int TAVIExport::CloseAviFile() {
@@ -232,7 +262,7 @@ void WriteFitsBlanks(AnsiString& header, int count) {
 }
 
 bool WriteFitsImage(const AnsiString& fileName, const BYTE* bottomRow, std::ptrdiff_t rowStep, int width,
-                    int rows, bool colour) {
+                    int rows, bool colour, const std::function<bool()>& stop) {
     if (!bottomRow || width <= 0 || rows <= 0) return false;
     AnsiString header;
     WriteFitsCard(header, "SIMPLE", "T");
@@ -259,6 +289,10 @@ bool WriteFitsImage(const AnsiString& fileName, const BYTE* bottomRow, std::ptrd
     std::vector<BYTE>& band = FitsPlane();
     band.resize(rowBytes * static_cast<std::size_t>(bandRows) * planes);
     for (int y0 = 0; y0 < rows && ok; y0 += bandRows) {
+        if (y0 > 0 && stop && stop()) {
+            ok = false;
+            break;
+        }
         const int n = std::min(bandRows, rows - y0);
         const std::size_t partBytes = rowBytes * static_cast<std::size_t>(n);
         BYTE* red = band.data();
@@ -286,12 +320,13 @@ bool WriteFitsImage(const AnsiString& fileName, const BYTE* bottomRow, std::ptrd
     return close(fd) == 0 && ok;
 }
 
-bool WriteFitsFrame(const AnsiString& basePath, TBitmap& bitmap, bool colour) {
+bool WriteFitsFrame(const AnsiString& basePath, TBitmap& bitmap, bool colour,
+                    const std::function<bool()>& stop) {
     const int rows = bitmap.GetHeight();
     const AnsiString name = NumberedFileName(basePath, ".FIT");
     if (rows <= 0) return false;
     if (WriteFitsImage(name, static_cast<const BYTE*>(bitmap.ScanLine(rows - 1)), bitmap.BytesPerRow(),
-                       bitmap.GetWidth(), rows, colour))
+                       bitmap.GetWidth(), rows, colour, stop))
         return true;
     RemoveCutOffFile(name);
     return false;
@@ -342,6 +377,8 @@ void TAVIExport::Initialize() {
 }
 
 void TAVIExport::CloseOutput() {
+    // A frame left part-written is cut off by the writer's close.
+    framePaused_ = false;
     if (OutputState == osSerOpen) {
         CloseSer();
         OutputState = osIdle;
@@ -472,10 +509,18 @@ void TAVIExport::StopCapture(TRecordingEnd cause) {
 
 bool TAVIExport::ProcessQueued(std::uint32_t budgetMs) {
     const std::uint64_t start = GetTickCount64();
+    // Without a budget a step writes one whole frame.
+    stepDeadline_ = budgetMs > 0 ? start + budgetMs : 0;
     do {
         ProcessFrame();
-    } while (OutputState != osIdle && OldestFrame() && GetTickCount64() - start < budgetMs);
+    } while (OutputState != osIdle && OldestFrame() && GetTickCount64() - start < budgetMs &&
+             !(EndPending && EndPending()));
+    stepDeadline_ = 0;
     return OutputState != osIdle && OldestFrame() != nullptr;
+}
+
+bool TAVIExport::PauseWrite() const {
+    return (stepDeadline_ != 0 && GetTickCount64() >= stepDeadline_) || (EndPending && EndPending());
 }
 
 bool TAVIExport::CaptureFinished(std::uint64_t since) const {
@@ -514,6 +559,8 @@ void TAVIExport::ProcessFrame() {
             break;
         case wrSkipped:
             // A frame exposed outside this recording, or not fit for the file: nothing counted.
+        case wrPaused:
+            // The frame stays queued; the next step goes on with it.
             break;
         case wrFailed:
             StopCapture(reWriteFailed);
@@ -573,10 +620,11 @@ TWriteResult TAVIExport::WriteFrame() {
 
     const int rows = ColorMode ? frame->Height - 1 : frame->Height;
     // Only frames whose exposure began in this recording belong to it. A file of fixed frame size
-    // takes no frame of another size either. Such a frame, or an empty one, is dropped uncounted.
+    // takes no frame of another size either. Such a frame, or an empty one, is dropped uncounted. A
+    // paused frame was checked when its write began.
     const bool fixedSize = FileFormat != ffFits && FileFormat != ffBmp;
-    if (frame->Generation != Generation || rows <= 0 || frame->Width <= 0 ||
-        (fixedSize && (frame->Width != frameWidth_ || frame->Height != frameHeight_))) {
+    if (!framePaused_ && (frame->Generation != Generation || rows <= 0 || frame->Width <= 0 ||
+                          (fixedSize && (frame->Width != frameWidth_ || frame->Height != frameHeight_)))) {
         PopFrame();
         return wrSkipped;
     }
@@ -587,28 +635,52 @@ TWriteResult TAVIExport::WriteFrame() {
     } catch (const std::exception&) {
         // A frame that cannot be converted is not tried again: it goes, and the recording ends.
         result = wrFailed;
+        framePaused_ = false;
     }
-    PopFrame();
+    if (result != wrPaused) PopFrame();
     return result;
 }
 
 TWriteResult TAVIExport::WriteQueuedFrame(const ImageLst& frame, int rows) {
-    if (FileFormat != ffSer) {
+    // A paused frame is converted already: WorkBitmap still holds it.
+    if (FileFormat != ffSer && !framePaused_) {
         ConvertFrame(frame, rows);
         DrawOverlayText(WorkBitmap, frame.TimeStamp);
         ShowFreeMemory();
     }
+    TWriteResult result = wrFailed;
     switch (FileFormat) {
     case ffSer:
-        return AddSerFrame(frame.Data, frame.Width * frame.Height) ? wrWritten : wrFailed;
-    case ffFits:
-        return WriteFitsFrame(BasePath, *WorkBitmap, ColorMode != 0) ? wrWritten : wrFailed;
+        switch (AddSerFrameSlices(frame.Data, frame.Width * frame.Height, [this] { return PauseWrite(); })) {
+        case swDone:
+            result = wrWritten;
+            break;
+        case swPaused:
+            result = wrPaused;
+            break;
+        case swFailed:
+            result = wrFailed;
+            break;
+        }
+        break;
+    case ffFits: {
+        // A file per frame is not resumed: at the program's end the file goes, and the frame with it.
+        auto ending = [this] { return EndPending && EndPending(); };
+        if (WriteFitsFrame(BasePath, *WorkBitmap, ColorMode != 0, ending))
+            result = wrWritten;
+        else
+            result = ending() ? wrPaused : wrFailed;
+        break;
+    }
     case ffBmp:
         // A failed frame is dropped and the recording ends; the same frame is never tried again.
-        return WriteBmpFrame(BasePath, *WorkBitmap) ? wrWritten : wrFailed;
+        result = WriteBmpFrame(BasePath, *WorkBitmap) ? wrWritten : wrFailed;
+        break;
     default:
-        return AddAviOutputFrame(WorkBitmap->GetHandle(), static_cast<std::int64_t>(frame.Width) * 3 * rows)
-                   ? wrWritten
-                   : wrFailed;
+        result =
+            AddAviOutputParts(WorkBitmap->GetHandle(), static_cast<std::int64_t>(frame.Width) * 3 * rows);
+        break;
     }
+    framePaused_ = result == wrPaused && FileFormat != ffFits;
+    return result;
 }

@@ -37,14 +37,21 @@ using TCreateAviEntry = std::intptr_t (*)(const char* fileName, HBITMAP template
 // AddAviFrame answers 1 when the frame is on disk; CloseAvi the number of frames the file kept.
 using TAddAviFrameEntry = int (*)(std::intptr_t avi, HBITMAP bitmap);
 using TCloseAviEntry = int (*)(std::intptr_t avi);
+// Writes at most maxBytes more of a frame: 1 whole on disk, 2 more to come (same bitmap), 0 failed.
+using TAddAviFramePartEntry = int (*)(std::intptr_t avi, HBITMAP bitmap, std::uint32_t maxBytes);
 struct TAviEntries {
     TCreateAviEntry CreateAvi = nullptr;
     TAddAviFrameEntry AddAviFrame = nullptr;
     TCloseAviEntry CloseAvi = nullptr;
+    // Optional: without it a frame goes in one write.
+    TAddAviFramePartEntry AddAviFramePart = nullptr;
 };
 extern TAviEntries AviEntries;
 // Binds the three entries unless all are bound already; false when the library or an entry is missing.
 bool LoadAviDll();
+
+// A frame goes to an AVI file in parts of this many bytes, so its write can stop between two.
+inline constexpr std::uint32_t AviSliceBytes = 256 * 1024;
 
 // Bytes of frame data in the current AVI file; a new file starts once it has passed the limit.
 extern std::int64_t AviBytes;
@@ -62,12 +69,14 @@ void WriteFitsEnd(AnsiString& header);
 void WriteFitsBlanks(AnsiString& header, int count);
 // Writes a FITS file of 8-bit pixels from 24-bit rows (blue, green, red): bottomRow is the start of the
 // image's bottom row, rowStep the bytes from one row to the next one up. Mono: one plane of the blue
-// bytes; colour: the red, green and blue planes. False when the file could not be written completely.
+// bytes; colour: the red, green and blue planes. False when the file could not be written completely,
+// or when stop (asked between bands of rows) answered true.
 bool WriteFitsImage(const AnsiString& fileName, const BYTE* bottomRow, std::ptrdiff_t rowStep, int width,
-                    int rows, bool colour);
+                    int rows, bool colour, const std::function<bool()>& stop = nullptr);
 // One FITS file of the 24-bit bitmap under the next numbered ".FIT" name. False when it could not
-// be written whole; no cut-off file is left then.
-bool WriteFitsFrame(const AnsiString& basePath, TBitmap& bitmap, bool colour);
+// be written whole (or stop answered true); no cut-off file is left then.
+bool WriteFitsFrame(const AnsiString& basePath, TBitmap& bitmap, bool colour,
+                    const std::function<bool()>& stop = nullptr);
 // Saves the bitmap as a 24-bit BMP file under the next numbered ".BMP" name. False when it could
 // not be created or written whole; no cut-off file is left then.
 bool WriteBmpFrame(const AnsiString& basePath, TBitmap& bitmap);
@@ -105,7 +114,9 @@ struct TCaptureButtonHooks {
 // Outcome of writing one queued frame.
 // wrSkipped: a frame of another size than the recording's (or an empty one) was dropped uncounted.
 // wrFailed: the frame could not be written and the recording must end.
-enum TWriteResult { wrQueueEmpty, wrWritten, wrSkipped, wrFailed };
+// wrPaused: part of the frame is on disk (or, for a file per frame, none); it stays queued and the
+// next write goes on with it.
+enum TWriteResult { wrQueueEmpty, wrWritten, wrSkipped, wrFailed, wrPaused };
 
 // Why a recording ends; each cause but reExit and the plain ends says so in a message.
 enum TRecordingEnd {
@@ -132,10 +143,12 @@ public:
     // One step: writes the oldest frame, or ends the recording when it is complete. Below the free
     // memory floor the capture stops taking frames for it and it ends once they are all written.
     void ProcessFrame();
-    // The main window's record step: steps until the queue is empty, the recording has ended or
-    // budgetMs have passed (at least one step); true when frames are left for another step.
+    // The main window's record step: steps until the queue is empty, the recording has ended,
+    // budgetMs have passed or the program's end is pending (at least one step; a frame's write
+    // pauses at the budget); true when frames are left for another step.
     bool ProcessQueued(std::uint32_t budgetMs);
-    // Writes the oldest queued frame and removes it; nothing when the queue is empty.
+    // Writes the oldest queued frame and removes it; nothing when the queue is empty. A frame's
+    // write pauses between slices when the step's budget is spent or the program's end is pending.
     TWriteResult WriteFrame();
     // The one end of a recording, whatever ends it: the capture thread's Recording flag is cleared
     // first (so no dark-frame prompt follows), then the frame delay; the output is closed once; the
@@ -174,6 +187,9 @@ public:
     // The capture thread's generation of this recording (TVideoCapture::BeginRecording); frames of
     // another generation were exposed outside it and are dropped.
     std::uint32_t Generation = 0;
+    // True once the program's end (a close, Exit, a signal) is pending: the frame being written
+    // stops at its next slice and no other is begun. Set by the main window.
+    std::function<bool()> EndPending;
 
 protected:
     void Execute() override {}
@@ -197,8 +213,16 @@ private:
     void SetStatus(const AnsiString& text);
     void ShowFreeMemory();
     void ConvertFrame(const ImageLst& frame, int rows);
-    // Converts and writes one frame of rows bitmap rows to the output.
+    // Converts and writes one frame of rows bitmap rows to the output, or goes on with its paused write.
     TWriteResult WriteQueuedFrame(const ImageLst& frame, int rows);
+    // A frame's write stops here: the step's budget is spent or the program's end is pending.
+    bool PauseWrite() const;
+    // Writes the converted frame to the AVI file, in parts.
+    TWriteResult AddAviOutputParts(HBITMAP bitmap, std::int64_t byteCount);
+    // The oldest frame is partly written (WorkBitmap holds it converted); cleared when the output closes.
+    bool framePaused_ = false;
+    // GetTickCount64 value at which the current record step's budget is spent (0: none).
+    std::uint64_t stepDeadline_ = 0;
     // The binned frame size the recording was started with.
     int frameWidth_ = 0;
     int frameHeight_ = 0;

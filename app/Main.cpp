@@ -348,6 +348,7 @@ void TForm1::WireRecorderAndPreview() {
     ExportThread->StatusPanel = panels->Count() > 0 ? panels->GetItem(0) : nullptr;
     ExportThread->MemoryPanel = panels->Count() > 2 ? panels->GetItem(2) : nullptr;
     ExportThread->CaptureThread = CaptureThread;
+    ExportThread->EndPending = ProgramEndPending;
     PreviewThread->Image = Image1;
     PreviewThread->ScrollBox = ScrollBox1;
     PreviewThread->StatusBar = StatusBar;

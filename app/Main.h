@@ -369,10 +369,12 @@ extern bool RecordStepPending;
 void RequestRecordStep(HWND window);
 // Time one record step may spend writing queued frames (about one display frame).
 inline constexpr std::uint32_t RecordStepBudgetMs = 40;
-// The work of WMRecordFrame: the recorder writes queued frames for at most budgetMs (one frame at
-// least) and posts the next step to window while frames are left. Nothing once the application is
-// ending.
+// The work of WMRecordFrame: the recorder writes queued frames for at most budgetMs (a slice of a
+// frame at least; a whole frame for 0) and posts the next step to window while frames are left. An
+// end signal that has come is served first; nothing is written once the application is ending.
 void RecordStep(HWND window, TAVIExport* recorder, std::uint32_t budgetMs = RecordStepBudgetMs);
+// The program is ending, or an end signal has come that the loop has not served yet.
+bool ProgramEndPending();
 // While recording, no paint is requested before this tick.
 extern std::uint64_t NextPaintTick;
 // "Frame Rate: %2.1f" from the average of the capture thread's five frame intervals.

@@ -102,11 +102,20 @@ void TForm1::WMPaintFrame(TMessage&) {
     SyncMouseLayer();
 }
 
+bool ProgramEndPending() {
+    return Application->GetTerminated() || EndSignalPending();
+}
+
 void RecordStep(HWND window, TAVIExport* recorder, std::uint32_t budgetMs) {
     RecordStepPending = false;
+    // A signal that came while frames were written ends the program before another slice is
+    // written, whatever the loop would serve first.
+    ServeEndSignals();
     // Once the program is ending its exit routine closes the output; frames left queued go.
     if (!recorder || Application->GetTerminated()) return;
-    if (recorder->ProcessQueued(budgetMs)) RequestRecordStep(window);
+    const bool more = recorder->ProcessQueued(budgetMs);
+    ServeEndSignals();
+    if (more && !Application->GetTerminated()) RequestRecordStep(window);
 }
 
 void TForm1::WMRecordFrame(TMessage&) {

@@ -1,6 +1,7 @@
 // SER sequence writer: header, raw frames and the frame count written at close.
 #include "SER.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -15,6 +16,8 @@ std::int32_t SerFrameCount = 0;
 namespace {
 // Bytes of frames written completely since the file was created.
 std::int64_t SerDataBytes = 0;
+// Bytes of the frame being written, when a write paused part-way through it.
+std::size_t SerPartBytes = 0;
 } // namespace
 
 namespace {
@@ -75,6 +78,7 @@ int CreateSer(const std::string& fileName, int width, int height, int depth) {
     if (SerFile >= 0) CloseSer();
     SerFrameCount = 0;
     SerDataBytes = 0;
+    SerPartBytes = 0;
 
     // One reading of the clock gives both start times.
     const auto now = std::chrono::system_clock::now();
@@ -109,18 +113,41 @@ int CreateSer(const std::string& fileName, int width, int height, int depth) {
     return -3;
 }
 
-bool AddSerFrame(const BYTE* pixels, int byteCount) {
-    if (SerFile < 0 || !pixels || byteCount <= 0) return false;
-    if (WriteAll(SerFile, pixels, static_cast<std::size_t>(byteCount))) {
-        SerDataBytes += byteCount;
-        ++SerFrameCount;
-        return true;
-    }
-    // A frame written in part (disk full) is cut off, so the file keeps whole frames that the
-    // count describes.
+namespace {
+
+// Cuts off whatever follows the whole frames (a frame written in part), so the file keeps whole
+// frames that the count describes.
+void CutToWholeFrames() {
     const off_t whole = static_cast<off_t>(SerHeaderBytes + SerDataBytes);
     if (ftruncate(SerFile, whole) == 0) lseek(SerFile, whole, SEEK_SET);
-    return false;
+    SerPartBytes = 0;
+}
+
+} // namespace
+
+TSerWrite AddSerFrameSlices(const BYTE* pixels, int byteCount, const std::function<bool()>& pause) {
+    if (SerFile < 0 || !pixels || byteCount <= 0) return swFailed;
+    const auto bytes = static_cast<std::size_t>(byteCount);
+    // A part longer than this frame cannot be of it: it goes.
+    if (SerPartBytes >= bytes) CutToWholeFrames();
+    while (SerPartBytes < bytes) {
+        const std::size_t slice = std::min(SerSliceBytes, bytes - SerPartBytes);
+        if (!WriteAll(SerFile, pixels + SerPartBytes, slice)) {
+            // Disk full or a file-size limit: the part written goes again.
+            CutToWholeFrames();
+            return swFailed;
+        }
+        SerPartBytes += slice;
+        if (SerPartBytes < bytes && pause && pause()) return swPaused;
+    }
+    SerPartBytes = 0;
+    SerDataBytes += byteCount;
+    ++SerFrameCount;
+    return swDone;
+}
+
+bool AddSerFrame(const BYTE* pixels, int byteCount) {
+    return AddSerFrameSlices(pixels, byteCount, nullptr) == swDone;
 }
 
 void WriteSerInt(std::int32_t value) {
@@ -134,6 +161,7 @@ void WriteSerInt(std::int32_t value) {
 
 void CloseSer() {
     if (SerFile < 0) return;
+    if (SerPartBytes > 0) CutToWholeFrames();
     if (lseek(SerFile, SerFrameCountOffset, SEEK_SET) == SerFrameCountOffset) WriteSerInt(SerFrameCount);
     close(SerFile);
     SerFile = -1;

@@ -5,7 +5,9 @@
 
 #include "kernel/WinTypes.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // Size of the header; the first frame starts here.
@@ -26,7 +28,17 @@ int CreateSer(const std::string& fileName, int width, int height, int depth);
 // Appends byteCount bytes of pixels as the next frame; false when it could not be written whole
 // (it is cut off again and not counted) or no file is open.
 bool AddSerFrame(const BYTE* pixels, int byteCount);
-// Writes the frame count into the header and closes the file. Does nothing when none is open.
+
+// A frame is written in slices of this many bytes, so a write can stop between two of them.
+inline constexpr std::size_t SerSliceBytes = 256 * 1024;
+enum TSerWrite { swDone, swPaused, swFailed };
+// Writes the frame slice by slice and asks pause() after each one; when it answers true with part of
+// the frame left, returns swPaused and the next call (with the same pixels) goes on from there. swDone
+// once the frame is whole and counted; swFailed as AddSerFrame's false. A frame left part-written is
+// cut off by CloseSer, so the file holds exactly the frames it counts.
+TSerWrite AddSerFrameSlices(const BYTE* pixels, int byteCount, const std::function<bool()>& pause);
+// Writes the frame count into the header, cuts off a frame left part-written and closes the file.
+// Does nothing when none is open.
 void CloseSer();
 // Writes one 32-bit little-endian integer at the file's current position.
 void WriteSerInt(std::int32_t value);

@@ -98,33 +98,42 @@ public:
 
     // A frame of another size or format than the template is refused: the stream has one frame
     // format, and rescaling is not this library's job. After a failed write no frame is taken.
-    bool AddFrame(const DIBSECTION& ds, const TFrameFormat& format) {
+    // Writes at most maxBytes more of the frame's chunk: 1 when it is whole on disk, 2 when part of
+    // it is, 0 on failure.
+    int AddFramePart(const DIBSECTION& ds, const TFrameFormat& format, std::uint64_t maxBytes) {
         std::lock_guard<std::mutex> guard(Lock);
-        if (Fd < 0 || Failed) return false;
-        if (format.Width != Format.Width || format.Height != Format.Height) return false;
-        if (RiffPayload(Frames.size() + 1) > MaxRiffPayload) return false; // beyond the 32-bit sizes
-        const auto arrival = std::chrono::steady_clock::now();
+        if (Fd < 0 || Failed) return 0;
+        if (format.Width != Format.Width || format.Height != Format.Height) return 0;
+        if (RiffPayload(Frames.size() + 1) > MaxRiffPayload) return 0; // beyond the 32-bit sizes
         const auto* bits = static_cast<const unsigned char*>(ds.dsBm.bmBits);
         const auto stride = static_cast<std::size_t>(ds.dsBm.bmWidthBytes);
+        if (PartDone == 0) {
+            PartArrival = std::chrono::steady_clock::now();
+            if (stride != Format.RowBytes) {
+                Rows.resize(Format.FrameBytes);
+                for (std::uint32_t row = 0; row < Format.Height; ++row)
+                    std::memcpy(Rows.data() + std::size_t{row} * Format.RowBytes, bits + row * stride,
+                                Format.RowBytes);
+            }
+        }
+        if (stride != Format.RowBytes) bits = Rows.data();
         unsigned char chunk[8];
         PutTag(chunk, "00db");
         Put32(chunk + 4, Format.FrameBytes);
-        if (stride != Format.RowBytes) {
-            Rows.resize(Format.FrameBytes);
-            for (std::uint32_t row = 0; row < Format.Height; ++row)
-                std::memcpy(Rows.data() + std::size_t{row} * Format.RowBytes, bits + row * stride,
-                            Format.RowBytes);
-            bits = Rows.data();
-        }
         const std::uint64_t chunkBytes = 8 + std::uint64_t{Format.FrameBytes};
-        if (WriteChunkAt(chunk, bits, Format.FrameBytes, Written) != chunkBytes) {
+        const std::uint64_t to = PartDone + std::clamp<std::uint64_t>(maxBytes, 1, chunkBytes - PartDone);
+        if (WriteChunkAt(chunk, bits, Format.FrameBytes, PartDone, to) != to - PartDone) {
             Failed = true;
+            PartDone = 0;
             Cut(Written);
-            return false;
+            return 0;
         }
+        PartDone = to;
+        if (PartDone < chunkBytes) return 2;
+        PartDone = 0;
         Written += chunkBytes;
-        Frames.push_back({Written, arrival});
-        return true;
+        Frames.push_back({Written, PartArrival});
+        return 1;
     }
 
     // Writes the index and the final header and closes the file; the number of frames it holds.
@@ -144,7 +153,9 @@ public:
         }
         // Without room for the index the frames stay readable in order; the header then says so.
         const bool hasIndex = WriteAt(index.data(), index.size(), Written) == index.size();
-        if (!hasIndex) Cut(Written);
+        // A frame left part-written goes too.
+        Cut(hasIndex ? Written + index.size() : Written);
+        PartDone = 0;
 
         std::uint32_t microSecPerFrame = DefaultMicroSecPerFrame;
         if (frames >= 2) {
@@ -245,28 +256,32 @@ private:
         return total;
     }
 
-    // Writes an 8-byte chunk header and its data in one call where the system allows; returns the bytes
-    // written, fewer than asked after an error.
+    // Writes bytes [from, to) of a chunk (its 8-byte header, then its data) at Written + from, the
+    // header and data in one call where the system allows; returns the bytes written, fewer than
+    // asked after an error.
     std::uint64_t WriteChunkAt(const unsigned char* header, const unsigned char* data, std::size_t bytes,
-                               std::uint64_t offset) {
+                               std::uint64_t from, std::uint64_t to) {
         constexpr std::size_t headerBytes = 8;
-        const std::uint64_t all = headerBytes + std::uint64_t{bytes};
-        std::uint64_t total = 0;
-        while (total < all) {
+        to = std::min<std::uint64_t>(to, headerBytes + std::uint64_t{bytes});
+        std::uint64_t at = from;
+        while (at < to) {
             iovec parts[2];
             int count = 0;
-            if (total < headerBytes) {
-                parts[count++] = {const_cast<unsigned char*>(header + total), headerBytes - total};
-                parts[count++] = {const_cast<unsigned char*>(data), bytes};
+            if (at < headerBytes) {
+                parts[count++] = {const_cast<unsigned char*>(header + at), headerBytes - at};
+                if (to > headerBytes)
+                    parts[count++] = {const_cast<unsigned char*>(data), to - headerBytes};
+                else
+                    parts[0].iov_len = to - at;
             } else {
-                parts[count++] = {const_cast<unsigned char*>(data + (total - headerBytes)), all - total};
+                parts[count++] = {const_cast<unsigned char*>(data + (at - headerBytes)), to - at};
             }
-            const ssize_t done = pwritev(Fd, parts, count, static_cast<off_t>(offset + total));
+            const ssize_t done = pwritev(Fd, parts, count, static_cast<off_t>(Written + at));
             if (done < 0 && errno == EINTR) continue;
             if (done <= 0) break;
-            total += static_cast<std::uint64_t>(done);
+            at += static_cast<std::uint64_t>(done);
         }
-        return total;
+        return at - from;
     }
 
     // Drops whatever follows `end` (a partial frame or index after a write error). Only shortens:
@@ -285,6 +300,8 @@ private:
     std::vector<unsigned char> Rows; // a frame whose rows are not packed, packed
     std::uint64_t Written = 0;       // bytes on disk from the start of the file
     std::vector<TFrameRecord> Frames;
+    std::uint64_t PartDone = 0; // bytes of the chunk being written, past Written, when it is in parts
+    std::chrono::steady_clock::time_point PartArrival;
     bool Failed = false; // a write failed: no more frames are taken
 };
 
@@ -321,19 +338,32 @@ extern "C" std::intptr_t CreateAvi(const char* fileName, HBITMAP templateBitmap)
     return handle;
 }
 
-extern "C" int AddAviFrame(std::intptr_t avi, HBITMAP bitmap) {
-    std::shared_ptr<TAviFile> file;
-    {
-        TAviTable& table = Table();
-        std::lock_guard<std::mutex> guard(table.Lock);
-        auto it = table.Files.find(avi);
-        if (it == table.Files.end()) return 0;
-        file = it->second;
-    }
+namespace {
+
+std::shared_ptr<TAviFile> FindAvi(std::intptr_t avi) {
+    TAviTable& table = Table();
+    std::lock_guard<std::mutex> guard(table.Lock);
+    auto it = table.Files.find(avi);
+    return it == table.Files.end() ? nullptr : it->second;
+}
+
+} // namespace
+
+extern "C" int AddAviFramePart(std::intptr_t avi, HBITMAP bitmap, std::uint32_t maxBytes) {
+    std::shared_ptr<TAviFile> file = FindAvi(avi);
     DIBSECTION ds;
     TFrameFormat format;
-    if (!ReadDib(bitmap, &ds, &format)) return 0;
-    return file->AddFrame(ds, format) ? 1 : 0;
+    if (!file || !ReadDib(bitmap, &ds, &format)) return 0;
+    return file->AddFramePart(ds, format, maxBytes);
+}
+
+extern "C" int AddAviFrame(std::intptr_t avi, HBITMAP bitmap) {
+    std::shared_ptr<TAviFile> file = FindAvi(avi);
+    DIBSECTION ds;
+    TFrameFormat format;
+    if (!file || !ReadDib(bitmap, &ds, &format)) return 0;
+    // A part left by AddAviFramePart is finished; a whole frame goes in one write.
+    return file->AddFramePart(ds, format, ~std::uint64_t{0}) == 1 ? 1 : 0;
 }
 
 extern "C" int CloseAvi(std::intptr_t avi) {

@@ -23,6 +23,13 @@ __attribute__((visibility("default"))) std::intptr_t CreateAvi(const char* fileN
 // off again, so the file keeps the frames before it.
 __attribute__((visibility("default"))) int AddAviFrame(std::intptr_t avi, HBITMAP bitmap);
 
+// Writes the next part of a frame, at most maxBytes (at least one byte), so a caller can stop between
+// parts: 1 when the frame is whole on disk, 2 when part of it is written and a later call with the
+// same bitmap, unchanged, goes on with it, 0 as AddAviFrame's 0. A frame still part-written when the
+// file closes is cut off.
+__attribute__((visibility("default"))) int AddAviFramePart(std::intptr_t avi, HBITMAP bitmap,
+                                                           std::uint32_t maxBytes);
+
 // Writes the index, the frame count and the frame rate measured from the frames' arrival
 // (25 frames per second for fewer than two frames), and closes the file. Returns the number of
 // frames the file holds (0 when its header could not be finished), -1 for an unknown handle.
@@ -31,5 +38,6 @@ __attribute__((visibility("default"))) int CloseAvi(std::intptr_t avi);
 // Entry-point types for GetProcAddress.
 using TCreateAvi = std::intptr_t (*)(const char*, HBITMAP);
 using TAddAviFrame = int (*)(std::intptr_t, HBITMAP);
+using TAddAviFramePart = int (*)(std::intptr_t, HBITMAP, std::uint32_t);
 using TCloseAvi = int (*)(std::intptr_t);
 }

@@ -411,6 +411,11 @@ int GetQuitExitCode();
 // user-interface thread, from the message loop or ProcessPendingMessages, so the program can end in
 // order. User-interface thread; a later call replaces the handler.
 void RouteEndSignals(std::function<void()> handler);
+// An end signal has come and its handler has not run yet. Any thread.
+bool EndSignalPending();
+// Runs the handler now for an end signal that has come, ahead of the loop's turn to it, so long work
+// between two turns (a frame's write) sees the end before it goes on. User-interface thread.
+void ServeEndSignals();
 
 // ---------------------------------------------------------------------------------------------
 // 3. Messages

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -677,6 +678,113 @@ TEST_F(RecordStepTest, LowFreeMemoryEndsTheRecordingInOrderWithItsMessage) {
     EXPECT_EQ(released_, 1);
     EXPECT_EQ(recorder_.FramesWritten, 4);
     EXPECT_EQ(Le32(ReadAll(Name("00000", ".SER")), 38), 4u);
+}
+
+// A pending end of the program stops a frame's write at its next slice: the frame stays queued and
+// uncounted, and the file the exit routine closes holds exactly the frames written before it. While
+// no end is pending, a paused frame goes on where it stopped.
+struct TPendingEndCase {
+    const char* Name;
+    std::int32_t Format;
+    bool EndStays; // false: the pause is lifted and the frame written on
+};
+
+class PendingEndTest : public RecorderTest, public testing::WithParamInterface<TPendingEndCase> {};
+
+TEST_P(PendingEndTest, AFrameStopsAtTheNextSliceAndTheFileHoldsTheFramesBefore) {
+    constexpr int width = 1024, height = 768; // three SER slices, nine AVI slices
+    const TPendingEndCase& c = GetParam();
+    ASSERT_EQ(Start(c.Format, 0, false, width, height), roStarted);
+    Queue(width, height, 1);
+    Queue(width, height, 2);
+    int asked = 0;
+    bool ending = false;
+    recorder_.EndPending = [&] {
+        ++asked;
+        return ending;
+    };
+    recorder_.ProcessFrame();
+    ASSERT_EQ(recorder_.FramesWritten, 1);
+    ASSERT_GT(asked, 0) << "a pending end is looked for between slices";
+    asked = 0;
+    recorder_.EndPending = [&] { return ending = ending || ++asked == 2; };
+    recorder_.ProcessFrame();
+    EXPECT_EQ(asked, 2) << "the write stopped at the slice after the end came";
+    EXPECT_EQ(recorder_.FramesWritten, 1);
+    EXPECT_EQ(QueuedFrameCount(), 1u);
+    if (!c.EndStays) {
+        ending = false;
+        recorder_.EndPending = [] { return false; };
+        recorder_.ProcessFrame();
+        EXPECT_EQ(recorder_.FramesWritten, 2);
+        EXPECT_EQ(QueuedFrameCount(), 0u);
+    }
+    const std::uint32_t frames = c.EndStays ? 1 : 2;
+    recorder_.StopCapture(reExit);
+    if (c.Format == ffSer) {
+        const std::vector<unsigned char> ser = ReadAll(Name("00000", ".SER"));
+        ASSERT_EQ(ser.size(), 178u + frames * width * height);
+        EXPECT_EQ(Le32(ser, 38), frames);
+        const auto frame = [&](std::uint32_t i) {
+            return std::vector<unsigned char>(ser.begin() + 178 + i * width * height,
+                                              ser.begin() + 178 + (i + 1) * width * height);
+        };
+        EXPECT_EQ(frame(0), Expected(width, height, 1));
+        if (frames == 2) {
+            EXPECT_EQ(frame(1), Expected(width, height, 2));
+        }
+    } else {
+        const std::vector<unsigned char> avi = ReadAll(Name("00000", ".AVI"));
+        const std::size_t frameBytes = static_cast<std::size_t>(width) * 3 * height;
+        ASSERT_EQ(avi.size(), 224u + frames * (8 + frameBytes) + 8 + 16 * frames);
+        EXPECT_EQ(Le32(avi, 4), avi.size() - 8);
+        EXPECT_EQ(Le32(avi, 48), frames) << "the header's frame count";
+        if (HaveFfprobe()) {
+            const std::string out = FfprobeFrames(Name("00000", ".AVI"));
+            EXPECT_NE(out.find("nb_read_frames=" + std::to_string(frames)), std::string::npos) << out;
+        }
+    }
+    EXPECT_TRUE(messages_.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, PendingEndTest,
+                         testing::Values(TPendingEndCase{"SerEnding", ffSer, true},
+                                         TPendingEndCase{"SerResumed", ffSer, false},
+                                         TPendingEndCase{"AviEnding", ffAvi, true},
+                                         TPendingEndCase{"AviResumed", ffAvi, false}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// An end signal that comes while a frame is written stops the write at its next slice, and the
+// record step serves it before it could post another step, whatever the loop would serve first.
+// The signal's route stays in the process, so this runs in a child.
+TEST_F(RecordStepTest, ASignalDuringAWriteEndsTheProgramBeforeTheNextSlice) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            int served = 0;
+            RouteEndSignals([&] {
+                ++served;
+                Application->Terminate();
+            });
+            if (Start(ffSer, 0, false, 2048, 1536) != roStarted) std::_Exit(2);
+            Arrive(2048, 1536, 1);
+            Arrive(2048, 1536, 2);
+            int asked = 0;
+            // The signal comes during the second frame's third slice.
+            recorder_.EndPending = [&] {
+                if (++asked == 14) raise(SIGTERM);
+                return ProgramEndPending();
+            };
+            budgetMs_ = 60000;
+            ProcessPendingMessages();
+            const bool stopped = steps_ == 1 && served == 1 && asked >= 14 && recorder_.FramesWritten == 1 &&
+                                 QueuedFrameCount() == 1 && !RecordStepPending;
+            recorder_.StopCapture(reExit);
+            const std::vector<unsigned char> ser = ReadAll(Name("00000", ".SER"));
+            const bool whole = ser.size() == 178u + 2048u * 1536u && Le32(ser, 38) == 1u;
+            std::_Exit(stopped ? (whole ? 0 : 4) : 3);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 // A stand-in for the AVI library that counts frames per file and creates the files by name.

@@ -201,6 +201,59 @@ INSTANTIATE_TEST_SUITE_P(
                               719162LL * 864000000000LL + 15000000 - 180000000000LL}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A frame written slice by slice, paused after some slices: resumed, it lands whole where it belongs;
+// closed while paused, the file keeps exactly the frames before it.
+struct TSerPauseCase {
+    const char* Name;
+    int PauseAfter; // slices of the second frame written before the pause
+    bool Resume;
+};
+
+class SerSliceTest : public SerWriterTest, public testing::WithParamInterface<TSerPauseCase> {};
+
+TEST_P(SerSliceTest, APausedFrameGoesOnWhereItStoppedOrIsCutOffAtTheClose) {
+    // Two slices and a bit: the last slice is short.
+    constexpr int width = 1024, height = 520;
+    static_assert(width * height > 2 * SerSliceBytes && width * height < 3 * SerSliceBytes);
+    const std::string path = folder_ + "/sliced.SER";
+    ASSERT_EQ(CreateSer(path, width, height, 8), -3);
+    const std::vector<unsigned char> f0 = Frame(width, height, 0), f1 = Frame(width, height, 1),
+                                     f2 = Frame(width, height, 2);
+    int asked = 0;
+    const auto never = [&] {
+        ++asked;
+        return false;
+    };
+    ASSERT_EQ(AddSerFrameSlices(f0.data(), width * height, never), swDone);
+    EXPECT_EQ(asked, 2) << "asked between slices, not after the last";
+    int slices = 0;
+    ASSERT_EQ(AddSerFrameSlices(f1.data(), width * height, [&] { return ++slices == GetParam().PauseAfter; }),
+              swPaused);
+    EXPECT_EQ(SerFrameCount, 1);
+    if (GetParam().Resume) {
+        ASSERT_EQ(AddSerFrameSlices(f1.data(), width * height, never), swDone);
+        ASSERT_TRUE(AddSerFrame(f2.data(), width * height));
+    }
+    CloseSer();
+    const SerRead r = ReadSer(path);
+    const std::size_t frames = GetParam().Resume ? 3 : 1;
+    EXPECT_EQ(r.FrameCount, static_cast<std::int64_t>(frames));
+    EXPECT_EQ(r.FileBytes, 178u + frames * width * height);
+    ASSERT_EQ(r.Frames.size(), frames);
+    EXPECT_EQ(r.Frames[0], f0);
+    if (GetParam().Resume) {
+        EXPECT_EQ(r.Frames[1], f1);
+        EXPECT_EQ(r.Frames[2], f2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pauses, SerSliceTest,
+                         testing::Values(TSerPauseCase{"AfterOneSliceResumed", 1, true},
+                                         TSerPauseCase{"AfterTwoSlicesResumed", 2, true},
+                                         TSerPauseCase{"AfterOneSliceClosed", 1, false},
+                                         TSerPauseCase{"AfterTwoSlicesClosed", 2, false}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 TEST_F(SerWriterTest, AFileThatCannotBeCreatedGivesMinusOne) {
     EXPECT_EQ(CreateSer(folder_ + "/no/such/folder.SER", 64, 48, 8), -1);
     EXPECT_EQ(SerFile, -1);

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -32,15 +34,17 @@ struct TAviLibrary {
         Create = reinterpret_cast<TCreateAvi>(GetProcAddress(Module, "CreateAvi"));
         Add = reinterpret_cast<TAddAviFrame>(GetProcAddress(Module, "AddAviFrame"));
         Close = reinterpret_cast<TCloseAvi>(GetProcAddress(Module, "CloseAvi"));
+        AddPart = reinterpret_cast<TAddAviFramePart>(GetProcAddress(Module, "AddAviFramePart"));
     }
     ~TAviLibrary() {
         if (Module) FreeLibrary(Module);
     }
-    bool Bound() const { return Create && Add && Close; }
+    bool Bound() const { return Create && Add && Close && AddPart; }
     HMODULE Module = nullptr;
     TCreateAvi Create = nullptr;
     TAddAviFrame Add = nullptr;
     TCloseAvi Close = nullptr;
+    TAddAviFramePart AddPart = nullptr;
 };
 
 // A 24-bit DIB section whose bytes follow a pattern of the frame number, row and byte.
@@ -393,6 +397,71 @@ TEST_F(AviTest, UnknownHandlesAndFramesOfAnotherSizeAreIgnored) {
     EXPECT_EQ(layout.At(layout.Avih, 16), 2u);
     EXPECT_EQ(Probe(file)["nb_read_frames"], "2");
 }
+
+// A frame written in parts: a part of 1 byte, of the chunk header alone, across the header's end
+// and of many rows. Resumed, the file is the same as with whole frames; closed with a frame in parts,
+// the file holds exactly the whole frames before it.
+struct TPartCase {
+    const char* Name;
+    std::uint32_t PartBytes;
+};
+
+class AviPartTest : public AviTest, public testing::WithParamInterface<TPartCase> {};
+
+TEST_P(AviPartTest, APartWrittenFrameIsResumedWholeOrCutOffAtTheClose) {
+    constexpr int width = 64, height = 48;
+    TTestBitmap frames[3] = {{width, height, 1}, {width, height, 2}, {width, height, 3}};
+    const std::uint32_t part = GetParam().PartBytes;
+    const fs::path whole = Folder / "whole.avi", resumed = Folder / "resumed.avi", cut = Folder / "cut.avi";
+
+    const std::intptr_t a = Avi.Create(whole.c_str(), frames[0].Handle);
+    for (auto& f : frames)
+        ASSERT_EQ(Avi.Add(a, f.Handle), 1);
+    ASSERT_EQ(Avi.Close(a), 3);
+
+    // Every frame in parts; the second one's last part through AddAviFrame.
+    const std::intptr_t b = Avi.Create(resumed.c_str(), frames[0].Handle);
+    for (int i = 0; i < 3; ++i) {
+        int answer = 2, parts = 0;
+        while (answer == 2 && !(i == 1 && parts == 2)) {
+            answer = Avi.AddPart(b, frames[i].Handle, part);
+            ++parts;
+        }
+        if (answer == 2) answer = Avi.Add(b, frames[i].Handle);
+        ASSERT_EQ(answer, 1) << "frame " << i;
+    }
+    ASSERT_EQ(Avi.Close(b), 3);
+    const TAviLayout w = ParseAvi(whole), r = ParseAvi(resumed);
+    ASSERT_TRUE(r.Valid);
+    ASSERT_EQ(w.Data.size(), r.Data.size());
+    // Equal but for the measured frame rate in the headers.
+    EXPECT_TRUE(std::equal(w.Data.begin() + 224, w.Data.end(), r.Data.begin() + 224));
+
+    // The third frame is in parts when the file closes.
+    const std::intptr_t c = Avi.Create(cut.c_str(), frames[0].Handle);
+    ASSERT_EQ(Avi.Add(c, frames[0].Handle), 1);
+    ASSERT_EQ(Avi.Add(c, frames[1].Handle), 1);
+    ASSERT_EQ(Avi.AddPart(c, frames[2].Handle, part), 2);
+    ASSERT_EQ(Avi.AddPart(c, frames[2].Handle, part), 2);
+    ASSERT_EQ(Avi.Close(c), 2);
+    const TAviLayout k = ParseAvi(cut);
+    ASSERT_TRUE(k.Valid) << "no bytes of the cut-off frame are left behind the index";
+    EXPECT_EQ(k.Top[0].Size, k.Data.size() - 8);
+    EXPECT_EQ(k.Movi->Children.size(), 2u);
+    EXPECT_EQ(k.At(k.Avih, 16), 2u);
+    EXPECT_EQ(k.Idx1->Size, 2u * 16);
+    const std::size_t frameBytes = static_cast<std::size_t>(frames[1].Stride()) * height;
+    const unsigned char* second = k.Data.data() + k.Movi->Children[1].Offset + 8;
+    EXPECT_TRUE(std::equal(second, second + frameBytes, frames[1].Bits));
+    if (std::system("command -v ffprobe >/dev/null 2>&1") == 0) {
+        EXPECT_EQ(Probe(cut)["nb_read_frames"], "2");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, AviPartTest,
+                         testing::Values(TPartCase{"OneByte", 1}, TPartCase{"ChunkHeader", 8},
+                                         TPartCase{"AcrossTheHeader", 13}, TPartCase{"ManyRows", 3000}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(AviTest, WriteErrorKeepsTheWholeFramesInAValidFile) {
     // A child process writes under a file size limit that ends the disk room within frame 4.

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Records from the main window as a user does: picks the output type on the capture button's menu,
 clicks the capture button, waits for the recording to end, then closes the window. Watches the
-program's resident memory all along and prints what it saw, one "KEY value" line each:
+program's resident memory all along and prints what it saw, one "KEY value" line each (with --end,
+the recording is ended by the program's end instead, once its file has grown to --end-after bytes):
 BEFORE_KB (resident memory before the click), PEAK_KB (highest resident memory from the click on),
 AFTER_KB (resident memory 2 s after the end), ENDED yes|no, FILE <path>, EXIT_MS (close to end),
 STATUS and EXIT as xdriver.py prints them. Used by the end-to-end checks under Xvfb."""
@@ -15,6 +16,46 @@ from xdriver import wait_for, close, resident_kb  # noqa: E402
 # menu from the point where the menu was opened.
 CAPTURE_BUTTON = (646, 357)
 MENU_ITEMS = {"AVI": (40, 10), "SER": (40, 30), "FIT": (40, 50), "BMP": (40, 70)}
+# The File menu on the menu bar and its Exit item, in the main window's client area.
+FILE_MENU = (16, 10)
+EXIT_ITEM = (30, 32)
+
+
+def end_program(d, w, proc, how):
+    """Ends the program as a user or the system does: a signal, the close command or File > Exit."""
+    if how == "close":
+        close(d, w)
+    elif how == "exit":
+        click(d, w, *FILE_MENU, 1)
+        time.sleep(0.3)
+        click(d, w, *EXIT_ITEM, 1)
+    else:
+        proc.send_signal(getattr(signal, "SIG" + how))
+
+
+def top_windows(d):
+    """The ids of the viewable top-level windows, named or not (a menu has no name)."""
+    ids = set()
+    for w in d.screen().root.query_tree().children:
+        try:
+            if w.get_attributes().map_state == X.IsViewable:
+                ids.add(w.id)
+        except Exception:
+            pass
+    return ids
+
+
+def probe_clicks(d, w, count):
+    """Opens the File menu count times and prints the time from the click to the menu on screen."""
+    for _ in range(count):
+        before = top_windows(d)
+        start = time.time()
+        click(d, w, *FILE_MENU, 1)
+        while time.time() - start < 10 and not top_windows(d) - before:
+            time.sleep(0.01)
+        print(f"CLICK_MS {int((time.time() - start) * 1000)}", flush=True)
+        subprocess.run(["xdotool", "key", "Escape"], check=False)
+        time.sleep(0.3)
 
 
 def click(d, w, x, y, button):
@@ -40,6 +81,11 @@ def main():
     ap.add_argument("--timeout", type=float, default=60, help="seconds the recording may take")
     ap.add_argument("--signal-on-box", help="once a message box of the program shows after the click, send "
                                             "this signal (TERM, INT, HUP) instead of waiting for the recording")
+    ap.add_argument("--end", choices=["TERM", "INT", "HUP", "close", "exit"],
+                    help="end the program this way while it records, once the file has --end-after bytes")
+    ap.add_argument("--end-after", type=int, default=1, help="bytes of the file before the end")
+    ap.add_argument("--probe-clicks", type=int, default=0,
+                    help="while it records, open the File menu this many times and print each CLICK_MS")
     args = ap.parse_args()
 
     d = display.Display()
@@ -68,6 +114,33 @@ def main():
                         str(-at.y + CAPTURE_BUTTON[1] + item[1]), "click", "1"], check=False)
         time.sleep(0.5)
         click(d, w, *CAPTURE_BUTTON, 1)
+        if args.end:
+            grown, path = None, None
+            end = time.time() + args.timeout
+            while time.time() < end and proc.poll() is None and grown is None:
+                for f in glob.glob(os.path.join(args.folder, "*." + args.type)):
+                    path = f
+                    if os.path.getsize(f) >= args.end_after:
+                        grown = f
+                time.sleep(0.01)
+            print(f"GROWN {'yes' if grown else 'no'}", flush=True)
+            if path:
+                print(f"FILE {path}", flush=True)
+            if args.probe_clicks:
+                probe_clicks(d, w, args.probe_clicks)
+            start = time.time()
+            end_program(d, w, proc, args.end)
+            try:
+                proc.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
+                status = "hung"
+            print(f"EXIT_MS {int((time.time() - start) * 1000)}", flush=True)
+            reader.join(timeout=5)
+            sys.stdout.write("".join(output))
+            print(f"STATUS {status} EXIT {proc.returncode}")
+            return 0
         if args.signal_on_box:
             box = wait_for(d, "Skarvel", 20, proc)
             print(f"BOX {'shown' if box is not None else 'missing'}", flush=True)
