@@ -5,13 +5,22 @@
 
 namespace Advtrackbar {
 
-// Intersects the device context's clip with a region for its lifetime, then puts the old clip
-// back (the clip a partial repaint set stays in force).
+// Intersects the device context's clip with a region (in the canvas's coordinates) for its
+// lifetime, then puts the old clip back (the clip a partial repaint set stays in force).
 class TClipScope {
 public:
     TClipScope(HDC dc, HRGN region) : dc_(dc), saved_(CreateRectRgn(0, 0, 0, 0)) {
         had_ = GetClipRgn(dc, saved_) == 1;
-        ExtSelectClipRgn(dc, region, RGN_AND);
+        // A clip region is in device pixels, which the origins shift when only part of the
+        // control is drawn.
+        POINT viewport{}, window{};
+        GetViewportOrgEx(dc, &viewport);
+        GetWindowOrgEx(dc, &window);
+        HRGN device = CreateRectRgn(0, 0, 0, 0);
+        CombineRgn(device, region, nullptr, RGN_COPY);
+        OffsetRgn(device, viewport.x - window.x, viewport.y - window.y);
+        ExtSelectClipRgn(dc, device, RGN_AND);
+        DeleteObject(device);
     }
     ~TClipScope() {
         SelectClipRgn(dc_, had_ ? saved_ : nullptr);

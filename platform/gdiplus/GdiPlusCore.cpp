@@ -410,6 +410,9 @@ TPaintScope::TPaintScope(GpGraphics* graphics, bool pixelCentres)
                   G->Smoothing == SmoothingModeHighQuality;
     P->setRenderHint(QPainter::Antialiasing, smooth);
     P->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    // GDI+ brushes are placed in world coordinates; the device context's brush origin (which
+    // follows its viewport) is for GDI's pattern brushes only.
+    P->setBrushOrigin(0, 0);
     // GDI+ puts pixel centres on whole coordinates, Qt at +0.5: world coordinates are shifted.
     // Aliased fills cover the pixels whose centres lie inside; a tiny bias settles centres that
     // fall exactly on an edge as GDI+ does (left and top edges in, right and bottom edges out)

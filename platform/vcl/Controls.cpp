@@ -30,6 +30,7 @@
 #include <climits>
 #include <cstdint>
 #include <cctype>
+#include <utility>
 
 // ---------------------------------------------------------------------------------------------
 // Conversions
@@ -1500,6 +1501,10 @@ void TCustomControl::InvalidateRgn(HRGN region) {
         return;
     }
     if (InvalidateHook()) InvalidateHook()(this, region);
+    if (inPaint_) {
+        repaintAsked_ = true;
+        return;
+    }
     if (!dirty_) {
         if (!pendingArea_) pendingArea_ = CreateRectRgn(0, 0, 0, 0);
         CombineRgn(pendingArea_, pendingArea_, region, RGN_OR);
@@ -1580,11 +1585,19 @@ void TCustomControl::Invalidate() {
         InvalidateHook()(this, all);
         DeleteObject(all);
     }
+    if (inPaint_) {
+        repaintAsked_ = true;
+        return;
+    }
     dirty_ = true;
     TWinControl::Invalidate();
 }
 
 void TCustomControl::Repaint() {
+    if (inPaint_) {
+        repaintAsked_ = true;
+        return;
+    }
     dirty_ = true;
     GuardedPaint([this] { PaintBacking(); });
     TWinControl::Invalidate();
@@ -1599,6 +1612,21 @@ void TCustomControl::PaintBacking() {
     if (dirty_ && pendingArea_) DeleteObject(pendingArea_);
     pendingArea_ = nullptr;
     dirty_ = false;
+    repaintAsked_ = false;
+    PaintBackingOnce(area);
+    // A paint that asked for another (its handler moved a margin or the bounds) is followed by
+    // one of the whole control, with the geometry it left; what that one asks for is dropped, so
+    // a handler that always changes something cannot keep the control painting.
+    if (!std::exchange(repaintAsked_, false)) return;
+    PrepareBacking();
+    PaintBackingOnce(nullptr);
+    repaintAsked_ = false;
+    dirty_ = false;
+    if (pendingArea_) DeleteObject(pendingArea_);
+    pendingArea_ = nullptr;
+}
+
+void TCustomControl::PaintBackingOnce(HRGN area) {
     inPaint_ = true;
     TCanvas* c = backing_->GetCanvas();
     struct TClipScope {
@@ -1627,6 +1655,7 @@ void TCustomControl::PaintBacking() {
         Paint();
     } catch (...) {
         inPaint_ = false;
+        repaintAsked_ = false;
         throw;
     }
     inPaint_ = false;
@@ -1678,17 +1707,36 @@ TCanvas* TGraphicControl::GetCanvas() {
     return scratch_->GetCanvas();
 }
 
+void TGraphicControl::Invalidate() {
+    if (inPaint_) {
+        repaintAsked_ = true;
+        return;
+    }
+    TControl::Invalidate();
+}
+
+void TGraphicControl::Repaint() {
+    if (inPaint_) {
+        repaintAsked_ = true;
+        return;
+    }
+    TControl::Repaint();
+}
+
 void TGraphicControl::WidgetPaint(QPainter& painter, const TRect&) {
     HDC dc = CreateDCForPainter(&painter, width_, height_);
     canvas_->SetHandle(dc);
     canvas_->GetFont()->Assign(font_.get());
     canvas_->GetBrush()->SetColor(color_);
     canvas_->GetPen()->SetColor(clBlack);
+    const bool followUp = std::exchange(followUp_, false);
+    repaintAsked_ = false;
     inPaint_ = true;
     try {
         Paint();
     } catch (...) {
         inPaint_ = false;
+        repaintAsked_ = false;
         canvas_->SetHandle(nullptr);
         ReleasePainterDC(dc);
         throw;
@@ -1697,4 +1745,10 @@ void TGraphicControl::WidgetPaint(QPainter& painter, const TRect&) {
     paintFailureReported_ = false;
     canvas_->SetHandle(nullptr);
     ReleasePainterDC(dc);
+    // The paint event's painter already holds the parent's picture beneath: the paint asked for
+    // comes as a paint event of its own, and what that one asks for is dropped.
+    if (std::exchange(repaintAsked_, false) && !followUp) {
+        followUp_ = true;
+        TControl::Invalidate();
+    }
 }

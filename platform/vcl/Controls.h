@@ -340,6 +340,9 @@ protected:
     std::map<UINT, std::function<void(TMessage&)>> messageHandlers_;
     int anchorRight_ = 0, anchorBottom_ = 0; // distance to the parent's right and bottom edges
     bool paintFailureReported_ = false;      // cleared when Paint runs through
+    // A repaint was asked for while the control's own Paint ran (a handler that changed its
+    // geometry): it is served by one more paint after the current one, never by a nested one.
+    bool repaintAsked_ = false;
 
     void Notification(TComponent* component, bool removing) override;
 };
@@ -442,7 +445,9 @@ public:
     // since the last one (unless the whole control is marked). The region stays the caller's.
     void InvalidateRect(const TRect& rect);
     void InvalidateRgn(HRGN region);
-    // Paints into the backing bitmap now (even before the window is first exposed).
+    // Paints into the backing bitmap now (even before the window is first exposed). Asked for
+    // inside Paint, a repaint or invalidation runs Paint once more when the current one is done;
+    // asked for in that second run, it is dropped.
     void Repaint() override;
 
 protected:
@@ -450,6 +455,8 @@ protected:
     void WidgetPaint(QPainter& painter, const TRect& dirty) override;
     void PrepareBacking();
     void PaintBacking();
+    // One run of Paint into the backing, clipped to the area (client coordinates) unless null.
+    void PaintBackingOnce(HRGN area);
     // The client area the backing covers (client coordinates).
     TRect BackingArea() const;
 
@@ -479,6 +486,10 @@ public:
     // Valid inside Paint; outside it draws into a scratch bitmap and schedules a paint event, so
     // a Paint called directly still reaches the screen.
     TCanvas* GetCanvas();
+    // Asked for inside Paint, both schedule one paint event after the current one; asked for in
+    // that paint, they are dropped.
+    void Invalidate() override;
+    void Repaint() override;
 
 protected:
     virtual void Paint() {}
@@ -486,6 +497,7 @@ protected:
     std::unique_ptr<TCanvas> canvas_;
     std::unique_ptr<TBitmap> scratch_;
     bool inPaint_ = false;
+    bool followUp_ = false; // the next paint is the one a paint asked for
 };
 
 namespace Vcl {
