@@ -69,15 +69,18 @@ BOOL Vcl::SendInputMethodCommit(HWND window, const AnsiString& text, int from, i
     // The event counts UTF-16 units from the caret.
     int start = 0, units = 0;
     if (auto* line = qobject_cast<QLineEdit*>(target); line && (from != 0 || length != 0)) {
+        // Counted as the line edit counts them: from the caret once the selection is gone.
         const QString t = line->text();
-        const int caret = line->cursorPosition();
-        auto unitAt = [&](int chars) { // chars characters from the caret, in units from the caret
-            int at = caret;
+        const int first = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
+        const int last = first + static_cast<int>(line->selectedText().size());
+        auto unitAt = [&](int chars) {
+            int at = chars < 0 ? first : last;
+            const int edge = at;
             for (; chars > 0 && at < t.size(); --chars)
                 at += (t.at(at).isHighSurrogate() && at + 1 < t.size()) ? 2 : 1;
             for (; chars < 0 && at > 0; ++chars)
                 at -= (t.at(at - 1).isLowSurrogate() && at > 1) ? 2 : 1;
-            return at - caret + chars; // beyond the text: as far as asked
+            return at - edge + chars; // beyond the text: as far as asked
         };
         start = unitAt(from);
         units = unitAt(from + std::max(0, length)) - start;

@@ -515,31 +515,18 @@ protected:
         QLineEdit::keyReleaseEvent(e);
     }
     void inputMethodEvent(QInputMethodEvent* e) override {
-        const bool replaces = e->replacementLength() > 0 || e->replacementStart() != 0;
         if (!owner_ || (e->commitString().isEmpty() && e->replacementLength() <= 0))
             return QLineEdit::inputMethodEvent(e);
         // The composition being shown stays the line edit's; what is committed (a dead-key
-        // composition, an input method's word) and the range it replaces (relative to the caret,
-        // in UTF-16 units) go through the control, so its character filter sees them as it sees
-        // keys and a prefix or suffix it keeps stays.
+        // composition, an input method's word) and the range it replaces go through the control,
+        // so its character filter sees them as it sees keys and a prefix or suffix it keeps stays.
         QInputMethodEvent shown(e->preeditString(), e->attributes());
         QLineEdit::inputMethodEvent(&shown);
-        int from = -1, length = 0;
-        if (replaces) {
-            const QString t = text();
-            const qint64 size = t.size();
-            qint64 start = std::clamp<qint64>(qint64{cursorPosition()} + e->replacementStart(), 0, size);
-            const qint64 end = std::clamp<qint64>(start + std::max(0, e->replacementLength()), start, size);
-            // Never half of a pair: the range grows to whole characters.
-            if (start > 0 && start < size && t.at(start).isLowSurrogate() &&
-                t.at(start - 1).isHighSurrogate())
-                --start;
-            from = CharIndex(t, static_cast<int>(start));
-            length = CharIndex(t, static_cast<int>(end)) - from;
-        }
         const QString commit = e->commitString();
+        const bool ranged = e->replacementLength() > 0 || e->replacementStart() != 0;
+        const int start = e->replacementStart(), length = e->replacementLength();
         TCustomEdit* owner = owner_;
-        Vcl::Guarded(owner, [&] { owner->TypeCommitted(Vcl::FromQString(commit), from, length); });
+        Vcl::Guarded(owner, [&] { owner->TypeCommitted(Vcl::FromQString(commit), ranged, start, length); });
     }
     void Mouse(QMouseEvent* e, UINT left, UINT right, UINT middle) {
         if (!owner_) return NativeMouse(e);
@@ -688,7 +675,7 @@ bool TCustomEdit::FitsMaxLength(const AnsiString& insert) const {
     return Graphemes(t) <= maxLength_;
 }
 
-void TCustomEdit::TypeCommitted(const AnsiString& text, int from, int length) {
+void TCustomEdit::TypeCommitted(const AnsiString& text, bool ranged, int start, int length) {
     QPointer<QLineEdit> alive(edit_);
     const QString before = edit_->text();
     const int caret = edit_->cursorPosition();
@@ -696,12 +683,36 @@ void TCustomEdit::TypeCommitted(const AnsiString& text, int from, int length) {
     const int selLength = static_cast<int>(edit_->selectedText().size());
     QString typed = Vcl::ToQString(text);
     typed.removeIf([](QChar c) { return c.unicode() < 32 || c.unicode() == 127; });
-    if (from >= 0) {
-        SetSelStart(from);
-        SetSelLength(length);
+    bool rangeEmpty = true;
+    if (ranged) {
+        // As the toolkit's line edit counts it: from the caret once the selection is gone, in
+        // UTF-16 units. A range that meets the selection is replaced together with it in one step,
+        // so a commit the control refuses leaves both; one apart from it follows its deletion.
+        qint64 size = before.size();
+        qint64 first = selStart >= 0 ? selStart : caret;
+        const qint64 gone = selStart >= 0 ? selLength : 0;
+        qint64 from = std::clamp<qint64>(first + start, 0, size - gone);
+        qint64 to = std::clamp<qint64>(from + std::max(0, length), from, size - gone);
+        if (from <= first && first <= to) {
+            to += gone;
+        } else if (gone > 0) {
+            Perform(WM_CLEAR);
+            if (!alive) return;
+            size = edit_->text().size();
+            first = edit_->hasSelectedText() ? edit_->selectionStart() : edit_->cursorPosition();
+            from = std::clamp<qint64>(first + start, 0, size);
+            to = std::clamp<qint64>(from + std::max(0, length), from, size);
+        }
+        // Whole characters: never half of a pair.
+        const QString t = edit_->text();
+        if (from > 0 && from < size && t.at(from).isLowSurrogate() && t.at(from - 1).isHighSurrogate())
+            --from;
+        if (to > 0 && to < size && t.at(to).isLowSurrogate() && t.at(to - 1).isHighSurrogate()) ++to;
+        edit_->setSelection(static_cast<int>(from), static_cast<int>(to - from));
+        rangeEmpty = to == from;
     }
     if (typed.isEmpty()) {
-        if (from >= 0 && length > 0) Perform(WM_CLEAR);
+        if (!rangeEmpty) Perform(WM_CLEAR);
     } else if (FitsMaxLength(Vcl::FromQString(typed))) {
         for (const char32_t c : typed.toUcs4()) {
             TMessage m{WM_CHAR, static_cast<WPARAM>(c), 1, 0};
@@ -709,7 +720,7 @@ void TCustomEdit::TypeCommitted(const AnsiString& text, int from, int length) {
             if (!alive) return;
         }
     }
-    if (!alive || from < 0 || edit_->text() != before) return;
+    if (!alive || !ranged || edit_->text() != before) return;
     // Nothing was taken: the caret and selection go back to where they were.
     if (selStart >= 0)
         edit_->setSelection(caret == selStart ? selStart + selLength : selStart,
@@ -958,7 +969,7 @@ void TCustomEdit::KeyEvent(void* qtKeyEvent) {
     }
     if (several && !focusMoved_) {
         // A key that carries several characters (a composed sequence) types them all, as a commit.
-        TypeCommitted(Vcl::FromQString(e->text()));
+        TypeCommitted(Vcl::FromQString(e->text()), false, 0, 0);
     } else if (charPhase && !focusMoved_) {
         TMessage m{WM_CHAR, code, data, 0};
         WndProc(m);

@@ -244,10 +244,11 @@ private:
     void KeyEvent(void* qtKeyEvent);
     void NativeKeyDown(WORD key);
     void NativeChar(unsigned code);
-    // Text committed by an input method in place of length characters from from (-1: in place of
-    // the selection), through WM_CHAR one character at a time; nothing changes when it does not
-    // fit MaxLength or the control takes none of it.
-    void TypeCommitted(const AnsiString& text, int from = -1, int length = 0);
+    // Text committed by an input method, through WM_CHAR one character at a time, in place of the
+    // selection or, when ranged, of length UTF-16 units from start units away from the caret; a
+    // range the control takes nothing for stays as it was. Refused whole when it does not fit
+    // MaxLength.
+    void TypeCommitted(const AnsiString& text, bool ranged, int start, int length);
     void PaintBevel(TCanvas* canvas);
     TLineEdit* edit_ = nullptr;
     int maxLength_ = 0;

@@ -109,6 +109,26 @@ TEST(EditInputMethodRange, ReadOnlyKeepsItsText) {
     }
 }
 
+// As the toolkit's line edit has it, a selection goes first and the range counts from where it
+// was (an input method's word replacing what a lookup completed); the prefix still stays.
+TEST(EditInputMethodRange, SelectionGoesFirst) {
+    TEdit plain(nullptr);
+    plain.SetText("abcd");
+    plain.SetSelStart(2);
+    plain.SetSelLength(2);
+    ASSERT_TRUE(Vcl::SendInputMethodCommit(plain.GetHandle(), "X", -1, 1));
+    EXPECT_EQ(plain.GetText(), "aX");
+    EXPECT_EQ(plain.GetSelStart(), 2);
+
+    TAdvEdit typed(nullptr);
+    typed.SetPrefix("$");
+    typed.SetText("ab");
+    typed.SelectAll();
+    ASSERT_TRUE(Vcl::SendInputMethodCommit(typed.GetHandle(), "", -1, 1));
+    EXPECT_EQ(typed.GetWindowText(), "$");
+    EXPECT_EQ(typed.GetText(), "");
+}
+
 // A selection made before the commit comes back when the control takes nothing of it.
 TEST(EditInputMethodRange, RefusedCommitKeepsTheSelection) {
     TAdvEdit edit(nullptr);
