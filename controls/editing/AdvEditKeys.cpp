@@ -170,6 +170,13 @@ void TAdvEdit::WndProc(TMessage& msg) {
         }
         break;
     }
+    case WM_CLEAR:
+        // What an input method deletes around the caret: never the prefix or the suffix.
+        KeepSelectionInValue();
+        if (GetReadOnly() || GetSelLength() == 0) return;
+        TCustomEdit::WndProc(msg);
+        AfterDeletion();
+        return;
     case WM_CUT: {
         KeepSelectionInValue();
         cutting_ = true;
@@ -396,6 +403,8 @@ void TAdvEdit::CharMessage(TMessage& msg) {
                                       ? (editType_ == etUppercase ? AnsiUpperCase(AdvEditText::Utf8(ch))
                                                                   : AnsiLowerCase(AdvEditText::Utf8(ch)))
                                       : AnsiString();
+        // The whole mapping or nothing: a lone combining mark would join the character before.
+        if (Length(mapped) > 1 && !FitsMaxLength(mapped)) return drop();
         if (Length(mapped) <= 1) {
             if (!mapped.empty()) ch = static_cast<unsigned>(AdvEditText::FirstCodePoint(mapped));
             passOn();
@@ -563,7 +572,8 @@ void TAdvEdit::PasteMessage() {
         OnClipboardPaste(this, newValue, allow);
         if (!allow) return;
     }
-    if (GetMaxLength() > 0 && Length(clip) + Length(value) - selLength > GetMaxLength()) return;
+    // Counted as the user sees characters, as typing counts them.
+    if (GetMaxLength() > 0 && GraphemeCount(newValue) > GetMaxLength()) return;
     const bool hasMinus = newValue.find('-') != AnsiString::npos;
     AnsiString taken;
     bool take = false;
@@ -618,11 +628,14 @@ void TAdvEdit::PasteMessage() {
     SetModified(true);
     if (editType_ == etMoney && Length(GetText()) > 3) {
         SelectValue();
-    } else if (selLength > 0) {
-        SetSelStart(pl + pos);
-        SetSelLength(Length(clip));
     } else {
-        SetSelStart(pl + pos + Length(clip));
+        // Case mapping can lengthen the pasted text (capital I with dot above): the caret goes
+        // after all of it, never between a letter and its mark.
+        int pasted = Length(clip);
+        if (editType_ == etUppercase || editType_ == etLowerCase || editType_ == etMixedCase)
+            pasted = std::max(0, Length(taken) - (Length(value) - selLength));
+        SetSelStart(pl + pos + (selLength > 0 ? 0 : pasted));
+        if (selLength > 0) SetSelLength(pasted);
     }
     // A reformatted value can be shorter than the pasted text: the selection stays inside it.
     KeepSelectionInValue();

@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QLineEdit>
+#include <QTextBoundaryFinder>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -456,6 +457,14 @@ int UnitIndex(const QString& t, int index) {
         if (!(i + 1 < t.size() && t.at(i).isHighSurrogate())) ++n;
     return i;
 }
+// Characters as the user sees them (grapheme clusters).
+int Graphemes(const QString& t) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, t);
+    int n = 0;
+    while (finder.toNextBoundary() != -1)
+        ++n;
+    return n;
+}
 } // namespace
 
 class TCustomEdit::TLineEdit : public QLineEdit {
@@ -506,15 +515,18 @@ protected:
         QLineEdit::keyReleaseEvent(e);
     }
     void inputMethodEvent(QInputMethodEvent* e) override {
-        if (!owner_ || e->commitString().isEmpty()) return QLineEdit::inputMethodEvent(e);
+        if (!owner_ || (e->commitString().isEmpty() && e->replacementLength() <= 0))
+            return QLineEdit::inputMethodEvent(e);
         // The composition being shown stays the line edit's; what is committed (a dead-key
-        // composition, an input method's word) is typed character by character, so the control's
-        // character filter sees it as it sees keys.
+        // composition, an input method's word) and the range it replaces go through the control,
+        // so its character filter sees them as it sees keys and a prefix or suffix it keeps stays.
         QInputMethodEvent shown(e->preeditString(), e->attributes());
         QLineEdit::inputMethodEvent(&shown);
         const QString commit = e->commitString();
+        const bool ranged = e->replacementLength() > 0 || e->replacementStart() != 0;
+        const int start = e->replacementStart(), length = e->replacementLength();
         TCustomEdit* owner = owner_;
-        Vcl::Guarded(owner, [&] { owner->TypeCommitted(Vcl::FromQString(commit)); });
+        Vcl::Guarded(owner, [&] { owner->TypeCommitted(Vcl::FromQString(commit), ranged, start, length); });
     }
     void Mouse(QMouseEvent* e, UINT left, UINT right, UINT middle) {
         if (!owner_) return NativeMouse(e);
@@ -654,25 +666,67 @@ void TCustomEdit::SetMaxLength(int v) {
     maxLength_ = std::max(0, v);
 }
 
-int TCustomEdit::RoomLeft() const {
-    if (maxLength_ <= 0) return INT_MAX;
-    const QString t = edit_->text();
-    int kept = CharIndex(t, static_cast<int>(t.size()));
-    if (edit_->hasSelectedText()) {
-        const int start = edit_->selectionStart();
-        kept -= CharIndex(t, start + static_cast<int>(edit_->selectedText().size())) - CharIndex(t, start);
-    }
-    return std::max(0, maxLength_ - kept);
+bool TCustomEdit::FitsMaxLength(const AnsiString& insert) const {
+    if (maxLength_ <= 0) return true;
+    QString t = edit_->text();
+    const bool selected = edit_->hasSelectedText();
+    const int start = selected ? edit_->selectionStart() : edit_->cursorPosition();
+    t.replace(start, selected ? edit_->selectedText().size() : 0, Vcl::ToQString(insert));
+    return Graphemes(t) <= maxLength_;
 }
 
-void TCustomEdit::TypeCommitted(const AnsiString& text) {
+void TCustomEdit::TypeCommitted(const AnsiString& text, bool ranged, int start, int length) {
     QPointer<QLineEdit> alive(edit_);
-    for (const char32_t c : Vcl::ToQString(text).toUcs4()) {
-        if (c < 32 || c == 127) continue;
-        TMessage m{WM_CHAR, static_cast<WPARAM>(c), 1, 0};
-        WndProc(m);
-        if (!alive) return;
+    const QString before = edit_->text();
+    const int caret = edit_->cursorPosition();
+    const int selStart = edit_->hasSelectedText() ? edit_->selectionStart() : -1;
+    const int selLength = static_cast<int>(edit_->selectedText().size());
+    QString typed = Vcl::ToQString(text);
+    typed.removeIf([](QChar c) { return c.unicode() < 32 || c.unicode() == 127; });
+    bool rangeEmpty = true;
+    if (ranged) {
+        // As the toolkit's line edit counts it: from the caret once the selection is gone, in
+        // UTF-16 units. A range that meets the selection is replaced together with it in one step,
+        // so a commit the control refuses leaves both; one apart from it follows its deletion.
+        qint64 size = before.size();
+        qint64 first = selStart >= 0 ? selStart : caret;
+        const qint64 gone = selStart >= 0 ? selLength : 0;
+        qint64 from = std::clamp<qint64>(first + start, 0, size - gone);
+        qint64 to = std::clamp<qint64>(from + std::max(0, length), from, size - gone);
+        if (from <= first && first <= to) {
+            to += gone;
+        } else if (gone > 0) {
+            Perform(WM_CLEAR);
+            if (!alive) return;
+            size = edit_->text().size();
+            first = edit_->hasSelectedText() ? edit_->selectionStart() : edit_->cursorPosition();
+            from = std::clamp<qint64>(first + start, 0, size);
+            to = std::clamp<qint64>(from + std::max(0, length), from, size);
+        }
+        // Whole characters: never half of a pair.
+        const QString t = edit_->text();
+        if (from > 0 && from < size && t.at(from).isLowSurrogate() && t.at(from - 1).isHighSurrogate())
+            --from;
+        if (to > 0 && to < size && t.at(to).isLowSurrogate() && t.at(to - 1).isHighSurrogate()) ++to;
+        edit_->setSelection(static_cast<int>(from), static_cast<int>(to - from));
+        rangeEmpty = to == from;
     }
+    if (typed.isEmpty()) {
+        if (!rangeEmpty) Perform(WM_CLEAR);
+    } else if (FitsMaxLength(Vcl::FromQString(typed))) {
+        for (const char32_t c : typed.toUcs4()) {
+            TMessage m{WM_CHAR, static_cast<WPARAM>(c), 1, 0};
+            WndProc(m);
+            if (!alive) return;
+        }
+    }
+    if (!alive || !ranged || edit_->text() != before) return;
+    // Nothing was taken: the caret and selection go back to where they were.
+    if (selStart >= 0)
+        edit_->setSelection(caret == selStart ? selStart + selLength : selStart,
+                            caret == selStart ? -selLength : selLength);
+    else
+        edit_->setCursorPosition(caret);
 }
 
 void TCustomEdit::SetReadOnly(bool v) {
@@ -877,12 +931,7 @@ TPopupMenu* TCustomEdit::GetStandardMenu() {
     add("Cu&t", [this] { Perform(WM_CUT); });
     add("&Copy", [this] { Perform(WM_COPY); });
     add("&Paste", [this] { Perform(WM_PASTE); });
-    add("&Delete", [this] {
-        if (!readOnly_ && edit_->hasSelectedText()) {
-            edit_->del();
-            modified_ = true;
-        }
-    });
+    add("&Delete", [this] { Perform(WM_CLEAR); });
     add("-", [] {});
     add("Select &All", [this] { SelectAll(); });
     return standardMenu_;
@@ -900,6 +949,7 @@ void TCustomEdit::KeyEvent(void* qtKeyEvent) {
         if (c >= 0x80) code = static_cast<unsigned>(c);
     }
     const bool charPhase = HasCharPhase(code) && !(mods & Qt::AltModifier);
+    const bool several = e->text().toUcs4().size() > 1 && !(mods & (Qt::ControlModifier | Qt::AltModifier));
     const LPARAM data = static_cast<LPARAM>(1u | (ScanCode(vk, mods & Qt::KeypadModifier) << 16));
     QPointer<QLineEdit> alive(edit_);
     focusMoved_ = false;
@@ -917,7 +967,10 @@ void TCustomEdit::KeyEvent(void* qtKeyEvent) {
         WndProc(m);
         if (!alive) return;
     }
-    if (charPhase && !focusMoved_) {
+    if (several && !focusMoved_) {
+        // A key that carries several characters (a composed sequence) types them all, as a commit.
+        TypeCommitted(Vcl::FromQString(e->text()), false, 0, 0);
+    } else if (charPhase && !focusMoved_) {
         TMessage m{WM_CHAR, code, data, 0};
         WndProc(m);
     } else if ((mods & Qt::AltModifier) && static_cast<unsigned char>(k.Char) > ' ') {
@@ -1014,8 +1067,9 @@ void TCustomEdit::NativeChar(unsigned code) {
     default:
         if (code < 32 || code == 127 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) || readOnly_)
             return;
-        if (RoomLeft() < 1) return;
-        edit_->insert(QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1));
+        const QString one = QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
+        if (!FitsMaxLength(Vcl::FromQString(one))) return;
+        edit_->insert(one);
         modified_ = true;
         return;
     }
@@ -1048,15 +1102,17 @@ void TCustomEdit::DefaultHandler(TMessage& msg) {
         QString t = Vcl::ToQString(GetClipboardText());
         const qsizetype br = t.indexOf(QRegularExpression("[\r\n]"));
         if (br >= 0) t.truncate(br);
-        if (t.isEmpty()) return;
-        // Whole characters, as many as MaxLength leaves room for.
-        const int room = RoomLeft();
-        if (room <= 0) return;
-        if (room < static_cast<int>(t.size())) t.truncate(UnitIndex(t, room));
+        // Taken whole or not at all: a paste never ends in half of what the user sees.
+        if (t.isEmpty() || !FitsMaxLength(Vcl::FromQString(t))) return;
         edit_->insert(t);
         modified_ = true;
         return;
     }
+    case WM_CLEAR:
+        if (readOnly_ || !edit_->hasSelectedText()) return;
+        edit_->del();
+        modified_ = true;
+        return;
     case CN_COMMAND:
         if (HIWORD(msg.WParam) == EN_CHANGE) Change();
         return;

@@ -143,9 +143,12 @@ inline constexpr TBevelEdges BevelEdgesAll = 0x0F;
 // the edit answers CM_WANTSPECIALKEY.
 // Every change of the text (typed or set) sends one CN_COMMAND with EN_CHANGE, whose default
 // handling calls Change. Caret, selection and lengths count characters of the UTF-8 window text.
-// Text committed by an input method (dead keys, compositions) arrives as WM_CHAR per character.
-// MaxLength limits, in characters, what the user types and pastes; text the program sets is kept
-// whole.
+// Text committed by an input method (dead keys, compositions) and a key that carries several
+// characters arrive as WM_CHAR per character; a range the input method replaces is selected first
+// (an empty commit deletes it through WM_CLEAR), so the control's rules see it as they see keys.
+// MaxLength limits what the user types, commits and pastes, counted in characters as the user sees
+// them (a letter with its combining marks, an emoji with its skin tone, a flag: one each). A commit
+// or paste that does not fit is refused whole. Text the program sets is kept whole.
 class TCustomEdit : public TWinControl {
     VCL_DECLARE_CLASS(TCustomEdit, TWinControl)
 public:
@@ -220,6 +223,8 @@ public:
 
 protected:
     virtual void Change();
+    // Whether insert in place of the selection keeps the window text within MaxLength.
+    bool FitsMaxLength(const AnsiString& insert) const;
     // Painting around the line edit's own: before it (behind the text; only seen where the
     // background is transparent) and after it, on a canvas of the client area.
     virtual void PaintBackground(TCanvas* canvas);
@@ -239,10 +244,11 @@ private:
     void KeyEvent(void* qtKeyEvent);
     void NativeKeyDown(WORD key);
     void NativeChar(unsigned code);
-    // Text committed by an input method, through WM_CHAR one character at a time.
-    void TypeCommitted(const AnsiString& text);
-    // Characters MaxLength still lets the user add in place of the selection.
-    int RoomLeft() const;
+    // Text committed by an input method, through WM_CHAR one character at a time, in place of the
+    // selection or, when ranged, of length UTF-16 units from start units away from the caret; a
+    // range the control takes nothing for stays as it was. Refused whole when it does not fit
+    // MaxLength.
+    void TypeCommitted(const AnsiString& text, bool ranged, int start, int length);
     void PaintBevel(TCanvas* canvas);
     TLineEdit* edit_ = nullptr;
     int maxLength_ = 0;

@@ -31,6 +31,8 @@
 #include <unistd.h>
 
 #include <QChar>
+#include <QString>
+#include <QTextBoundaryFinder>
 
 namespace {
 // The money settings of the process locale, when it names a currency symbol.
@@ -1183,6 +1185,15 @@ AnsiString AnsiUpperCase(const AnsiString& s) {
 
 AnsiString AnsiLowerCase(const AnsiString& s) {
     return MapCase(s, false);
+}
+
+int GraphemeCount(const AnsiString& s) {
+    const QString text = QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int n = 0;
+    while (finder.toNextBoundary() != -1)
+        ++n;
+    return n;
 }
 
 int CompareStr(const AnsiString& a, const AnsiString& b) {

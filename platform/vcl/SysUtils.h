@@ -155,6 +155,9 @@ int CompareText(const AnsiString& a, const AnsiString& b);
 bool SameText(const AnsiString& a, const AnsiString& b);
 // Equal under Unicode case mapping.
 bool AnsiSameText(const AnsiString& a, const AnsiString& b);
+// Characters as the user sees them (grapheme clusters) in UTF-8 text: a letter with its combining
+// marks, an emoji with its skin tone and a flag's two regional indicators count one each.
+int GraphemeCount(const AnsiString& s);
 // 1-based position of sub in s, 0 when absent.
 int Pos(const AnsiString& sub, const AnsiString& s);
 // count characters from the 1-based index (clamped to the string).

@@ -1,6 +1,8 @@
-// MaxLength counted in whole characters: typing, pasting and input method commits stop at the
-// limit without splitting a character outside the Basic Multilingual Plane; text the program
-// sets (SetText, FloatValue) is kept whole with its prefix and suffix.
+// MaxLength counted in characters as the user sees them (a letter with its combining marks, an
+// emoji with its skin tone, a flag), the same on every path: typing stops at the limit, a paste,
+// an input method commit or a key carrying several characters that does not fit is refused whole,
+// and case mapping never goes past the limit; text the program sets (SetText, FloatValue) is kept
+// whole with its prefix and suffix.
 #include "advedit_support.h"
 #include "editing/AdvEdit.h"
 #include "user/User.h"
@@ -10,10 +12,18 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
 #define GRIN "\xF0\x9F\x98\x80" // U+1F600, two UTF-16 units
+#define E_ACUTE "e\xCC\x81"     // e and a combining acute
+#define THUMB "\xF0\x9F\x91\x8D"
+#define TONE "\xF0\x9F\x8F\xBD"               // a skin-tone modifier
+#define DE "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA" // two regional indicators: one flag
+#define FR "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7"
+#define CAPITAL_I_DOT "\xC4\xB0" // capital I with dot above
+#define SMALL_I_DOT "i\xCC\x87"  // its lower case: i and a combining dot above
 
 // Neither a question mark nor the replacement character: nothing was cut in half.
 void ExpectWhole(const AnsiString& s) {
@@ -21,11 +31,13 @@ void ExpectWhole(const AnsiString& s) {
     EXPECT_EQ(s.find("\xEF\xBF\xBD"), AnsiString::npos) << s;
 }
 
-enum TInput { inPaste, inType, inCommit, inSetText };
+// inKey: one key press with no key code carrying all of Given.
+enum TInput { inPaste, inType, inCommit, inKey, inSetText };
 
 struct TLimitRow {
     const char* Name;
-    bool Typed; // TAdvEdit (etString), else the plain TEdit
+    bool Typed; // TAdvEdit (etString, or etLowerCase when Lower), else the plain TEdit
+    bool Lower; // lower case (CharCase or EditType)
     int MaxLength;
     const char* Before; // caret at its end
     TInput Input;
@@ -34,24 +46,69 @@ struct TLimitRow {
 };
 
 const TLimitRow Rows[] = {
-    // The typed edit refuses a paste that does not fit, as a whole.
-    {"PasteThreeEmojiIntoFive", true, 5, "", inPaste, GRIN GRIN GRIN, GRIN GRIN GRIN},
-    {"PasteEmojiAfterFourLetters", true, 5, "abcd", inPaste, GRIN, "abcd" GRIN},
-    {"PasteRefusedWhenTooLong", true, 5, "abcd", inPaste, GRIN GRIN, "abcd"},
-    {"PasteSixEmojiIntoSix", true, 6, "", inPaste, GRIN GRIN GRIN GRIN GRIN GRIN,
+    // A paste that does not fit is refused whole, by the typed and the plain edit alike.
+    {"PasteThreeEmojiIntoFive", true, false, 5, "", inPaste, GRIN GRIN GRIN, GRIN GRIN GRIN},
+    {"PasteEmojiAfterFourLetters", true, false, 5, "abcd", inPaste, GRIN, "abcd" GRIN},
+    {"PasteRefusedWhenTooLong", true, false, 5, "abcd", inPaste, GRIN GRIN, "abcd"},
+    {"PasteSixEmojiIntoSix", true, false, 6, "", inPaste, GRIN GRIN GRIN GRIN GRIN GRIN,
      GRIN GRIN GRIN GRIN GRIN GRIN},
-    // The plain edit takes as many whole characters as fit.
-    {"PlainPasteCutToWholeCharacters", false, 3, "", inPaste, GRIN GRIN GRIN GRIN, GRIN GRIN GRIN},
-    {"PlainPasteAfterText", false, 5, "abcd", inPaste, GRIN GRIN, "abcd" GRIN},
-    {"TypeSixEmojiIntoFive", true, 5, "", inType, GRIN GRIN GRIN GRIN GRIN GRIN, GRIN GRIN GRIN GRIN GRIN},
-    {"TypeEmojiAfterFourLetters", true, 5, "abcd", inType, GRIN "x", "abcd" GRIN},
-    {"PlainTypeSixEmojiIntoFive", false, 5, "", inType, GRIN GRIN GRIN GRIN GRIN GRIN,
+    {"PlainPasteRefusedWhenTooLong", false, false, 3, "", inPaste, GRIN GRIN GRIN GRIN, ""},
+    {"PlainPasteRefusedAfterText", false, false, 5, "abcd", inPaste, GRIN GRIN, "abcd"},
+    {"PlainPasteAfterText", false, false, 5, "abcd", inPaste, GRIN, "abcd" GRIN},
+    {"TypeSixEmojiIntoFive", true, false, 5, "", inType, GRIN GRIN GRIN GRIN GRIN GRIN,
      GRIN GRIN GRIN GRIN GRIN},
-    {"CommitStopsAtTheLimit", true, 4, "abc", inCommit, GRIN GRIN, "abc" GRIN},
-    {"PlainCommitStopsAtTheLimit", false, 2, "", inCommit, GRIN "äb", GRIN "ä"},
+    {"TypeEmojiAfterFourLetters", true, false, 5, "abcd", inType, GRIN "x", "abcd" GRIN},
+    {"PlainTypeSixEmojiIntoFive", false, false, 5, "", inType, GRIN GRIN GRIN GRIN GRIN GRIN,
+     GRIN GRIN GRIN GRIN GRIN},
+    // A commit is taken whole or not at all, as a paste.
+    {"CommitRefusedWhenTooLong", true, false, 4, "abc", inCommit, GRIN GRIN, "abc"},
+    {"CommitThatFits", true, false, 4, "abc", inCommit, GRIN, "abc" GRIN},
+    {"PlainCommitRefusedWhenTooLong", false, false, 2, "", inCommit, GRIN "äb", ""},
+    {"PlainCommitThatFits", false, false, 2, "", inCommit, GRIN "ä", GRIN "ä"},
+    // A letter with its combining mark is one character on every path.
+    {"CombiningTyped", true, false, 1, "", inType, E_ACUTE, E_ACUTE},
+    {"PlainCombiningTyped", false, false, 1, "", inType, E_ACUTE, E_ACUTE},
+    {"CombiningCommitted", true, false, 1, "", inCommit, E_ACUTE, E_ACUTE},
+    {"PlainCombiningCommitted", false, false, 1, "", inCommit, E_ACUTE, E_ACUTE},
+    {"CombiningPasted", true, false, 1, "", inPaste, E_ACUTE, E_ACUTE},
+    {"PlainCombiningPasted", false, false, 1, "", inPaste, E_ACUTE, E_ACUTE},
+    {"PlainCombiningOneKey", false, false, 1, "", inKey, E_ACUTE, E_ACUTE},
+    {"CombiningOneKey", true, false, 1, "", inKey, E_ACUTE, E_ACUTE},
+    {"PlainTwoCharactersOneKey", false, false, 0, "", inKey, "ab", "ab"},
+    {"PlainTwoCharactersOneKeyTooLong", false, false, 2, "x", inKey, "ab", "x"},
+    {"CombiningThenLetterTyped", false, false, 1, "", inType, E_ACUTE "x", E_ACUTE},
+    // An emoji with its skin tone.
+    {"SkinToneTyped", true, false, 1, "", inType, THUMB TONE THUMB, THUMB TONE},
+    {"PlainSkinToneTyped", false, false, 1, "", inType, THUMB TONE THUMB, THUMB TONE},
+    {"SkinToneCommitted", true, false, 1, "", inCommit, THUMB TONE, THUMB TONE},
+    {"PlainSkinToneCommitted", false, false, 1, "", inCommit, THUMB TONE, THUMB TONE},
+    {"SkinTonePasted", true, false, 1, "", inPaste, THUMB TONE, THUMB TONE},
+    {"PlainSkinTonePasted", false, false, 1, "", inPaste, THUMB TONE, THUMB TONE},
+    {"PlainSkinTonePastedTooLong", false, false, 1, "", inPaste, THUMB TONE THUMB, ""},
+    // Flags: two regional indicators each; never half of one.
+    {"FlagsTyped", true, false, 1, "", inType, DE FR, DE},
+    {"PlainFlagsTyped", false, false, 1, "", inType, DE FR, DE},
+    {"FlagsCommitted", true, false, 2, "", inCommit, DE FR, DE FR},
+    {"PlainFlagsCommittedTooLong", false, false, 1, "", inCommit, DE FR, ""},
+    {"TwoFlagsPastedAtThree", true, false, 3, "", inPaste, DE FR, DE FR},
+    {"PlainTwoFlagsPastedAtThree", false, false, 3, "", inPaste, DE FR, DE FR},
+    {"TwoFlagsPastedAtOne", true, false, 1, "", inPaste, DE FR, ""},
+    {"PlainTwoFlagsPastedAtOne", false, false, 1, "", inPaste, DE FR, ""},
+    // Lower case: capital I with dot above becomes i and a combining dot, one character.
+    {"LowerDottedITyped", true, true, 1, "", inType, CAPITAL_I_DOT "x", SMALL_I_DOT},
+    {"PlainLowerDottedITyped", false, true, 1, "", inType, CAPITAL_I_DOT "x", SMALL_I_DOT},
+    {"LowerDottedICommitted", true, true, 1, "", inCommit, CAPITAL_I_DOT, SMALL_I_DOT},
+    {"PlainLowerDottedICommitted", false, true, 1, "", inCommit, CAPITAL_I_DOT, SMALL_I_DOT},
+    {"LowerDottedIPasted", true, true, 1, "", inPaste, CAPITAL_I_DOT, SMALL_I_DOT},
+    {"PlainLowerDottedIPasted", false, true, 1, "", inPaste, CAPITAL_I_DOT, SMALL_I_DOT},
+    // In a full edit the mapping is refused whole: its dot never joins the letter before.
+    {"LowerDottedIFull", true, true, 1, "a", inType, CAPITAL_I_DOT, "a"},
+    {"PlainLowerDottedIFull", false, true, 1, "a", inType, CAPITAL_I_DOT, "a"},
+    {"PlainLowerDottedIPastedFull", false, true, 1, "a", inPaste, CAPITAL_I_DOT, "a"},
     // The program's text is not cut.
-    {"SetTextFourEmojiAtThree", true, 3, "", inSetText, GRIN GRIN GRIN GRIN, GRIN GRIN GRIN GRIN},
-    {"PlainSetTextFourEmojiAtThree", false, 3, "", inSetText, GRIN GRIN GRIN GRIN, GRIN GRIN GRIN GRIN},
+    {"SetTextFourEmojiAtThree", true, false, 3, "", inSetText, GRIN GRIN GRIN GRIN, GRIN GRIN GRIN GRIN},
+    {"PlainSetTextFourEmojiAtThree", false, false, 3, "", inSetText, GRIN GRIN GRIN GRIN,
+     GRIN GRIN GRIN GRIN},
 };
 
 class EditMaxLength : public testing::TestWithParam<TLimitRow> {};
@@ -60,10 +117,14 @@ TEST_P(EditMaxLength, WholeCharacters) {
     const TLimitRow& r = GetParam();
     const AnsiString given = r.Given, after = r.After;
     std::unique_ptr<TCustomEdit> edit;
-    if (r.Typed)
-        edit = std::make_unique<TAdvEdit>(nullptr);
-    else
+    if (r.Typed) {
+        auto typed = std::make_unique<TAdvEdit>(nullptr);
+        if (r.Lower) typed->SetEditType(etLowerCase);
+        edit = std::move(typed);
+    } else {
         edit = std::make_unique<TEdit>(nullptr);
+        if (r.Lower) edit->SetCharCase(ecLowerCase);
+    }
     edit->SetMaxLength(r.MaxLength);
     edit->SetText(r.Before);
     edit->SetSelStart(AdvEditText::Length(r.Before));
@@ -80,6 +141,9 @@ TEST_P(EditMaxLength, WholeCharacters) {
     case inCommit:
         ASSERT_TRUE(Vcl::SendInputMethodCommit(edit->GetHandle(), given));
         break;
+    case inKey:
+        ASSERT_TRUE(Vcl::SendKeyText(edit->GetHandle(), given));
+        break;
     case inSetText:
         edit->SetText(given);
         break;
@@ -95,6 +159,24 @@ INSTANTIATE_TEST_SUITE_P(Table, EditMaxLength, testing::ValuesIn(Rows),
                          [](const testing::TestParamInfo<TLimitRow>& i) {
                              return std::string(i.param.Name);
                          });
+
+// A key with no key code that carries the backspace character deletes as Backspace does.
+TEST(EditMaxLength, KeyCarryingBackspaceDeletes) {
+    for (const bool typed : {false, true}) {
+        std::unique_ptr<TCustomEdit> edit;
+        if (typed)
+            edit = std::make_unique<TAdvEdit>(nullptr);
+        else
+            edit = std::make_unique<TEdit>(nullptr);
+        edit->SetMaxLength(2);
+        edit->SetText("a" E_ACUTE);
+        edit->SetSelStart(3);
+        ASSERT_TRUE(Vcl::SendKeyText(edit->GetHandle(), "\b"));
+        EXPECT_EQ(edit->GetText(), "ae") << (typed ? "typed" : "plain");
+        ASSERT_TRUE(Vcl::SendKeyText(edit->GetHandle(), "\b"));
+        EXPECT_EQ(edit->GetText(), "a") << (typed ? "typed" : "plain");
+    }
+}
 
 // The value the program writes keeps its decimals, prefix and suffix whatever MaxLength says.
 TEST(EditMaxLength, FloatValueKeepsItsSuffix) {

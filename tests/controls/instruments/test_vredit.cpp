@@ -53,6 +53,48 @@ INSTANTIATE_TEST_SUITE_P(Table, VrNumEditFilter, testing::ValuesIn(FilterCases),
                              return std::string(i.param.Name);
                          });
 
+// An input method commit in place of characters around the caret passes the key filter; an
+// empty one deletes them.
+struct TReplaceCase {
+    const char* Name;
+    int Decimals;
+    const char* Text;
+    int Caret;
+    const char* Commit;
+    int From; // characters from the caret
+    int Length;
+    const char* After;
+    int CaretAfter;
+};
+
+const TReplaceCase ReplaceCases[] = {
+    {"ReplacesTheDigitBeforeTheCaret", 0, "12", 2, "3", -1, 1, "13", 2},
+    {"RefusedLetterKeepsTheDigit", 0, "12", 2, "x", -1, 1, "12", 2},
+    {"DeletesTheDigitBeforeTheCaret", 0, "123", 3, "", -1, 1, "12", 2},
+    {"ReplacesTwoDigitsWithOne", 0, "1234", 3, "9", -2, 2, "194", 2},
+    {"ReplacesADecimal", 2, "1.25", 4, "7", -1, 1, "1.27", 4},
+    {"DeletesAfterTheCaret", 0, "123", 0, "", 0, 2, "3", 0},
+};
+
+class VrNumEditInputMethod : public testing::TestWithParam<TReplaceCase> {};
+
+TEST_P(VrNumEditInputMethod, ReplacesThroughTheFilter) {
+    const TReplaceCase& c = GetParam();
+    TVrNumEdit edit(nullptr);
+    edit.SetDecimals(c.Decimals);
+    edit.SetText(c.Text);
+    edit.SetSelStart(c.Caret);
+    ASSERT_TRUE(Vcl::SendInputMethodCommit(edit.GetHandle(), c.Commit, c.From, c.Length));
+    EXPECT_EQ(edit.GetText(), c.After);
+    EXPECT_EQ(edit.GetSelStart(), c.CaretAfter);
+    EXPECT_EQ(edit.GetSelLength(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, VrNumEditInputMethod, testing::ValuesIn(ReplaceCases),
+                         [](const testing::TestParamInfo<TReplaceCase>& i) {
+                             return std::string(i.param.Name);
+                         });
+
 TEST(VrNumEdit, TheSignToggleMovesTheCaretWithTheText) {
     TVrNumEdit edit(nullptr);
     edit.SetText("12");
