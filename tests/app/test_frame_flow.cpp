@@ -602,7 +602,8 @@ protected:
     void SetUp() override {
         RecordingEndTest::SetUp();
         capture_test::OpenSimulatedCamera("present", "test");
-        SetDarkPrompt([this](const std::string& text) { prompts.push_back(text); });
+        SetDarkPrompt([this](const std::string& text) { prompts.push_back(text); },
+                      [this] { ++promptsEnded; });
         capture.SetSubframe(64, 48, 0, 0);
         capture.ExposureTime = 1;
         capture.Start();
@@ -628,11 +629,14 @@ protected:
         return CaptureButtonClick(request, recorder, capture);
     }
     std::vector<std::string> prompts;
+    int promptsEnded = 0;
 };
 
 struct DarkStopCase {
     const char* name;
     int answers; // OKs given before the stop: 0 the cover prompt waits, 1 the uncover prompt waits
+    TRecordingEnd end;
+    bool button; // the capture button (which cuts the exposure short), else the end routine alone
 };
 
 class DarkStopWhilePromptTest : public DarkStopTest, public testing::WithParamInterface<DarkStopCase> {};
@@ -644,7 +648,12 @@ TEST_P(DarkStopWhilePromptTest, LeavesNoPromptAndTheLiveViewResumes) {
         ASSERT_TRUE(WaitUntil([&] { return prompts.size() == static_cast<std::size_t>(i + 1); }));
         if (i < GetParam().answers) DarkPromptAnswer();
     }
-    EXPECT_EQ(Stop(), roStopped);
+    if (GetParam().button)
+        EXPECT_EQ(Stop(), roStopped);
+    else
+        recorder.StopCapture(GetParam().end);
+    // The prompt goes away however the recording ended.
+    EXPECT_TRUE(WaitUntil([&] { return promptsEnded == 1; }, 1000));
     // Nothing was captured: the steps close the output once the capture has let go of it.
     EXPECT_TRUE(WaitUntil(
         [&] {
@@ -658,7 +667,12 @@ TEST_P(DarkStopWhilePromptTest, LeavesNoPromptAndTheLiveViewResumes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Prompts, DarkStopWhilePromptTest,
-                         testing::Values(DarkStopCase{"cover", 0}, DarkStopCase{"uncover", 1}),
+                         testing::Values(DarkStopCase{"cover", 0, reStopped, true},
+                                         DarkStopCase{"uncover", 1, reStopped, true},
+                                         DarkStopCase{"cover_camera_control", 0, reStopped, false},
+                                         DarkStopCase{"cover_write_failure", 0, reWriteFailed, false},
+                                         DarkStopCase{"uncover_low_memory", 1, reLowMemory, false},
+                                         DarkStopCase{"uncover_file_removed", 1, reFileRemoved, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Milliseconds of the day in an "hh:nn:ss.zzz" stamp.
