@@ -347,7 +347,6 @@ bool WriteBmpFrame(const AnsiString& basePath, TBitmap& bitmap) {
 // 4. Recorder
 
 TBitmap* WorkBitmap = nullptr;
-std::uint64_t FreeMemoryFloor = std::uint64_t{256} << 20;
 
 namespace {
 
@@ -417,12 +416,11 @@ bool TAVIExport::CaptureFolderGone() const {
 }
 
 bool TAVIExport::StartCapture(int width, int height) {
-    // A start before the previous recording's last step has closed its output closes it here.
-    CloseOutput();
     frameWidth_ = width;
     frameHeight_ = height;
+    recordingColour_ = ColorMode != 0;
     outputKnown_ = false;
-    drainingSince_ = 0;
+    ending_ = false;
     if (FileFormat == ffFits || FileFormat == ffBmp) {
         OutputState = osFilePerFrame;
         return false;
@@ -433,7 +431,7 @@ bool TAVIExport::StartCapture(int width, int height) {
         if (OutputState != osIdle) RememberOutputFile(name);
     } else {
         delete TemplateBitmap;
-        const int rows = ColorMode ? height - 1 : height;
+        const int rows = recordingColour_ ? height - 1 : height;
         TemplateBitmap = new TBitmap();
         TemplateBitmap->SetPixelFormat(pf24bit);
         TemplateBitmap->SetSize(width, rows);
@@ -443,7 +441,6 @@ bool TAVIExport::StartCapture(int width, int height) {
     }
     const bool failed = OutputState == osIdle;
     recordingOpen_ = !failed;
-    if (!failed && CaptureThread) CaptureThread->Recording = 0;
     return failed;
 }
 
@@ -465,16 +462,39 @@ void TAVIExport::ShowFreeMemory() {
 }
 
 void TAVIExport::StopCapture(TRecordingEnd cause) {
-    // The flag goes first: a capture pass that looks now starts no dark-frame prompt and takes no
-    // frame for this recording.
+    // The capture goes first: a pass that looks now starts no dark-frame prompt and takes no frame
+    // for this recording, and a prompt already up goes away.
     if (CaptureThread) {
-        CaptureThread->Recording = 0;
+        CaptureThread->EndRecordingCapture();
         // The live view runs without the recording's pause between frames, however it ended.
         CaptureThread->FrameDelay = 0;
     }
+    if (!RecordingOpen()) {
+        FramesToGo = 0;
+        ending_ = false;
+        return;
+    }
+    if ((cause == reStopped || cause == reLowMemory) && OutputState != osIdle) {
+        // What was captured before the end is written first; the steps end the recording after it.
+        if (!ending_) {
+            ending_ = true;
+            endCause_ = cause;
+            endSince_ = GetTickCount64();
+            SetStatus(WritingText);
+        }
+        if (CaptureFinished()) FinishRecording(endCause_);
+        return;
+    }
+    FinishRecording(cause);
+}
+
+void TAVIExport::FinishRecording(TRecordingEnd cause) {
+    if (CaptureThread) {
+        CaptureThread->EndRecordingCapture();
+        CaptureThread->FrameDelay = 0;
+    }
     FramesToGo = 0;
-    drainingSince_ = 0;
-    if (!recordingOpen_ && OutputState == osIdle) return;
+    ending_ = false;
     recordingOpen_ = false;
 
     // A write into a file (or folder) that is gone fails, or goes nowhere: the removal is the cause.
@@ -523,12 +543,20 @@ bool TAVIExport::PauseWrite() const {
     return (stepDeadline_ != 0 && GetTickCount64() >= stepDeadline_) || (EndPending && EndPending());
 }
 
-bool TAVIExport::CaptureFinished(std::uint64_t since) const {
-    if (OldestFrame()) return false;
-    if (!CaptureThread || CaptureThread->CaptureDone == Generation) return true;
+bool TAVIExport::CaptureFinished() const {
+    if (CaptureThread && CaptureThread->CaptureDone != Generation && !(ending_ && !CaptureThread->Running))
+        return false;
+    // Every frame of the recording is queued: the rest is what is still to be written.
+    return !QueueHoldsGeneration(Generation);
+}
+
+bool TAVIExport::CaptureUnanswered(std::uint64_t now) const {
+    const std::uint64_t since = ending_ ? endSince_ : FramesToGo == UntilEndTick ? EndTick : 0;
+    if (since == 0 || !CaptureThread || QueueHoldsGeneration(Generation)) return false;
     // A camera that never finishes its exposure must not keep the file open for ever.
-    const std::uint64_t exposure = static_cast<std::uint64_t>(std::max(CaptureThread->ExposureTime.load(), 0));
-    return GetTickCount64() >= since + exposure + CaptureAnswerMs;
+    const std::uint64_t exposure =
+        static_cast<std::uint64_t>(std::max(CaptureThread->ExposureTime.load(), 0));
+    return now >= since + exposure + CaptureAnswerMs;
 }
 
 void TAVIExport::ProcessFrame() {
@@ -538,27 +566,24 @@ void TAVIExport::ProcessFrame() {
         return;
     }
     const std::uint64_t now = GetTickCount64();
-    if (!drainingSince_ && FreePhysicalMemory() < FreeMemoryFloor) {
-        // The machine runs out of memory: the capture takes no more frames for this recording, and
-        // it ends once what it captured is on disk.
-        drainingSince_ = now;
-        if (CaptureThread) CaptureThread->EndRecordingCapture();
+    // The machine runs out of memory: the capture takes no more frames for this recording, and it
+    // ends once what it captured is on disk.
+    if (!ending_ && FreePhysicalMemory() < FreeMemoryFloor) StopCapture(reLowMemory);
+    if (OutputState == osIdle) {
+        ShowFreeMemory();
+        return;
     }
-    const bool timeUp = FramesToGo == UntilEndTick && EndTick <= now;
-    if (FramesToGo == 0) {
-        StopCapture(reComplete);
-    } else if (FileCheckDue(now) && OutputFileGone()) {
+    if (FileCheckDue(now) && OutputFileGone()) {
         StopCapture(reFileRemoved);
     } else {
         switch (WriteFrame()) {
         case wrQueueEmpty:
-            if (drainingSince_ && CaptureFinished(drainingSince_))
-                StopCapture(reLowMemory);
-            else if (timeUp && CaptureFinished(EndTick))
-                StopCapture(reComplete);
-            break;
         case wrSkipped:
-            // A frame exposed outside this recording, or not fit for the file: nothing counted.
+            // Nothing of the recording written (a frame exposed outside it, or not fit for the file,
+            // is dropped uncounted): it ends once the capture has given it every frame.
+            if (CaptureFinished() || CaptureUnanswered(now))
+                FinishRecording(ending_ ? endCause_ : reComplete);
+            break;
         case wrPaused:
             // The frame stays queued; the next step goes on with it.
             break;
@@ -567,20 +592,21 @@ void TAVIExport::ProcessFrame() {
             break;
         case wrWritten:
             ++FramesWritten;
-            if (FramesToGo == UntilEndTick) {
+            if (FramesToGo > 0) --FramesToGo;
+            if (FramesToGo == 0) {
+                // The count is on disk: the capture thread took no frame beyond it.
+                StopCapture(reComplete);
+            } else if (ending_) {
+                SetStatus(WritingText);
+            } else if (FramesToGo == UntilEndTick) {
                 const auto left = static_cast<std::int64_t>(EndTick) - static_cast<std::int64_t>(now);
-                SetStatus(Format(SecondsLeftFormat,
-                                 {Round64(static_cast<double>(std::max<std::int64_t>(left, 0)) / 1000.0),
-                                  FramesWritten}));
+                SetStatus(Format(
+                    SecondsLeftFormat,
+                    {Round64(static_cast<double>(std::max<std::int64_t>(left, 0)) / 1000.0), FramesWritten}));
             } else if (FramesToGo == UntilStopped) {
                 SetStatus(CapturingText);
             } else {
-                --FramesToGo;
-                if (FramesToGo > 0)
-                    SetStatus(Format(FramesLeftFormat, {FramesToGo}));
-                else
-                    // The count is on disk: the capture thread took no frame beyond it.
-                    StopCapture(reComplete);
+                SetStatus(Format(FramesLeftFormat, {FramesToGo}));
             }
             break;
         }
@@ -597,7 +623,7 @@ void TAVIExport::ConvertFrame(const ImageLst& frame, int rows) {
         return static_cast<BYTE*>(WorkBitmap->ScanLine(rows - 1 - fromBottom));
     };
 
-    if (ColorMode) {
+    if (recordingColour_) {
         // The mosaic interpolation writes packed rows, bottom row first.
         if (static_cast<std::size_t>(WorkBitmap->BytesPerRow()) == rowBytes) {
             DebayerImageChecked(frame.Data, row(0), width, rows);
@@ -618,7 +644,7 @@ TWriteResult TAVIExport::WriteFrame() {
     ImageLst* frame = OldestFrame();
     if (!frame) return wrQueueEmpty;
 
-    const int rows = ColorMode ? frame->Height - 1 : frame->Height;
+    const int rows = recordingColour_ ? frame->Height - 1 : frame->Height;
     // Only frames whose exposure began in this recording belong to it. A file of fixed frame size
     // takes no frame of another size either. Such a frame, or an empty one, is dropped uncounted. A
     // paused frame was checked when its write began.
@@ -666,7 +692,7 @@ TWriteResult TAVIExport::WriteQueuedFrame(const ImageLst& frame, int rows) {
     case ffFits: {
         // A file per frame is not resumed: at the program's end the file goes, and the frame with it.
         auto ending = [this] { return EndPending && EndPending(); };
-        if (WriteFitsFrame(BasePath, *WorkBitmap, ColorMode != 0, ending))
+        if (WriteFitsFrame(BasePath, *WorkBitmap, recordingColour_, ending))
             result = wrWritten;
         else
             result = ending() ? wrPaused : wrFailed;

@@ -83,9 +83,6 @@ bool WriteBmpFrame(const AnsiString& basePath, TBitmap& bitmap);
 
 // The 24-bit bitmap every recorded frame is converted into (created by TAVIExport::Initialize).
 extern TBitmap* WorkBitmap;
-// Below this many bytes of free physical memory a recording ends, once what it captured is written
-// (256 MB; tests raise it).
-extern std::uint64_t FreeMemoryFloor;
 
 // ---------------------------------------------------------------------------------------------
 // The recorder
@@ -120,12 +117,12 @@ enum TWriteResult { wrQueueEmpty, wrWritten, wrSkipped, wrFailed, wrPaused };
 
 // Why a recording ends; each cause but reExit and the plain ends says so in a message.
 enum TRecordingEnd {
-    reStopped,     // the capture button or a camera control: frames still queued are not written
+    reStopped,     // the capture button or a camera control: every frame captured before is written
     reComplete,    // the count is written, or the time is up and every frame of it written
     reWriteFailed, // a frame could not be written
     reLowMemory,   // free memory fell below the floor; every frame captured was written first
     reFileRemoved, // the output file was removed from its folder
-    reExit         // the program ends: the output is closed, the window left alone
+    reExit         // the program ends: the output is closed at once, the window left alone
 };
 
 // Writes a recording: opens the output, writes the oldest queued frame at each step, counts frames or
@@ -150,11 +147,15 @@ public:
     // Writes the oldest queued frame and removes it; nothing when the queue is empty. A frame's
     // write pauses between slices when the step's budget is spent or the program's end is pending.
     TWriteResult WriteFrame();
-    // The one end of a recording, whatever ends it: the capture thread's Recording flag is cleared
-    // first (so no dark-frame prompt follows), then the frame delay; the output is closed once; the
-    // button is released; frames left queued are freed; the message of the cause is shown last.
-    // Nothing happens but the flags when no recording is open.
+    // The one end of a recording, whatever ends it: the capture takes no more frames for it at once
+    // (a waiting dark-frame prompt goes away) and runs without the frame delay. A stop or the memory
+    // floor then lets the steps write every frame captured before and ends the recording after
+    // them (the status says the recording is being written meanwhile); any other cause ends it now.
+    // At the end the output is closed once, the button released, frames left queued freed, and the
+    // message of the cause shown last. Nothing happens but the flags when no recording is open.
     void StopCapture(TRecordingEnd cause);
+    // A recording is open: taking frames, or writing those it took. No new one may start then.
+    bool RecordingOpen() const { return recordingOpen_ || OutputState != osIdle; }
 
     // AVI output of BasePath.
     std::intptr_t OpenAviOutput(HBITMAP templateBitmap);
@@ -173,6 +174,7 @@ public:
     AnsiString FramesLeftFormat = "Frames left: %d";
     AnsiString CapturingText = "Capturing";
     AnsiString SecondsLeftFormat = "Seconds left: %d  Frames: %d";
+    AnsiString WritingText = "Writing the recording";
     TStatusPanel* StatusPanel = nullptr;
     TStatusPanel* MemoryPanel = nullptr;
     std::uint8_t Running = 1;
@@ -207,9 +209,14 @@ private:
     bool FileCheckDue(std::uint64_t now);
     // The capture folder of BasePath no longer exists.
     bool CaptureFolderGone() const;
-    // The queue is empty and the capture thread takes no more frames for this recording (or has
-    // not answered for longer than an exposure).
-    bool CaptureFinished(std::uint64_t since) const;
+    // Closes the output, releases the button and shows the cause's message.
+    void FinishRecording(TRecordingEnd cause);
+    // No frame of this recording is queued and the capture thread has taken its last one (or, once
+    // it is ending, no capture thread runs).
+    bool CaptureFinished() const;
+    // The recording is ending or past its time, nothing of it is queued, and the capture thread
+    // has not answered for longer than an exposure since.
+    bool CaptureUnanswered(std::uint64_t now) const;
     void SetStatus(const AnsiString& text);
     void ShowFreeMemory();
     void ConvertFrame(const ImageLst& frame, int rows);
@@ -235,8 +242,13 @@ private:
     std::uint64_t outputDevice_ = 0, outputInode_ = 0;
     bool outputKnown_ = false;
     std::uint64_t goneCheckedAt_ = 0;
-    // Below the memory floor: the tick the capture was told to stop taking frames (0: not).
-    std::uint64_t drainingSince_ = 0;
+    // A stop or the memory floor ended the capture: the rest is written, then the recording ends
+    // with endCause_. endSince_ is the tick of that end.
+    bool ending_ = false;
+    TRecordingEnd endCause_ = reStopped;
+    std::uint64_t endSince_ = 0;
+    // The colour mode the recording started with: a file keeps one frame geometry.
+    bool recordingColour_ = false;
     // What the memory panel was last given.
     TStatusPanel* shownMemoryPanel_ = nullptr;
     std::int64_t shownMegabytes_ = -1;

@@ -346,6 +346,7 @@ const std::vector<TInterfaceRow>& InterfaceRows() {
         {"FRAMES_LEFT", Recorder(&TAVIExport::FramesLeftFormat, {false})},
         {"MEMORYLEFT", Recorder(&TAVIExport::MemoryLeftFormat, {true})},
         {"CAPTURING", Recorder(&TAVIExport::CapturingText)},
+        {"WRITING_RECORDING", Recorder(&TAVIExport::WritingText)},
         {"SECONDSLEFT", Recorder(&TAVIExport::SecondsLeftFormat, {true, false})},
         {"CAPTURELOCATION", MainCaption("SetCaptureLocation1")},
         {"CAPTUREFILENAME", MainCaption("SetCaptureFilename1")},

@@ -210,7 +210,6 @@ void TForm1::ColorCamera1Click(TObject*) {
     if (CaptureThread->Recording) {
         butCapture->SetDown(false);
         butCaptureClick(butCapture);
-        if (ExportThread->OutputState != osIdle) ExportThread->ProcessFrame();
     }
     PreviewThread->ColorMode = c ? 1 : 0;
     CaptureThread->ColorMode = c ? 1 : 0;

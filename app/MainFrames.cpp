@@ -91,8 +91,9 @@ void TForm1::WMNewFrame(TMessage&) {
     if (!CaptureThread) return;
     // One notice stands for every frame queued since the last step.
     const std::size_t frames = TakeNewFrames();
-    NewFrameStep(GetHandle(), CaptureThread->ColorMode != 0, CaptureThread->Recording != 0, GetTickCount64(),
-                 frames);
+    // A recording still being written keeps the queue to the record step.
+    const bool recording = CaptureThread->Recording != 0 || (ExportThread && ExportThread->RecordingOpen());
+    NewFrameStep(GetHandle(), CaptureThread->ColorMode != 0, recording, GetTickCount64(), frames);
 }
 
 void TForm1::WMPaintFrame(TMessage&) {

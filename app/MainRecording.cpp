@@ -31,7 +31,8 @@ void TForm1::butCaptureClick(TObject*) {
 }
 
 void TForm1::ChooseOutputType(int fileFormat, const char* caption) {
-    if (butCapture->GetDown()) return;
+    // A recording still being written keeps its output type.
+    if (butCapture->GetDown() || ExportThread->RecordingOpen()) return;
     ExportThread->FileFormat = fileFormat;
     butCapture->SetCaption(caption);
     PublishCaptureTarget();

@@ -17,6 +17,7 @@
 
 std::atomic<int> FrameAllocFaults{0};
 std::atomic<std::uint64_t> FrameBudgetCap{DefaultFrameBudgetCap};
+std::atomic<std::uint64_t> FreeMemoryFloor{DefaultFreeMemoryFloor};
 
 namespace {
 
@@ -162,7 +163,8 @@ std::uint64_t FrameBudgetFor(std::uint64_t physical, std::uint64_t cgroupLimit, 
                              std::uint64_t inUse, std::uint64_t cap) {
     const std::uint64_t usable = cgroupLimit > 0 ? std::min(physical, cgroupLimit) : physical;
     const std::uint64_t free = available + inUse;
-    const std::uint64_t room = free > FreeMemoryReserve ? free - FreeMemoryReserve : 0;
+    const std::uint64_t floor = FreeMemoryFloor.load();
+    const std::uint64_t room = free > floor ? free - floor : 0;
     return std::min({cap, usable / 4, room});
 }
 
@@ -398,6 +400,13 @@ ImageLst* NewestFrame() {
 ImageLst* OldestFrame() {
     std::lock_guard<std::mutex> lock(QueueLock);
     return FrameQueueHead;
+}
+
+bool QueueHoldsGeneration(std::uint32_t generation) {
+    std::lock_guard<std::mutex> lock(QueueLock);
+    for (const ImageLst* f = FrameQueueHead; f; f = f->Next)
+        if (f->Generation == generation) return true;
+    return false;
 }
 
 std::size_t QueuedFrameCount() {

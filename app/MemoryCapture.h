@@ -49,12 +49,15 @@ void DrainFramePool();
 
 // ---- Memory budget of the frames (checked by the capture thread where it allocates)
 
+// Free memory kept for the system: the frames' budget leaves it free, and below it a recording ends
+// once what it captured is written (256 MB; tests raise it).
+extern std::atomic<std::uint64_t> FreeMemoryFloor;
+inline constexpr std::uint64_t DefaultFreeMemoryFloor = std::uint64_t{256} << 20;
 // The frames' budget: the smallest of the cap, a quarter of the memory the process may use (the
 // physical memory, or the control group's limit when that is lower), and the free memory less
-// FreeMemoryReserve, counting the frames' own bytes (inUse) as free.
+// FreeMemoryFloor, counting the frames' own bytes (inUse) as free.
 std::uint64_t FrameBudgetFor(std::uint64_t physical, std::uint64_t cgroupLimit, std::uint64_t available,
                              std::uint64_t inUse, std::uint64_t cap);
-inline constexpr std::uint64_t FreeMemoryReserve = std::uint64_t{256} << 20;
 // The cap; start-up may lower it from SKARVEL_FRAME_BUDGET_MB (a test hook), never raise it.
 extern std::atomic<std::uint64_t> FrameBudgetCap;
 inline constexpr std::uint64_t DefaultFrameBudgetCap = std::uint64_t{1024} << 20;
@@ -109,6 +112,8 @@ void FlushFrames();
 // User-interface thread: the newest (tail) and oldest (head) records, null when the queue is empty.
 ImageLst* NewestFrame();
 ImageLst* OldestFrame();
+// User-interface thread: a queued record carries the generation.
+bool QueueHoldsGeneration(std::uint32_t generation);
 // Number of queued records (any thread; a snapshot).
 std::size_t QueuedFrameCount();
 

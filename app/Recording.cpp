@@ -30,12 +30,17 @@ TRecordingOutcome CaptureButtonClick(const TRecordingRequest& request, TAVIExpor
     if (!request.Down) {
         // The recording ends before the exposure is cut short, so the woken capture thread starts a
         // live pass rather than another of the recording (with a dark frame's prompt).
-        const bool open = recorder.OutputState != osIdle;
+        const bool open = recorder.RecordingOpen();
         recorder.StopCapture(reStopped);
         capture.CancelExposure();
         // The end of an open recording shows the button's stopped picture itself.
         if (!open && recorder.CaptureButton.ShowPictureDisabled) recorder.CaptureButton.ShowPictureDisabled();
         return roStopped;
+    }
+    // The last recording is still being written: its file takes no frame of another.
+    if (recorder.RecordingOpen()) {
+        if (recorder.CaptureButton.Release) recorder.CaptureButton.Release();
+        return roStillWriting;
     }
     capture.CancelExposure();
 
@@ -65,9 +70,8 @@ TRecordingOutcome CaptureButtonClick(const TRecordingRequest& request, TAVIExpor
     recorder.FramesWritten = 0;
     // The capture thread takes exactly the frames the recording writes: the count, or those whose
     // exposure begins before the end time.
-    recorder.Generation =
-        capture.BeginRecording(recorder.FramesToGo > 0 ? recorder.FramesToGo : -1,
-                               recorder.FramesToGo == UntilEndTick ? recorder.EndTick : 0);
+    recorder.Generation = capture.BeginRecording(recorder.FramesToGo > 0 ? recorder.FramesToGo : -1,
+                                                 recorder.FramesToGo == UntilEndTick ? recorder.EndTick : 0);
     if (request.ShowPictureDown) request.ShowPictureDown();
     return roStarted;
 }

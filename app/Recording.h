@@ -19,7 +19,8 @@ struct TRecordingTexts {
     AnsiString AviError = "The output file could not be opened.";
     AnsiString WriteError = "Recording stopped: writing to the file failed. %d frames are on disk.";
     AnsiString LowMemory = "Recording stopped: less than 256 MB of memory is free. %d frames are on disk.";
-    AnsiString FileRemoved = "Recording stopped: the recording's file or its folder was removed while recording.";
+    AnsiString FileRemoved =
+        "Recording stopped: the recording's file or its folder was removed while recording.";
 };
 extern TRecordingTexts RecordingTexts;
 
@@ -38,9 +39,10 @@ struct TRecordingRequest {
     std::function<void()> ShowPictureDown; // capture button Picture := PictureDown
 };
 
-enum TRecordingOutcome { roStarted, roStopped, roNoTarget, roOpenFailed };
+// roStillWriting: the last recording's file is not yet closed; the button goes back up.
+enum TRecordingOutcome { roStarted, roStopped, roNoTarget, roOpenFailed, roStillWriting };
 
 // The capture button's click. A start shows the SETAVIFILE or AVIERROR text when it is refused; a stop
-// ends the recording at once, without the frames still queued.
+// ends the capture for the recording at once, and the recording once what it captured is written.
 TRecordingOutcome CaptureButtonClick(const TRecordingRequest& request, TAVIExport& recorder,
                                      TVideoCapture& capture);

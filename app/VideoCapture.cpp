@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <new>
 
 namespace {
@@ -19,8 +20,6 @@ constexpr DWORD AllocRetryMs = 100;
 // A pass held back by the memory budget looks at the budget again at least this often (free memory
 // changes without a frame being freed).
 constexpr DWORD BudgetRetryMs = 50;
-// A recording that takes no more frames waits this long between looks for its end.
-constexpr DWORD RecordingTailMs = 10;
 // Pause per frame while the focus aid shows.
 constexpr DWORD FocusAidPauseMs = 250;
 // How long a stopped exposure may take to let go of its buffer after the cancel.
@@ -79,12 +78,14 @@ void RecordFrameInterval(std::uint64_t now, std::uint64_t& lastTick) {
 TVideoCapture::TVideoCapture() : TThread(true) {
     stopEvent_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     cancelEvent_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    recordingEndEvent_ = CreateEventA(nullptr, FALSE, FALSE, nullptr);
 }
 
 TVideoCapture::~TVideoCapture() {
     StopAndWait(2000);
     CloseHandle(stopEvent_);
     CloseHandle(cancelEvent_);
+    CloseHandle(recordingEndEvent_);
 }
 
 void TVideoCapture::SetSubframe(int width, int height, int left, int startRow) {
@@ -117,6 +118,11 @@ void TVideoCapture::CancelExposure() {
 }
 
 std::uint32_t TVideoCapture::BeginRecording(std::int32_t frames, std::uint64_t endTick) {
+    const TSubframe sub = GetPendingSubframe();
+    std::lock_guard<std::mutex> lock(recordingLock_);
+    recordingSub_ = sub;
+    recordingBinning_ = std::clamp(Binning.load(), 1, 3);
+    recordingSettingsKnown_ = true;
     FramesToCapture = frames < 0 ? -1 : frames;
     CaptureEndTick = endTick;
     RecordingFramesQueued = 0;
@@ -126,32 +132,76 @@ std::uint32_t TVideoCapture::BeginRecording(std::int32_t frames, std::uint64_t e
 }
 
 void TVideoCapture::EndRecordingCapture() {
-    FramesToCapture = 0;
+    {
+        std::lock_guard<std::mutex> lock(recordingLock_);
+        Recording = 0;
+        FramesToCapture = 0;
+    }
+    SetEvent(recordingEndEvent_);
+}
+
+TVideoCapture::TPassRecording TVideoCapture::StartPass() {
+    TPassRecording pass;
+    std::uint32_t done = 0;
+    {
+        std::lock_guard<std::mutex> lock(recordingLock_);
+        pass.Recording = Recording != 0;
+        if (pass.Recording) {
+            if (!recordingSettingsKnown_) {
+                recordingSub_ = GetPendingSubframe();
+                recordingBinning_ = std::clamp(Binning.load(), 1, 3);
+                recordingSettingsKnown_ = true;
+            }
+            pass.Generation = RecordingGeneration;
+            pass.Sub = recordingSub_;
+            pass.Binning = recordingBinning_;
+            return pass;
+        }
+        // Not recording: every pass of the last recording has ended, so all its frames are queued.
+        done = RecordingGeneration;
+        recordingSettingsKnown_ = false;
+    }
+    MarkCaptureDone(done);
+    Subframe = GetPendingSubframe();
+    pass.Sub = Subframe;
+    pass.Binning = std::clamp(Binning.load(), 1, 3);
+    return pass;
+}
+
+void TVideoCapture::MarkCaptureDone(std::uint32_t generation) {
+    // Told once, so the recorder writes what is left and ends the recording.
+    if (CaptureDone.exchange(generation) != generation) NotifyMainWindow();
+}
+
+bool TVideoCapture::RecordingTakesMore(std::uint32_t generation) {
+    std::lock_guard<std::mutex> lock(recordingLock_);
+    if (Recording == 0 || RecordingGeneration != generation) return false;
+    const std::uint64_t endTick = CaptureEndTick;
+    return FramesToCapture != 0 && (endTick == 0 || GetTickCount64() < endTick);
+}
+
+bool TVideoCapture::RecordingCurrent(std::uint32_t generation) {
+    std::lock_guard<std::mutex> lock(recordingLock_);
+    return Recording != 0 && RecordingGeneration == generation;
 }
 
 bool TVideoCapture::TakeRecordingFrame(std::uint32_t generation) {
+    std::lock_guard<std::mutex> lock(recordingLock_);
+    if (Recording == 0 || RecordingGeneration != generation) return false;
     const std::uint64_t endTick = CaptureEndTick;
-    bool take = endTick == 0 || GetTickCount64() < endTick;
-    std::int32_t left = FramesToCapture.load();
-    while (take && left >= 0) {
-        if (left == 0) {
-            take = false;
-        } else if (FramesToCapture.compare_exchange_weak(left, left - 1)) {
-            break;
-        }
-    }
-    if (take) return true;
-    // Every frame of this recording is queued: the main window is told once, so the recorder
-    // writes what is left and ends it.
-    if (CaptureDone.exchange(generation) != generation) NotifyMainWindow();
-    return false;
+    if (endTick != 0 && GetTickCount64() >= endTick) return false;
+    const std::int32_t left = FramesToCapture;
+    if (left == 0) return false;
+    if (left > 0) FramesToCapture = left - 1;
+    return true;
 }
 
 void TVideoCapture::ReturnRecordingFrame(std::uint32_t generation) {
-    if (RecordingGeneration != generation) return;
-    std::int32_t left = FramesToCapture.load();
-    while (left >= 0 && !FramesToCapture.compare_exchange_weak(left, left + 1)) {
-    }
+    std::lock_guard<std::mutex> lock(recordingLock_);
+    // An ended recording's count stays at its end: a frame given back never reopens it.
+    if (Recording == 0 || RecordingGeneration != generation) return;
+    const std::int32_t left = FramesToCapture;
+    if (left >= 0) FramesToCapture = left + 1;
 }
 
 bool TVideoCapture::WaitForFrameRoom(std::size_t bytes, bool recording, std::uint32_t generation) {
@@ -237,18 +287,19 @@ void TVideoCapture::NotifyMainWindow() {
 bool TVideoCapture::CapturePass(std::uint64_t& lastTick) {
     RecordFrameInterval(GetTickCount64(), lastTick);
 
-    // What this pass records into is fixed at its start: the generation is read after the flag,
-    // which a start raises only once the recording's settings are in place.
-    const bool recording = Recording != 0;
-    const std::uint32_t generation = recording ? RecordingGeneration.load() : 0;
-    // A recording that has all its frames takes no more: the pass waits for its end.
-    if (recording && !TakeRecordingFrame(generation)) {
-        lastTick = 0;
-        return PauseFor(RecordingTailMs);
+    // What this pass records into is fixed at its start, with the recording's own sub-frame and
+    // binning. A recording that takes no more frames is done: the pass serves the live view.
+    TPassRecording pass = StartPass();
+    if (pass.Recording && !RecordingTakesMore(pass.Generation)) {
+        MarkCaptureDone(pass.Generation);
+        pass = TPassRecording{};
+        pass.Sub = Subframe = GetPendingSubframe();
+        pass.Binning = std::clamp(Binning.load(), 1, 3);
     }
-    if (!recording) Subframe = GetPendingSubframe();
-    const TSubframe sub = Subframe;
-    const int binning = std::clamp(Binning.load(), 1, 3);
+    const bool recording = pass.Recording;
+    const std::uint32_t generation = pass.Generation;
+    const TSubframe sub = pass.Sub;
+    const int binning = pass.Binning;
     const int exposure = ExposureTime;
     const int red = RedGain, green = GreenGain, blue = BlueGain;
     SetBinning(binning);
@@ -260,33 +311,43 @@ bool TVideoCapture::CapturePass(std::uint64_t& lastTick) {
     if (recording && darkCount > 0) {
         const TDarkFrameKey key{exposure,   red,      blue,         green,   sub.Width,
                                 sub.Height, sub.Left, sub.StartRow, binning, std::min(darkCount, 255)};
-        // A stop ends the loop; a cancel (the capture button) only this pass.
-        if (!AcquireDarkFrame(key)) {
-            ReturnRecordingFrame(generation);
-            return !StopRequested();
-        }
+        // A stop ends the loop; a cancel (the capture button) or the recording's end only this pass.
+        if (!AcquireDarkFrame(key)) return !StopRequested();
         subtractDark = true;
     }
-
-    // The time stamp is the start of this frame's own exposure, after any dark-frame prompts.
-    const std::string overlay = overlayText_.TextFor(GetOverlaySettings(), Now());
-    SetOverlayText(overlay);
 
     const int w = std::max(sub.Width, 0) >> BinShift(binning);
     const int h = std::max(sub.Height, 0) >> BinShift(binning);
     const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
     // The memory budget is kept where frames are made: the next exposure waits for room.
-    if (!WaitForFrameRoom(bytes, recording, generation)) {
-        if (recording) ReturnRecordingFrame(generation);
-        return !StopRequested();
+    if (!WaitForFrameRoom(bytes, recording, generation)) return !StopRequested();
+
+    // The frame is taken from the recording, and stamped, just before its exposure begins: a
+    // timed recording takes no frame whose exposure would begin after its end.
+    struct TTakenFrame {
+        TVideoCapture* Capture;
+        std::uint32_t Generation;
+        bool Held;
+        // Every way out before the frame is queued gives it back, once.
+        ~TTakenFrame() {
+            if (Held) Capture->ReturnRecordingFrame(Generation);
+        }
+    } taken{this, generation, false};
+    if (recording) {
+        if (!TakeRecordingFrame(generation)) {
+            lastTick = 0;
+            return true;
+        }
+        taken.Held = true;
     }
-    ImageLst* frame = AllocFrame(w, h, overlay);
+    const std::string& overlay = overlayText_.TextFor(GetOverlaySettings(), Now());
+    SetOverlayText(overlay);
+
+    std::unique_ptr<ImageLst, void (*)(ImageLst*)> frame(AllocFrame(w, h, overlay), &FreeFrame);
     if (!frame) {
-        if (recording) ReturnRecordingFrame(generation);
         lastTick = 0;
         return PauseFor(AllocRetryMs);
     }
-
     frame->Generation = generation;
 
     switch (Expose(frame->Data)) {
@@ -294,22 +355,21 @@ bool TVideoCapture::CapturePass(std::uint64_t& lastTick) {
         break;
     case eeCut:
         if (!recording) break; // a short frame still shows in the live view
-        FreeFrame(frame);
-        ReturnRecordingFrame(generation);
         lastTick = 0;
         return true;
     case eeStopped:
-        FreeFrame(frame);
         return false;
     case eeAbandoned:
         // The library may still write into it: leave the buffer to it rather than free it.
+        frame.release();
         return false;
     }
 
     const std::size_t pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
     if (subtractDark) SubtractDark(frame->Data, DarkBuffer, std::min(pixels, sizeof DarkBuffer));
     if (SolarMode) MarkSaturation(frame->Data, SaturationLimit, SaturationShade, pixels);
-    PushFrame(frame);
+    PushFrame(frame.release());
+    taken.Held = false;
     if (recording) ++RecordingFramesQueued;
     NotifyMainWindow();
 
@@ -351,9 +411,14 @@ bool TVideoCapture::PromptUser(TDarkPromptStep step, std::uint32_t sequence) {
         shown = true;
     });
     if (!shown) return false;
-    HANDLE handles[3] = {answer, stopEvent_, cancelEvent_};
-    if (WaitForMultipleObjects(3, handles, FALSE, INFINITE) == WAIT_OBJECT_0) return true;
-    // Stopped or cancelled without an OK: the shown prompt goes away.
+    HANDLE handles[4] = {answer, stopEvent_, cancelEvent_, recordingEndEvent_};
+    for (;;) {
+        const DWORD woken = WaitForMultipleObjects(4, handles, FALSE, INFINITE);
+        if (woken == WAIT_OBJECT_0) return true;
+        // Another recording's end (or one that a quick start followed) leaves the prompt up.
+        if (woken != WAIT_OBJECT_0 + 3 || !Recording) break;
+    }
+    // Stopped, cancelled or the recording over without an OK: the shown prompt goes away.
     Queue([] { EndDarkPrompt(); });
     return false;
 }
@@ -375,13 +440,15 @@ bool TVideoCapture::AcquireDarkFrame(const TDarkFrameKey& key) {
     if (!PromptUser(dpCover, sequence)) return false;
     const int count = std::clamp(key.Count, 1, 255);
     for (int k = 1; k <= count; ++k) {
+        // No dark exposures for a recording that has ended.
+        if (!Recording) return false;
         // DarkBuffer is static: even an exposure the library never confirmed cannot outlive it.
         if (Expose(DarkBuffer) != eeDone) return false;
         AccumulateFrame(DarkAccumulator, DarkBuffer, pixels, k == 1);
     }
     AverageFrames(DarkAccumulator, DarkBuffer, pixels, count);
     if (!PromptUser(dpUncover, sequence)) return false;
-    if (cancelSequence_.load() != sequence) return false;
+    if (cancelSequence_.load() != sequence || !Recording) return false;
     darkKey_ = key;
     return true;
 }

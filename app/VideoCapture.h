@@ -75,10 +75,12 @@ public:
     // User-interface thread, after the recording's settings are in place: a new recording
     // generation, then Recording := 1. Passes that began before carry another generation. The
     // recording takes frames frames (negative: no count) whose exposures begin before endTick (a
-    // GetTickCount64 value; 0: no end time); passes after that take none.
+    // GetTickCount64 value; 0: no end time); passes after that take none. Its passes use the pending
+    // sub-frame and the binning of this moment, whatever changes later.
     std::uint32_t BeginRecording(std::int32_t frames = -1, std::uint64_t endTick = 0);
-    // User-interface thread: the running recording takes no more frames; the capture thread then
-    // marks it done (CaptureDone) and tells the main window.
+    // User-interface thread: the running recording takes no more frames (Recording := 0) and a
+    // dark-frame prompt waiting for it goes away; the capture thread's next pass marks it done
+    // (CaptureDone) and tells the main window.
     void EndRecordingCapture();
     // RequestThreadStop, then waits at most the given time for the thread to leave its loop.
     bool StopAndWait(DWORD milliseconds);
@@ -128,10 +130,27 @@ protected:
 private:
     // One pass of the loop; false when a stop ended it.
     bool CapturePass(std::uint64_t& lastTick);
-    // Recording pass: takes one of the recording's frames; false when it takes no more.
+    // What a pass records into, read at its start.
+    struct TPassRecording {
+        bool Recording = false;
+        std::uint32_t Generation = 0;
+        TSubframe Sub;
+        int Binning = 1;
+    };
+    TPassRecording StartPass();
+    // The recording of generation still takes frames: it has not ended, its count is not used up
+    // and its end time has not come.
+    bool RecordingTakesMore(std::uint32_t generation);
+    // Every frame of generation is queued: the main window is told, once.
+    void MarkCaptureDone(std::uint32_t generation);
+    // Recording pass, just before its exposure: takes one of the recording's frames; false when the
+    // recording has ended (or started anew) or takes no more.
     bool TakeRecordingFrame(std::uint32_t generation);
-    // Gives back a frame taken for a recording that never reached the queue.
+    // Gives back a frame taken for a recording that never reached the queue, unless that recording
+    // has ended meanwhile.
     void ReturnRecordingFrame(std::uint32_t generation);
+    // The recording of generation is still the one the capture takes frames for.
+    bool RecordingCurrent(std::uint32_t generation);
     // Waits until a frame of bytes fits the memory budget. Recording: false when the recording has
     // ended meanwhile; throws nothing, returns false on a stop as well (StopRequested tells).
     bool WaitForFrameRoom(std::size_t bytes, bool recording, std::uint32_t generation);
@@ -147,7 +166,17 @@ private:
     TOverlayTextCache overlayText_;
     mutable std::mutex subframeLock_;
     TSubframe pendingSubframe_;
+    // Guards a recording's begin and end against a pass reading which recording it belongs to, and
+    // the count against a pass of an ended recording.
+    std::mutex recordingLock_;
+    TSubframe recordingSub_;
+    int recordingBinning_ = 1;
+    // recordingSub_ and recordingBinning_ hold the running recording's; a recording raised by the
+    // flag alone takes them at its first pass.
+    bool recordingSettingsKnown_ = false;
     HANDLE stopEvent_ = nullptr;
+    // Set when a recording ends, so a prompt waiting for it ends with it (auto-reset).
+    HANDLE recordingEndEvent_ = nullptr;
     // Set by every cancel, so a prompt's wait ends with it.
     HANDLE cancelEvent_ = nullptr;
     // Odd while a cancel is under way; moves on by two with every cancel, so an exposure that saw it

@@ -232,7 +232,7 @@ TEST_F(DarkAcquisitionTest, TakenOnceForUnchangedSettingsAndAgainAfterAChange) {
     // Binning changed between recordings: a new dark frame.
     capture->Recording = 0;
     Binning = 2;
-    capture->Recording = 1;
+    capture->BeginRecording();
     ASSERT_TRUE(WaitUntil([this] { return prompts.size() >= 4; }));
     EXPECT_EQ(prompts[2], CoverCameraText);
     EXPECT_EQ(prompts[3], UncoverCameraText);

@@ -277,28 +277,30 @@ TEST_P(ControlGroupRoomTest, SmallestRoomOfTheGroupAndItsAncestors) {
 
 INSTANTIATE_TEST_SUITE_P(
     Hierarchies, ControlGroupRoomTest,
-    testing::Values(CgroupCase{"unified_usage_against_limit",
-                               "0::/app.scope\n",
-                               {{"/app.scope/memory.max", "1073741824"},
-                                {"/app.scope/memory.current", "805306368"},
-                                {"/app.scope/memory.stat", "anon 700000000\ninactive_file 268435456\n"}},
-                               512 * MB},
-                    CgroupCase{"parent_fuller_than_own",
-                               "0::/a/b\n",
-                               {{"/a/memory.max", "2147483648"},
-                                {"/a/memory.current", "2080374784"},
-                                {"/a/b/memory.max", "1073741824"},
-                                {"/a/b/memory.current", "104857600"}},
-                               64 * MB},
-                    CgroupCase{"memory_hierarchy",
-                               "4:memory:/x\n",
-                               {{"/memory/x/memory.limit_in_bytes", "1073741824"},
-                                {"/memory/x/memory.usage_in_bytes", "1048576000"},
-                                {"/memory/x/memory.stat", "cache 5\ntotal_inactive_file 524288000\n"}},
-                               524 * MB},
-                    CgroupCase{"over_the_limit", "0::/a\n", {{"/a/memory.max", "1048576"}, {"/a/memory.current", "2097152"}}, 0},
-                    CgroupCase{"no_limit", "0::/\n", {{"/memory.max", "max"}, {"/memory.current", "5"}},
-                               NoControlGroupLimit}),
+    testing::Values(
+        CgroupCase{"unified_usage_against_limit",
+                   "0::/app.scope\n",
+                   {{"/app.scope/memory.max", "1073741824"},
+                    {"/app.scope/memory.current", "805306368"},
+                    {"/app.scope/memory.stat", "anon 700000000\ninactive_file 268435456\n"}},
+                   512 * MB},
+        CgroupCase{"parent_fuller_than_own",
+                   "0::/a/b\n",
+                   {{"/a/memory.max", "2147483648"},
+                    {"/a/memory.current", "2080374784"},
+                    {"/a/b/memory.max", "1073741824"},
+                    {"/a/b/memory.current", "104857600"}},
+                   64 * MB},
+        CgroupCase{"memory_hierarchy",
+                   "4:memory:/x\n",
+                   {{"/memory/x/memory.limit_in_bytes", "1073741824"},
+                    {"/memory/x/memory.usage_in_bytes", "1048576000"},
+                    {"/memory/x/memory.stat", "cache 5\ntotal_inactive_file 524288000\n"}},
+                   524 * MB},
+        CgroupCase{
+            "over_the_limit", "0::/a\n", {{"/a/memory.max", "1048576"}, {"/a/memory.current", "2097152"}}, 0},
+        CgroupCase{
+            "no_limit", "0::/\n", {{"/memory.max", "max"}, {"/memory.current", "5"}}, NoControlGroupLimit}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class FrameMemoryTest : public testing::Test {
@@ -492,8 +494,14 @@ TEST_F(RecordingEndTest, WithAStalledWriterTheCaptureWaitsAtTheBudgetAndLosesNoF
     }));
     TRecordingRequest stop;
     stop.Down = false;
-    const std::int32_t written = recorder.FramesWritten;
     CaptureButtonClick(stop, recorder, capture);
+    // Every frame captured before the stop is written, then the file is closed.
+    ASSERT_TRUE(WaitUntil([&] {
+        recorder.ProcessFrame();
+        return recorder.OutputState == osIdle;
+    }));
+    const std::int32_t written = recorder.FramesWritten;
+    EXPECT_EQ(written, capture.RecordingFramesQueued);
     EXPECT_TRUE(messages.empty());
     EXPECT_TRUE(capture.StopAndWait(2000));
     const std::vector<unsigned char> file = ReadAll(folder + "/budget_00000.SER");
@@ -553,9 +561,10 @@ TEST(CameraControlStop, AGainChangeWithNothingQueuedClosesTheOutput) {
     std::filesystem::remove_all(folder);
 }
 
-// Frames still queued when a camera control changes: the recording ends there and then, with the
-// capture thread's flag cleared, so a dark-frame key the change alters brings no prompt.
-TEST(CameraControlStop, AGainChangeWithFramesQueuedEndsTheRecordingAtOnce) {
+// Frames still queued when a camera control changes: the capture for the recording ends there and
+// then, with the capture thread's flag cleared, so a dark-frame key the change alters brings no
+// prompt; the frames captured before are written, then the output is closed.
+TEST(CameraControlStop, AGainChangeWithFramesQueuedEndsTheCaptureAtOnceAndWritesThem) {
     FlushFrames();
     TMainWindowObjects objects;
     ASSERT_TRUE(objects.Loaded);
@@ -574,11 +583,15 @@ TEST(CameraControlStop, AGainChangeWithFramesQueuedEndsTheRecordingAtOnce) {
     }
     objects.Form->butCapture->SetDown(true);
     objects.Form->Gain->SetPosition(objects.Form->Gain->GetPosition() + 5);
-    EXPECT_EQ(ExportThread->OutputState, osIdle);
     EXPECT_EQ(CaptureThread->Recording, 0) << "a recording pass would prompt for a dark frame";
     EXPECT_EQ(CaptureThread->FrameDelay, 0);
+    for (int i = 0; i < 4 && ExportThread->OutputState != osIdle; ++i)
+        ExportThread->ProcessFrame();
+    EXPECT_EQ(ExportThread->OutputState, osIdle);
+    EXPECT_EQ(ExportThread->FramesWritten, 3);
     EXPECT_EQ(QueuedFrameCount(), 0u);
     EXPECT_FALSE(objects.Form->butCapture->GetDown());
+    EXPECT_EQ(Le32(ReadAll(folder + "/queued_00000.SER"), 38), 3u);
     std::filesystem::remove_all(folder);
 }
 
@@ -589,7 +602,8 @@ protected:
     void SetUp() override {
         RecordingEndTest::SetUp();
         capture_test::OpenSimulatedCamera("present", "test");
-        SetDarkPrompt([this](const std::string& text) { prompts.push_back(text); });
+        SetDarkPrompt([this](const std::string& text) { prompts.push_back(text); },
+                      [this] { ++promptsEnded; });
         capture.SetSubframe(64, 48, 0, 0);
         capture.ExposureTime = 1;
         capture.Start();
@@ -615,11 +629,14 @@ protected:
         return CaptureButtonClick(request, recorder, capture);
     }
     std::vector<std::string> prompts;
+    int promptsEnded = 0;
 };
 
 struct DarkStopCase {
     const char* name;
     int answers; // OKs given before the stop: 0 the cover prompt waits, 1 the uncover prompt waits
+    TRecordingEnd end;
+    bool button; // the capture button (which cuts the exposure short), else the end routine alone
 };
 
 class DarkStopWhilePromptTest : public DarkStopTest, public testing::WithParamInterface<DarkStopCase> {};
@@ -631,15 +648,31 @@ TEST_P(DarkStopWhilePromptTest, LeavesNoPromptAndTheLiveViewResumes) {
         ASSERT_TRUE(WaitUntil([&] { return prompts.size() == static_cast<std::size_t>(i + 1); }));
         if (i < GetParam().answers) DarkPromptAnswer();
     }
-    EXPECT_EQ(Stop(), roStopped);
-    EXPECT_EQ(recorder.OutputState, osIdle) << "the stop closes the output itself";
+    if (GetParam().button)
+        EXPECT_EQ(Stop(), roStopped);
+    else
+        recorder.StopCapture(GetParam().end);
+    // The prompt goes away however the recording ended.
+    EXPECT_TRUE(WaitUntil([&] { return promptsEnded == 1; }, 1000));
+    // Nothing was captured: the steps close the output once the capture has let go of it.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            recorder.ProcessFrame();
+            return recorder.OutputState == osIdle;
+        },
+        1000));
     EXPECT_TRUE(LiveFramesArrive());
     EXPECT_EQ(prompts.size(), static_cast<std::size_t>(GetParam().answers + 1)) << "no prompt after the stop";
     EXPECT_EQ(capture.Recording, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Prompts, DarkStopWhilePromptTest,
-                         testing::Values(DarkStopCase{"cover", 0}, DarkStopCase{"uncover", 1}),
+                         testing::Values(DarkStopCase{"cover", 0, reStopped, true},
+                                         DarkStopCase{"uncover", 1, reStopped, true},
+                                         DarkStopCase{"cover_camera_control", 0, reStopped, false},
+                                         DarkStopCase{"cover_write_failure", 0, reWriteFailed, false},
+                                         DarkStopCase{"uncover_low_memory", 1, reLowMemory, false},
+                                         DarkStopCase{"uncover_file_removed", 1, reFileRemoved, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Milliseconds of the day in an "hh:nn:ss.zzz" stamp.

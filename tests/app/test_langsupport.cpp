@@ -267,9 +267,9 @@ std::map<std::string, std::string> ReadShipped(const std::string& name) {
     return out;
 }
 
-TEST(InterfaceKeys, SeventyNineDistinctKeys) {
+TEST(InterfaceKeys, EightyDistinctKeys) {
     const std::vector<AnsiString> keys = InterfaceKeys();
-    EXPECT_EQ(std::set<AnsiString>(keys.begin(), keys.end()).size(), 79u);
+    EXPECT_EQ(std::set<AnsiString>(keys.begin(), keys.end()).size(), 80u);
 }
 
 class ShippedLanguageTest : public ::testing::TestWithParam<TLanguageRow> {};
@@ -476,7 +476,7 @@ TEST_F(SwitchLanguageTest, MissingFileGivesOneMessagePerKeyAndUndefTexts) {
     const TLanguageRow missing{"Danish1", "Danish", "NO-SUCH-FILE.LNG", 'X'};
     TMessageRecorder messages;
     SwitchLanguage(window_, missing);
-    EXPECT_EQ(messages.Messages.size(), 79u);
+    EXPECT_EQ(messages.Messages.size(), 80u);
     EXPECT_EQ(messages.Messages.front(), "Key not found M_FILE");
     EXPECT_EQ(items_["File1"]->GetCaption(), "UNDEF:M_FILE");
     EXPECT_EQ(recorder_.FramesLeftFormat, "UNDEF:FRAMES_LEFT");
@@ -487,7 +487,7 @@ TEST_F(SwitchLanguageTest, ThePartialFileKeepsWhatItHas) {
     LoadLanguageFile(Write("part.LNG", "M_FILE = Only this\nEND\n"));
     TMessageRecorder messages;
     SetInterface(window_, 'E');
-    EXPECT_EQ(messages.Messages.size(), 78u);
+    EXPECT_EQ(messages.Messages.size(), 79u);
     EXPECT_EQ(items_["File1"]->GetCaption(), "Only this");
     EXPECT_EQ(items_["Exit1"]->GetCaption(), "UNDEF:M_EXIT");
 }

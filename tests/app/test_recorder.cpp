@@ -284,16 +284,26 @@ TEST_F(RecorderTest, CountZeroRecordsUntilTheButtonIsReleased) {
     EXPECT_EQ(Status(), "Capturing");
     EXPECT_EQ(recorder_.FramesWritten, 3);
 
-    // A frame still queued: the stop closes the output at once, without it.
+    // A frame still queued: the stop ends the capture at once; the frame captured before it is
+    // written, then the output is closed. Meanwhile the status says the recording is being written.
     Queue(64, 48, 3);
     EXPECT_EQ(Stop(), roStopped);
-    EXPECT_EQ(recorder_.FramesToGo, 0);
+    EXPECT_EQ(capture_.Recording, 0);
     EXPECT_EQ(capture_.FrameDelay, 0);
+    EXPECT_EQ(recorder_.OutputState, osSerOpen);
+    EXPECT_EQ(Status(), recorder_.WritingText);
+    EXPECT_EQ(pictureDisabled_, 0);
+    // The capture button cannot start another recording into the file meanwhile.
+    EXPECT_EQ(Start(ffSer, 0, false, 64, 48), roStillWriting);
+    recorder_.ProcessFrame();
+    EXPECT_EQ(recorder_.FramesWritten, 4);
+    capture_.CaptureDone = recorder_.Generation;
+    recorder_.ProcessFrame();
+    EXPECT_EQ(recorder_.FramesToGo, 0);
     EXPECT_EQ(pictureDisabled_, 1);
     EXPECT_EQ(recorder_.OutputState, osIdle);
     EXPECT_EQ(QueuedFrameCount(), 0u);
-    EXPECT_EQ(recorder_.FramesWritten, 3);
-    EXPECT_EQ(Le32(ReadAll(Name("00000", ".SER")), 38), 3u);
+    EXPECT_EQ(Le32(ReadAll(Name("00000", ".SER")), 38), 4u);
 }
 
 // A stalled or unplugged camera sends no more frames: a stop with nothing queued closes the output
@@ -585,7 +595,7 @@ protected:
         });
     }
     void TearDown() override {
-        FreeMemoryFloor = std::uint64_t{256} << 20;
+        FreeMemoryFloor = DefaultFreeMemoryFloor;
         window_.reset();
         RecordStepPending = false;
         RecorderTest::TearDown();
@@ -593,7 +603,7 @@ protected:
     // What the capture thread and WMNewFrame do for one frame while recording.
     void Arrive(int width, int height, int value) {
         Queue(width, height, value);
-        NewFrameStep(window_->GetHandle(), false, capture_.Recording != 0, 0);
+        NewFrameStep(window_->GetHandle(), false, capture_.Recording != 0 || recorder_.RecordingOpen(), 0);
     }
 
     std::unique_ptr<TForm> window_;
@@ -665,7 +675,7 @@ TEST_F(RecordStepTest, LowFreeMemoryEndsTheRecordingInOrderWithItsMessage) {
     EXPECT_TRUE(messages_.empty());
     // The capture thread's word that it took its last frame ends the recording.
     capture_.CaptureDone = recorder_.Generation;
-    NewFrameStep(window_->GetHandle(), false, capture_.Recording != 0, 0);
+    NewFrameStep(window_->GetHandle(), false, capture_.Recording != 0 || recorder_.RecordingOpen(), 0);
     ASSERT_TRUE(PumpUntil([&] { return recorder_.OutputState == osIdle && !RecordStepPending; }));
     Arrive(64, 48, 9); // a frame still on its way finds the recording ended
     ProcessPendingMessages();

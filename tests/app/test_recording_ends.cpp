@@ -30,7 +30,9 @@ using capture_test::WaitUntil;
 constexpr int FrameW = 320, FrameH = 240;
 constexpr std::uint64_t FrameBytes = 77824; // FrameW × FrameH rounded up to whole pages
 constexpr std::uint64_t SmallBudget = 6 * FrameBytes;
-constexpr std::uint64_t LargeBudget = std::uint64_t{1} << 30;
+// Room for a few hundred frames: the live view that goes on while a recording is written queues its
+// frames too, and nothing here frees them.
+constexpr std::uint64_t LargeBudget = std::uint64_t{32} << 20;
 constexpr int CountFrames = 40;
 // Frames written before an end that is brought about from outside.
 constexpr int Before = 10;
@@ -136,7 +138,8 @@ protected:
         if (paced)
             WaitUntil(
                 [&] {
-                    return FrameBytesInUse() + FrameBytes > SmallBudget || capture.CaptureDone == recorder.Generation;
+                    return FrameBytesInUse() + FrameBytes > SmallBudget ||
+                           capture.CaptureDone == recorder.Generation;
                 },
                 2000);
         peak = std::max<std::uint64_t>(peak, FrameBytesInUse());
