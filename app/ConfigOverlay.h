@@ -8,6 +8,7 @@
 #include "vcl/Spin.h"
 #include "vcl/SysUtils.h"
 #include "vcl/StdCtrls.h"
+#include "ToolPlace.h"
 
 #include <array>
 
@@ -44,6 +45,8 @@ public:
     TLabel* Label4 = nullptr;
     // The overlay font's dialog (created with the window).
     TFontDialog* FontDialog = nullptr;
+    // Where the program placed it when it opened (see PlaceToolWindow).
+    TToolPlace Place;
 
     void FormCreate(TObject* Sender);
     void RadioGroup1Click(TObject* Sender);

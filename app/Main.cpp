@@ -236,6 +236,10 @@ TForm1::TForm1(TComponent* owner) : TForm(owner) {
     OnMessage(WM_RECORDFRAME, [this](TMessage& msg) { WMRecordFrame(msg); });
 }
 
+TForm1::~TForm1() {
+    ClearToolPlaceHost(this);
+}
+
 void TForm1::FormCreate(TObject*) {
     MainWindowHandle = GetHandle();
     for (TVrKeyPad* pad : {KEY1, KEY2, KEY3, KEY4, KEY5}) {

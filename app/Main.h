@@ -11,9 +11,11 @@
 #include "vcl/Timer.h"
 
 #include "MainControls.h"
+#include "ToolPlace.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class TAdvGlassButton;
 class TAdvPopupMenu;
@@ -39,6 +41,7 @@ class TForm1 : public TForm {
     VCL_DECLARE_CLASS(TForm1, TForm)
 public:
     explicit TForm1(TComponent* owner);
+    ~TForm1() override;
 
     // Controls from the form description.
     TScrollBox* ScrollBox1 = nullptr;
@@ -265,6 +268,7 @@ public:
     // Steps that act on tool windows and the Roddier aid (MainTools.cpp); until those windows exist
     // each does what the window's absence means.
     void ShowFocusAid();                    // a focus click shows the focus aid
+    void ShowOverlaySettings();             // the time-stamp window placed and shown
     void ResetFocusMinimum();               // the focus aid's MIN counter := 999
     void SyncSolarWindow(bool colour);      // solar window hidden in colour; solar.Down follows it
     void ResetVideoTypeChoice();            // the file-name window's type choice := 0
@@ -351,6 +355,8 @@ void SaveSettingsOnExit();
 void CreateProgramToolWindows();
 // The exit routine's step: the focus-aid and overlay windows are hidden.
 void HideToolWindowsOnExit();
+// The tool windows that exist, each with what the program knows of its place (MainTools.cpp).
+std::vector<TPlacedWindow> PlacedToolWindows();
 // The exit routine's stop timed out: the capture thread still runs, so nothing it uses may be
 // destroyed; the program entry then ends the process without running destructors.
 extern bool CaptureThreadLeftRunning;

@@ -58,6 +58,8 @@ void TForm1::ToggleKeypad(TVrKeyPad* pad) {
     pad->BringToFront();
     for (TVrKeyPad* other : {KEY1, KEY2, KEY3, KEY4, KEY5})
         if (other != pad) other->SetVisible(false);
+    // The tool windows stay on top of the main window: those over the pad make way.
+    ClearKeypad(pad, this, ScrollBox1, PlacedToolWindows());
 }
 
 void TForm1::KEYBACKClick(TObject*) {

@@ -114,6 +114,7 @@ void TForm1::CreateToolWindows() {
     Form5 = CreateForm<TForm5>(Application);
     Form8 = CreateForm<TForm8>(Application);
     HistogramForm->MenuItem = Histogram1;
+    SetToolPlaceHost(this, ScrollBox1);
 }
 
 void TForm1::LayOutToolWindows() {
@@ -135,6 +136,22 @@ void CreateProgramToolWindows() {
     Form7 = CreateForm<TForm7>(Application);
 }
 
+std::vector<TPlacedWindow> PlacedToolWindows() {
+    std::vector<TPlacedWindow> windows;
+    const auto add = [&](auto* form) {
+        if (form) windows.push_back(TPlacedWindow{form, &form->Place});
+    };
+    add(FocusForm);
+    add(HistogramForm);
+    add(Form8);
+    add(ScopeCtrl);
+    add(Form7);
+    add(RoddierForm);
+    add(ConfText);
+    add(Form4);
+    return windows;
+}
+
 void HideToolWindowsOnExit() {
     if (FocusForm) FocusForm->Hide();
     if (ConfText) ConfText->Hide();
@@ -143,7 +160,8 @@ void HideToolWindowsOnExit() {
 void TForm1::ShowFocusAid() {
     if (!FocusForm) return;
     if (!FocusForm->GetVisible()) {
-        const TPoint own(FocusForm->GetLeft(), FocusForm->GetTop());
+        // Its own place: the screen's bottom-left corner, 30 above the bottom.
+        const TPoint own(0, Screen->GetHeight() - FocusForm->GetHeight() - 30);
         PlaceToolWindow(FocusForm, &own, this, ScrollBox1, FocusForm->Place);
     }
     FocusForm->Show();
@@ -228,9 +246,18 @@ void TForm1::SetCaptureFilename1Click(TObject*) {
     if (!Application->GetTerminated()) TakeCaptureFileName();
 }
 
+void TForm1::ShowOverlaySettings() {
+    if (!ConfText) return;
+    if (!ConfText->GetVisible()) {
+        // Its own place: centred on the main window, 55 below its top.
+        const TPoint own(GetLeft() + (GetWidth() - ConfText->GetWidth()) / 2, GetTop() + 55);
+        PlaceToolWindow(ConfText, &own, this, ScrollBox1, ConfText->Place);
+    }
+    ConfText->Show();
+}
+
 void TForm1::Configure1Click(TObject*) {
     if (!ConfText) return;
-    ConfText->SetLeft(GetLeft() + (GetWidth() - ConfText->GetWidth()) / 2);
-    ConfText->SetTop(GetTop() + 55);
+    ShowOverlaySettings();
     ShowUntilHidden(ConfText);
 }

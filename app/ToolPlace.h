@@ -1,21 +1,22 @@
-// Where a tool window opens: at its own place or beside the main window, never on top of another
-// tool window or of the main window's controls, and never away from where the user put it.
+// Where a tool window opens: at its own place when that is free, else at the nearest free place,
+// beside the main window first; never over an open keypad or a title bar; and, once the user has
+// moved it, where the user put it.
 #pragma once
 
 #include "vcl/Forms.h"
 
 #include <vector>
 
-// The place for a window of the given size: right of the main window from its top down, then left
-// of it, then inside the live image from its top-right corner down, each time below the windows in
-// the way; every candidate lies on the work area. When nothing is free, the first candidate.
-TPoint PlaceBeside(const TRect& mainWindow, const TRect& liveImage, const TSize& size, const TRect& workArea,
-                   const std::vector<TRect>& taken);
-
-// The parts of the main window that a tool window leaves uncovered, in screen coordinates: the
-// band above its client area (title and menu bars) and every visible control on it but the live
-// image and the status bar (a read-out band that a tool window may cover).
-std::vector<TRect> MainWindowControls(TCustomForm* mainWindow, TControl* liveImage);
+// What a tool window must leave uncovered, in screen coordinates (window frames with their
+// decoration where the window system reports it).
+struct TPlaceScene {
+    TRect Work;                   // the work area
+    TRect Main;                   // the main window's frame
+    std::vector<TRect> Controls;  // the main window but its live image, and its controls over the image
+    std::vector<TRect> Keypads;   // the main window's open keypads
+    std::vector<TRect> Windows;   // the other visible windows of the program
+    std::vector<TRect> TitleBars; // their title bars, and the main window's title and menu bars
+};
 
 // True when a window of the given size at p lies on the work area and covers none of taken.
 bool PlaceIsFree(const TPoint& p, const TSize& size, const TRect& workArea, const std::vector<TRect>& taken);
@@ -27,16 +28,56 @@ bool PlaceIsFree(const TPoint& p, const TSize& size, const TRect& workArea, cons
 TPoint NearestFreePlace(const TPoint& wanted, const TSize& size, const TRect& mainWindow,
                         const TRect& workArea, const std::vector<TRect>& taken);
 
-// What the program knows of a tool window's place: whether it has placed it, and where.
+// The place for a window of the given frame size and title-bar height: wanted when it is free, else
+// the nearest free place (off the main window first). Where nothing is free, the place on the work
+// area that covers the least: no keypad and no title bar if it can, then as little of the main
+// window's controls, then its own title bar over as little of the other windows, then as little of
+// the other windows as it can, then the nearest.
+TPoint ChoosePlace(const TPoint& wanted, const TSize& size, const TPlaceScene& scene, int title = 0);
+
+// Where a window with no place of its own wants to be: right of the main window, level with its top.
+TPoint BesideMainWindow(const TPlaceScene& scene);
+
+// The screen rectangle of a window's frame: its bounds, widened to the frame the window system
+// reports for it (which it keeps while the window is hidden, once it has been shown).
+TRect FrameOf(const TCustomForm* form);
+
+// The parts of the main window that a tool window leaves uncovered, in screen coordinates: its
+// title and menu bars and its client area but the live image (controls, the image's scroll bars,
+// the status bar), and every visible control over the image.
+std::vector<TRect> MainWindowControls(TCustomForm* mainWindow, TControl* liveImage);
+
+// The scene a window opens into: everything on the screen but the window itself.
+TPlaceScene SceneFor(const TCustomForm* tool, TCustomForm* mainWindow, TControl* liveImage);
+
+// What the program knows of a tool window's place: where it last put it or the user left it, and
+// whether that place is the user's choice.
 struct TToolPlace {
     bool Placed = false;
+    bool ByUser = false;
     TPoint At;
 };
 
-// Places a tool window as it opens. A window the user has moved since the program placed it stays
-// where the user put it. Otherwise it goes to its place (where the program put it before, else
-// wanted, the place its form gives; with no wanted place, beside the main window) when that covers
-// no other visible window of the program and none of the main window's controls, else to the
-// nearest free place.
+// Places a tool window as it opens. A window the user has moved since the program placed it comes
+// back where the user put it, every time, whatever it covers. Otherwise it goes to wanted (its own
+// place; with none, beside the main window) by ChoosePlace.
 void PlaceToolWindow(TCustomForm* tool, const TPoint* wanted, TCustomForm* mainWindow, TControl* liveImage,
                      TToolPlace& place);
+
+// A tool window and what the program knows of its place.
+struct TPlacedWindow {
+    TCustomForm* Form;
+    TToolPlace* Place;
+};
+
+// The main window and its live image, for windows that open from other windows (the virtual
+// keyboard); the main window registers itself and unregisters as it goes.
+void SetToolPlaceHost(TCustomForm* mainWindow, TControl* liveImage);
+void ClearToolPlaceHost(const TCustomForm* mainWindow);
+// PlaceToolWindow against the registered main window; with none, the window goes to wanted.
+void PlaceToolWindow(TCustomForm* tool, const TPoint& wanted, TToolPlace& place);
+
+// A keypad has opened: every visible one of windows over it moves to the nearest free place, and
+// comes back there when it opens again.
+void ClearKeypad(const TControl* keypad, TCustomForm* mainWindow, TControl* liveImage,
+                 const std::vector<TPlacedWindow>& windows);

@@ -217,8 +217,11 @@ void TForm4::Timer1Timer(TObject*) {
 
 void ToggleKeyboardBelow(TForm* window, TWinControl* focus) {
     if (!Form4 || !window) return;
-    Form4->SetLeft(window->GetLeft() - (Form4->GetWidth() - window->GetWidth()) / 2);
-    Form4->SetTop(window->GetTop() + window->GetHeight() + 20);
+    if (!Form4->GetVisible())
+        PlaceToolWindow(Form4,
+                        TPoint(window->GetLeft() - (Form4->GetWidth() - window->GetWidth()) / 2,
+                               window->GetTop() + window->GetHeight() + 20),
+                        Form4->Place);
     Form4->SetVisible(!Form4->GetVisible());
     if (focus && focus->CanFocus()) focus->SetFocus();
 }

@@ -2,6 +2,7 @@
 // keyboard focus, without ever taking the focus themselves; AZERTY or QWERTY layout.
 #pragma once
 
+#include "ToolPlace.h"
 #include "kernel/WinTypes.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
@@ -61,6 +62,8 @@ public:
     std::uint8_t ShiftFlag = 0;
     // Where the strokes go; SendVirtualKey unless a test replaces it.
     std::function<void(BYTE code, bool shift, bool extended)> KeySink = SendVirtualKey;
+    // Where the program placed it when it opened (see PlaceToolWindow).
+    TToolPlace Place;
 
 private:
     void WMMouseActivate(TMessage& msg);
@@ -71,6 +74,6 @@ private:
 extern TForm4* Form4;
 extern TPoint KeyboardClickPoint;
 
-// Places the keyboard centred under window, toggles its visibility and gives focus the keyboard
-// focus (the overlay settings' and the file-name window's keyboard buttons).
+// Places the keyboard centred under window (or at the nearest free place), toggles its visibility and gives
+// focus the keyboard focus (the overlay settings' and the file-name window's keyboard buttons).
 void ToggleKeyboardBelow(TForm* window, TWinControl* focus);
