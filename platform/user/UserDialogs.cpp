@@ -42,9 +42,6 @@ QWidget* ParentOf(HWND window) {
     return QApplication::activeWindow();
 }
 
-// Runs a dialog modally in an event loop that the program's orderly end (PostQuitMessage) also ends,
-// so a signal or a quit never waits for the user to answer. The dialog's result; Rejected when the
-// end closed it or it never showed because the end was already under way.
 // The face's own name of the font's weight and slant; the shortest (plain rather than condensed)
 // when several match, empty when none does.
 QString FaceStyleName(const QFont& font) {
@@ -61,12 +58,18 @@ QString FaceStyleName(const QFont& font) {
     return best;
 }
 
+// Runs a dialog modally in an event loop that the program's orderly end (PostQuitMessage) also ends,
+// so a signal or a quit never waits for the user to answer. The dialog's result; Rejected when the
+// end closed it or it never showed because the end was already under way.
 int ExecUntilQuit(QDialog& dialog) {
     if (UserPrivate::QuitPending()) return QDialog::Rejected;
     QEventLoop loop;
     auto finished = QObject::connect(&dialog, &QDialog::finished, &loop, [&loop] { loop.exit(0); });
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.show();
+    // The window's requests reach the display before the loop may block: a dialog opened from a
+    // posted message never waits unmapped for the next event from the display.
+    QGuiApplication::sync();
     UserPrivate::PushQuitableLoop(&loop);
     if (dialog.isVisible() && !UserPrivate::QuitPending()) loop.exec();
     UserPrivate::PopQuitableLoop(&loop);
