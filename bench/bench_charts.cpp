@@ -1,5 +1,6 @@
 // Chart controls: the 3-D plot's paint and grid fill at the focus aid's size and far beyond any
 // window, and a colour bar's gradient at the main window's size.
+#include "ResidentMemory.h"
 #include "charts/SDL_gradfl.h"
 #include "charts/SDL_plot3d.h"
 #include "vcl/Forms.h"
@@ -50,21 +51,6 @@ void BM_Plot3DFillGrid(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Plot3DFillGrid)->Unit(benchmark::kMicrosecond);
-
-// Resident memory of the process, KiB.
-long ResidentKiB() {
-    std::ifstream in("/proc/self/status");
-    std::string key;
-    while (in >> key) {
-        if (key == "VmRSS:") {
-            long value = -1;
-            in >> value;
-            return value;
-        }
-        std::getline(in, key);
-    }
-    return -1;
-}
 
 // A plot of 8000 x 8000 (argument 0) or 16,777,215 x 5 (1) in an 800 x 600 form: a turn and the
 // form's picture. retained_MB is what the process holds more than before the plot was made.

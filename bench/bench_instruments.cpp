@@ -1,5 +1,6 @@
 // Instrument controls: repaint cost of a counter and a seven-segment display at their default sizes,
 // and of controls and key sizes far beyond any window, with the memory they keep.
+#include "ResidentMemory.h"
 #include "instruments/VrCounter.h"
 #include "instruments/VrDigit.h"
 #include "instruments/VrJoypad.h"
@@ -88,21 +89,6 @@ void BM_DigitGroupPaintAndGrab(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DigitGroupPaintAndGrab);
-
-// Resident memory of the process, KiB.
-long ResidentKiB() {
-    std::ifstream in("/proc/self/status");
-    std::string key;
-    while (in >> key) {
-        if (key == "VmRSS:") {
-            long value = -1;
-            in >> value;
-            return value;
-        }
-        std::getline(in, key);
-    }
-    return -1;
-}
 
 // A counter, a seven-segment display or a direction indicator of 8000 x 8000 (argument 1: 0) or
 // 16,777,215 x 5 (1) in an 800 x 600 form: a new value and the form's picture. retained_MB is

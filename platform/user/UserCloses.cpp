@@ -11,21 +11,14 @@
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 
+#include "user/UserXcb.h"
+
 #include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <cstring>
 
 namespace {
-
-xcb_atom_t InternAtom(xcb_connection_t* connection, const char* name) {
-    const auto cookie = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    if (!reply) return XCB_ATOM_NONE;
-    const xcb_atom_t atom = reply->atom;
-    std::free(reply);
-    return atom;
-}
 
 // The toolkit drops a close (WM_DELETE_WINDOW) that reaches a window blocked by a modal dialog; this
 // filter takes it first and hands it to RouteBlockedClose.
@@ -80,10 +73,20 @@ namespace UserPrivate {
 void InstallCloseRouting() {
     auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!x11 || !x11->connection()) return;
-    const xcb_atom_t protocols = InternAtom(x11->connection(), "WM_PROTOCOLS");
-    const xcb_atom_t deleteWindow = InternAtom(x11->connection(), "WM_DELETE_WINDOW");
+    const xcb_atom_t protocols = UserPrivate::InternAtom(x11->connection(), "WM_PROTOCOLS");
+    const xcb_atom_t deleteWindow = UserPrivate::InternAtom(x11->connection(), "WM_DELETE_WINDOW");
     if (protocols == XCB_ATOM_NONE || deleteWindow == XCB_ATOM_NONE) return;
     // Lives as long as the process: the application object keeps a pointer to it.
     qApp->installNativeEventFilter(new TBlockedCloseFilter(protocols, deleteWindow));
 }
+
+xcb_atom_t InternAtom(xcb_connection_t* connection, const char* name) {
+    const auto cookie = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    if (!reply) return XCB_ATOM_NONE;
+    const xcb_atom_t atom = reply->atom;
+    std::free(reply);
+    return atom;
+}
+
 } // namespace UserPrivate

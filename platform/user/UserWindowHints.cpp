@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
 
+#include "user/UserXcb.h"
+
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -12,15 +14,6 @@
 #include <string>
 
 namespace {
-
-xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
-    const auto cookie = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    if (!reply) return XCB_ATOM_NONE;
-    const xcb_atom_t atom = reply->atom;
-    std::free(reply);
-    return atom;
-}
 
 // The first value of a window property of 32-bit items, or XCB_NONE.
 xcb_window_t WindowProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property) {
@@ -36,9 +29,9 @@ xcb_window_t WindowProperty(xcb_connection_t* connection, xcb_window_t window, x
 
 // The running window manager's name (_NET_WM_NAME of its check window), empty when none says.
 std::string ManagerName(xcb_connection_t* connection, xcb_window_t root) {
-    const xcb_atom_t check = Atom(connection, "_NET_SUPPORTING_WM_CHECK");
-    const xcb_atom_t name = Atom(connection, "_NET_WM_NAME");
-    const xcb_atom_t utf8 = Atom(connection, "UTF8_STRING");
+    const xcb_atom_t check = UserPrivate::InternAtom(connection, "_NET_SUPPORTING_WM_CHECK");
+    const xcb_atom_t name = UserPrivate::InternAtom(connection, "_NET_WM_NAME");
+    const xcb_atom_t utf8 = UserPrivate::InternAtom(connection, "UTF8_STRING");
     if (check == XCB_ATOM_NONE || name == XCB_ATOM_NONE || utf8 == XCB_ATOM_NONE) return {};
     const xcb_window_t manager = WindowProperty(connection, root, check);
     if (manager == XCB_NONE) return {};
@@ -65,8 +58,8 @@ void AskNoMinimiseMaximise(QWidget* window) {
     const xcb_setup_t* setup = xcb_get_setup(connection);
     const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
     if (!screens.rem || ManagerName(connection, screens.data->root) != "Openbox") return;
-    const xcb_atom_t type = Atom(connection, "_NET_WM_WINDOW_TYPE");
-    const xcb_atom_t toolbar = Atom(connection, "_NET_WM_WINDOW_TYPE_TOOLBAR");
+    const xcb_atom_t type = UserPrivate::InternAtom(connection, "_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t toolbar = UserPrivate::InternAtom(connection, "_NET_WM_WINDOW_TYPE_TOOLBAR");
     if (type == XCB_ATOM_NONE || toolbar == XCB_ATOM_NONE) return;
     const auto id = static_cast<xcb_window_t>(window->winId());
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, type, XCB_ATOM_ATOM, 32, 1, &toolbar);

@@ -1,0 +1,9 @@
+// The window layer's own requests on the X connection, for its files that speak to the display.
+#pragma once
+
+#include <xcb/xcb.h>
+
+namespace UserPrivate {
+// The atom of that name, interned on the connection; XCB_ATOM_NONE when the display gives none.
+xcb_atom_t InternAtom(xcb_connection_t* connection, const char* name);
+} // namespace UserPrivate
