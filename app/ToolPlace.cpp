@@ -155,8 +155,8 @@ TPoint ChoosePlace(const TPoint& wanted, const TSize& size, const TPlaceScene& s
             if (!PlaceIsFree(TPoint(x, y), size, scene.Work, {})) continue;
             const std::int64_t dx = x - wanted.x, dy = y - wanted.y;
             const TRect ownTitle(r.Left, r.Top, r.Right, r.Top + title);
-            const TCost cost{Covered(r, never), Covered(r, scene.Controls), Covered(ownTitle, scene.Windows),
-                             Covered(r, scene.Windows), dx * dx + dy * dy};
+            const TCost cost{Covered(r, never) + Covered(ownTitle, scene.Above), Covered(r, scene.Controls),
+                             Covered(ownTitle, scene.Windows), Covered(r, scene.Windows), dx * dx + dy * dy};
             if (found && !(cost < best)) continue;
             found = true;
             best = cost;
@@ -235,10 +235,16 @@ TPlaceScene SceneFor(const TCustomForm* tool, TCustomForm* mainWindow, TControl*
 
 namespace {
 
-// Moves a window to the place ChoosePlace gives from wanted (a form position).
+// Moves a window to the place ChoosePlace gives from wanted (a form position). A window that opens
+// comes up above the others; one that stays open keeps its level, under those that came up later.
 void MoveTo(TCustomForm* tool, const TPoint& wanted, TCustomForm* mainWindow, TControl* liveImage,
-            TToolPlace& place) {
-    const TPlaceScene scene = SceneFor(tool, mainWindow, liveImage);
+            TToolPlace& place, bool keepsLevel = false) {
+    TPlaceScene scene = SceneFor(tool, mainWindow, liveImage);
+    for (int i = 0; keepsLevel && i < Screen->FormCount(); ++i) {
+        const TCustomForm* f = Screen->GetForm(i);
+        if (f != tool && f != mainWindow && f->GetVisible() && f->GetStackLevel() > tool->GetStackLevel())
+            scene.Above.push_back(FrameOf(f));
+    }
     const TRect frame = FrameOf(tool);
     // The frame may start left of or above the form's position.
     const TPoint shift(frame.Left - tool->GetLeft(), frame.Top - tool->GetTop());
@@ -297,13 +303,18 @@ void ClearKeypad(const TControl* keypad, TCustomForm* mainWindow, TControl* live
     if (!keypad || !keypad->GetVisible() || !mainWindow) return;
     const TPoint p = mainWindow->ClientToScreen(TPoint(keypad->GetLeft(), keypad->GetTop()));
     const TRect pad(p.x, p.y, p.x + keypad->GetWidth(), p.y + keypad->GetHeight());
-    for (const TPlacedWindow& w : windows) {
+    // From the lowest up, so that each keeps off the title bars of those moved before it.
+    std::vector<TPlacedWindow> bottomUp(windows);
+    std::stable_sort(bottomUp.begin(), bottomUp.end(), [](const TPlacedWindow& a, const TPlacedWindow& b) {
+        return (a.Form ? a.Form->GetStackLevel() : 0) < (b.Form ? b.Form->GetStackLevel() : 0);
+    });
+    for (const TPlacedWindow& w : bottomUp) {
         if (!w.Form || !w.Place || !w.Form->GetVisible() || !Overlaps(FrameOf(w.Form), pad)) continue;
         // Whether the user had moved it or not, it stays at its new place from now on.
         const bool byUser =
             w.Place->ByUser ||
             (w.Place->Placed && (w.Form->GetLeft() != w.Place->At.x || w.Form->GetTop() != w.Place->At.y));
-        MoveTo(w.Form, TPoint(w.Form->GetLeft(), w.Form->GetTop()), mainWindow, liveImage, *w.Place);
+        MoveTo(w.Form, TPoint(w.Form->GetLeft(), w.Form->GetTop()), mainWindow, liveImage, *w.Place, true);
         w.Place->ByUser = byUser;
     }
 }

@@ -16,6 +16,7 @@ struct TPlaceScene {
     std::vector<TRect> Keypads;   // the main window's open keypads
     std::vector<TRect> Windows;   // the other visible windows of the program
     std::vector<TRect> TitleBars; // their title bars, and the main window's title and menu bars
+    std::vector<TRect> Above;     // windows that may stack above the placed one: off its title bar
 };
 
 // True when a window of the given size at p lies on the work area and covers none of taken.
@@ -30,9 +31,9 @@ TPoint NearestFreePlace(const TPoint& wanted, const TSize& size, const TRect& ma
 
 // The place for a window of the given frame size and title-bar height: wanted when it is free, else
 // the nearest free place (off the main window first). Where nothing is free, the place on the work
-// area that covers the least: no keypad and no title bar if it can, then as little of the main
-// window's controls, then its own title bar over as little of the other windows, then as little of
-// the other windows as it can, then the nearest.
+// area that covers the least: no keypad and no title bar, and its own title bar under none of Above,
+// if it can; then as little of the main window's controls, then its own title bar over as little of
+// the other windows, then as little of the other windows as it can, then the nearest.
 TPoint ChoosePlace(const TPoint& wanted, const TSize& size, const TPlaceScene& scene, int title = 0);
 
 // Where a window with no place of its own wants to be: right of the main window, level with its top.
@@ -78,6 +79,7 @@ void ClearToolPlaceHost(const TCustomForm* mainWindow);
 void PlaceToolWindow(TCustomForm* tool, const TPoint& wanted, TToolPlace& place);
 
 // A keypad has opened: every visible one of windows over it moves to the nearest free place, and
-// comes back there when it opens again.
+// comes back there when it opens again. A moved window keeps its level: the lowest moves first, and
+// where no place is free its title bar keeps clear of the windows that came up after it.
 void ClearKeypad(const TControl* keypad, TCustomForm* mainWindow, TControl* liveImage,
                  const std::vector<TPlacedWindow>& windows);

@@ -613,8 +613,13 @@ void TCustomForm::FrameStateChanged() {
     if (frame_->windowState() & Qt::WindowMaximized) windowState_ = wsMaximized;
 }
 
+namespace {
+unsigned long long LastStackLevel = 0;
+} // namespace
+
 void TCustomForm::Activated(bool active) {
     if (active) {
+        stackLevel_ = ++LastStackLevel;
         Screen->activeForm_ = this;
         if (OnActivate) OnActivate(this);
     } else {
@@ -783,6 +788,7 @@ void TCustomForm::SetVisible(bool v) {
             frame_->show();
             break;
         }
+        stackLevel_ = ++LastStackLevel;
         Realign();
     } else {
         frame_->hide();
@@ -797,6 +803,7 @@ void TCustomForm::Show() {
 
 void TCustomForm::BringToFront() {
     if (!frame_->isVisible()) return;
+    stackLevel_ = ++LastStackLevel;
     if (QGuiApplication::platformName() != "offscreen") frame_->raise(); // offscreen cannot
     if (!noActivate_) frame_->activateWindow();
 }

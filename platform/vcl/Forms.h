@@ -223,6 +223,9 @@ public:
     // Frees the form once the current message has been handled.
     void Release();
     void BringToFront();
+    // When the window last came up (shown, brought to front or activated): of two windows, the
+    // one with the higher level lies above.
+    unsigned long long GetStackLevel() const { return stackLevel_; }
     bool CloseQuery();
     void FocusControl(TWinControl* c);
 
@@ -270,6 +273,7 @@ protected:
     TWindowState windowState_ = wsNormal;
     bool keyPreview_ = false;
     bool noActivate_ = false;
+    unsigned long long stackLevel_ = 0;
     TMainMenu* menu_ = nullptr;
     std::unique_ptr<TIcon> icon_;
     TModalResult modalResult_ = mrNone;

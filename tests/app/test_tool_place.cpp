@@ -41,6 +41,7 @@ struct ChooseRow {
     TRect WorkArea;
     std::vector<TRect> Keypads, Windows;
     TPoint Expected;
+    std::vector<TRect> Above = {}; // of Windows, those stacked above the placed window
 };
 
 TPlaceScene SceneOf(const ChooseRow& r) {
@@ -53,6 +54,7 @@ TPlaceScene SceneOf(const ChooseRow& r) {
     scene.TitleBars = {TRect(400, 200, 1200, 240)};
     scene.Keypads = r.Keypads;
     scene.Windows = r.Windows;
+    scene.Above = r.Above;
     for (const TRect& w : r.Windows)
         scene.TitleBars.emplace_back(w.Left, w.Top, w.Right, w.Top + 20);
     return scene;
@@ -120,7 +122,17 @@ INSTANTIATE_TEST_SUITE_P(
                   TRect(400, 200, 1200, 770),
                   {TRect(850, 240, 1000, 430)},
                   {TRect(402, 240, 850, 700)},
-                  TPoint(450, 260)}),
+                  TPoint(450, 260)},
+        // The same, with that window stacked above: the least of its own title bar under it,
+        // below the keypad.
+        ChooseRow{"NoFreePlaceKeepsItsTitleBarFromAWindowAbove",
+                  TPoint(850, 260),
+                  TSize(400, 300),
+                  TRect(400, 200, 1200, 770),
+                  {TRect(850, 240, 1000, 430)},
+                  {TRect(402, 240, 850, 700)},
+                  TPoint(800, 430),
+                  {TRect(402, 240, 850, 700)}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(ChoosePlace, WithNoFreePlaceNeitherAKeypadNorATitleBarIsCovered) {
@@ -534,11 +546,6 @@ const OrderRow OrderRows[] = {
      {osTimeStamp, osKeyboard, osMeasure, osSolar, osHandPad, osHistogram, osKeypad}},
 };
 
-// The orders above but the one a keypad opening last cannot yet serve at 800 × 600.
-const OrderRow SmallScreenOrderRows[] = {OrderRows[0], OrderRows[1], OrderRows[2], OrderRows[4],
-                                         OrderRows[5]};
-const OrderRow SmallScreenRestackRows[] = {OrderRows[3]};
-
 const ScreenRow LargeScreen[] = {{"Screen1280x1024", "1280x1024"}};
 const ScreenRow SmallScreen[] = {{"Screen800x600", "800x600"}};
 
@@ -647,14 +654,7 @@ INSTANTIATE_TEST_SUITE_P(Orders, PlacementOrders,
 // At 800 × 600 with all six windows and a keypad open the screen has no free place for every window:
 // a window may then cover the main window's controls, never a keypad or a title bar.
 INSTANTIATE_TEST_SUITE_P(SmallScreenOrders, PlacementOrders,
-                         testing::Combine(testing::ValuesIn(SmallScreen),
-                                          testing::ValuesIn(SmallScreenOrderRows)),
-                         OrderName);
-// Windows moved off a keypad that opens last can land under windows opened after them, their title
-// bars covered: this order waits for a placing that also restacks what it moves.
-INSTANTIATE_TEST_SUITE_P(DISABLED_SmallScreenRestack, PlacementOrders,
-                         testing::Combine(testing::ValuesIn(SmallScreen),
-                                          testing::ValuesIn(SmallScreenRestackRows)),
+                         testing::Combine(testing::ValuesIn(SmallScreen), testing::ValuesIn(OrderRows)),
                          OrderName);
 
 // ---------------------------------------------------------------------------------------------

@@ -479,6 +479,25 @@ TEST(Forms, AWindowMinimisedByTheSystemComesBackRestoredWhenShown) {
     EXPECT_EQ(form->GetWindowState(), wsMinimized);
 }
 
+TEST(Forms, TheWindowThatCameUpLastLiesAbove) {
+    std::unique_ptr<TForm> a(new TForm(nullptr)), b(new TForm(nullptr));
+    a->Show();
+    b->Show();
+    EXPECT_GT(b->GetStackLevel(), a->GetStackLevel());
+    // Brought to front, though it does not take the focus.
+    a->SetNoActivate(true);
+    a->BringToFront();
+    EXPECT_GT(a->GetStackLevel(), b->GetStackLevel());
+    // Hidden and shown again: on top once more.
+    b->Hide();
+    b->Show();
+    EXPECT_GT(b->GetStackLevel(), a->GetStackLevel());
+    // Moving keeps the level.
+    const auto level = a->GetStackLevel();
+    a->SetBounds(a->GetLeft() + 10, a->GetTop() + 10, a->GetWidth(), a->GetHeight());
+    EXPECT_EQ(a->GetStackLevel(), level);
+}
+
 TEST(Forms, AProgramMinimisedWindowStaysMinimisedWhenShown) {
     std::unique_ptr<TForm> form(new TForm(nullptr));
     form->SetWindowState(wsMinimized);
