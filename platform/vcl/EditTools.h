@@ -1,5 +1,4 @@
-// Helpers for feeding and aligning edit boxes: typed characters posted to a window, input method
-// commits, text alignment.
+// Helpers for feeding and aligning edit boxes: typed characters posted to a window, text alignment.
 #pragma once
 
 #include "vcl/StdCtrls.h"
@@ -10,20 +9,6 @@ namespace Vcl {
 // next pass of the message loop and is dropped when the window is gone by then. FALSE for an
 // unknown handle.
 BOOL PostCharMessage(HWND window, char ch);
-// Types text into the window at once as a keyboard of any layout would: per character one key
-// press and release that carry it (ä, é, ж, 中 included). FALSE for an unknown handle.
-BOOL SendTypedText(HWND window, const AnsiString& text);
-// One key press and release with no key code that carry all of text at once, as a key of a
-// composing keyboard may. FALSE for an unknown handle.
-BOOL SendKeyText(HWND window, const AnsiString& text);
-// Delivers text to the window's edit box as an input method commits it (a dead-key composition, a
-// word chosen in an input method), at once; the control's character filter sees each character.
-// FALSE for an unknown handle.
-BOOL SendInputMethodCommit(HWND window, const AnsiString& text);
-// The same commit in place of length characters that start from characters away from the caret
-// (negative: before it), as an input method replaces text around the caret; an empty text deletes
-// them.
-BOOL SendInputMethodCommit(HWND window, const AnsiString& text, int from, int length);
 // Aligns the text of an edit box inside its frame.
 void SetEditAlignment(TCustomEdit* edit, TAlignment alignment);
 } // namespace Vcl

@@ -404,26 +404,6 @@ QMenuBar* TMainMenu::MenuBarWidget() const {
     return impl_->bar.data();
 }
 
-TRect TMainMenu::GetBarRect() const {
-    const QMenuBar* bar = impl_->bar.data();
-    if (!bar || !bar->parentWidget()) return TRect();
-    const QRect g = bar->geometry();
-    return TRect(g.left(), g.top(), g.left() + g.width(), g.top() + g.height());
-}
-
-TRect TMainMenu::GetItemRect(int index) const {
-    const QMenuBar* bar = impl_->bar.data();
-    if (!bar || index < 0 || index >= items_->Count()) return TRect();
-    TMenuItem* item = items_->GetItem(index);
-    if (!item->GetVisible()) return TRect();
-    const QRect g = bar->actionGeometry(item->QtAction());
-    // Titles that do not fit are kept out of the bar (they are reached through the overflow).
-    if (g.isEmpty() || !bar->rect().contains(g)) return TRect();
-    const auto* more = bar->findChild<const QWidget*>("qt_menubar_ext_button");
-    if (more && more->isVisible() && g.right() >= more->geometry().left()) return TRect();
-    return TRect(g.left(), g.top(), g.left() + g.width(), g.top() + g.height());
-}
-
 void TMainMenu::Rebuild() {
     if (!impl_ || !impl_->bar) return;
     impl_->bar->clear();

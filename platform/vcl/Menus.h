@@ -208,11 +208,6 @@ public:
     void SetAutoMerge(bool) {}
     // The menu bar widget (platform use).
     QMenuBar* MenuBarWidget() const;
-    // The bar, in its form's window coordinates; empty while the bar is not on a form.
-    TRect GetBarRect() const;
-    // The title of top-level item index in the bar, in the bar's coordinates; empty when the item
-    // is not shown in the bar (invisible, out of range, or only in the overflow's pop-up).
-    TRect GetItemRect(int index) const;
 
 protected:
     void Rebuild() override;

@@ -8,7 +8,7 @@
 #include "office/AdvGlassButton.h"
 #include "gdi/Gdi.h"
 #include "user/User.h"
-#include "user/UserTesting.h"
+#include "testing/UserTesting.h"
 #include "vcl/SysUtils.h"
 
 #include <gtest/gtest.h>

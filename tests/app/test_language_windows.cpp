@@ -20,6 +20,7 @@
 #include "main_window_fixture.h"
 #include "office/AdvGlassButton.h"
 #include "office/GDIPicture.h"
+#include "testing/MenuTesting.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
@@ -247,7 +248,7 @@ TEST_P(MenuBarTitles, EveryTitleStandsInTheBar) {
     Application->ProcessMessages();
     TMainMenu* menu = form_->MainMenu1;
     ASSERT_NE(menu, nullptr);
-    const TRect bar = menu->GetBarRect();
+    const TRect bar = MenuTesting::BarRect(menu);
     ASSERT_GT(bar.Width(), 0);
     ASSERT_GT(bar.Height(), 0);
     int shown = 0;
@@ -255,7 +256,7 @@ TEST_P(MenuBarTitles, EveryTitleStandsInTheBar) {
         TMenuItem* item = menu->GetItems()->GetItem(i);
         if (!item->GetVisible()) continue;
         ++shown;
-        const TRect r = menu->GetItemRect(i);
+        const TRect r = MenuTesting::ItemRect(menu, i);
         EXPECT_FALSE(r.IsEmpty()) << item->GetName() << " \"" << item->GetCaption() << "\" is not in the bar";
         EXPECT_TRUE(r.Left >= 0 && r.Top >= 0 && r.Right <= bar.Width() && r.Bottom <= bar.Height())
             << item->GetName() << " at " << r.Left << "," << r.Top << "-" << r.Right << "," << r.Bottom

@@ -6,7 +6,7 @@
 #include "common/PumpUntil.h"
 #include "editing/AdvEdit.h"
 #include "user/User.h"
-#include "vcl/EditTools.h"
+#include "testing/EditTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -100,7 +100,7 @@ TEST_P(AdvEditComposed, InputMethodCommit) {
     TSeparators separators('.', ',');
     TAdvEdit edit(nullptr);
     Prepare(edit, r);
-    ASSERT_TRUE(Vcl::SendInputMethodCommit(edit.GetHandle(), r.Composed));
+    ASSERT_TRUE(EditTesting::SendInputMethodCommit(edit.GetHandle(), r.Composed));
     EXPECT_EQ(edit.GetText(), r.After);
     EXPECT_EQ(edit.GetSelStart(), AdvEditText::Length(r.After));
 }

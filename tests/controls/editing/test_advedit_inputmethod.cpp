@@ -3,7 +3,7 @@
 #include "advedit_support.h"
 #include "editing/AdvEdit.h"
 #include "user/User.h"
-#include "vcl/EditTools.h"
+#include "testing/EditTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +76,7 @@ TEST_P(EditInputMethodRange, ReplacesThroughTheRules) {
     edit->SetMaxLength(r.MaxLength);
     edit->SetText(r.Before);
     edit->SetSelStart(r.Caret);
-    ASSERT_TRUE(Vcl::SendInputMethodCommit(edit->GetHandle(), r.Commit, r.From, r.Length));
+    ASSERT_TRUE(EditTesting::SendInputMethodCommit(edit->GetHandle(), r.Commit, r.From, r.Length));
     const AnsiString window = typed ? typed->GetWindowText() : edit->GetText();
     EXPECT_EQ(window, r.After);
     EXPECT_EQ(edit->GetSelStart(), r.CaretAfter);
@@ -102,7 +102,7 @@ TEST(EditInputMethodRange, ReadOnlyKeepsItsText) {
         edit.SetText("ab");
         edit.SetReadOnly(true);
         edit.SetSelStart(2);
-        ASSERT_TRUE(Vcl::SendInputMethodCommit(edit.GetHandle(), commit, -1, 1));
+        ASSERT_TRUE(EditTesting::SendInputMethodCommit(edit.GetHandle(), commit, -1, 1));
         EXPECT_EQ(edit.GetText(), "ab") << commit;
         EXPECT_EQ(edit.GetSelStart(), 2) << commit;
         EXPECT_EQ(edit.GetSelLength(), 0) << commit;
@@ -116,7 +116,7 @@ TEST(EditInputMethodRange, SelectionGoesFirst) {
     plain.SetText("abcd");
     plain.SetSelStart(2);
     plain.SetSelLength(2);
-    ASSERT_TRUE(Vcl::SendInputMethodCommit(plain.GetHandle(), "X", -1, 1));
+    ASSERT_TRUE(EditTesting::SendInputMethodCommit(plain.GetHandle(), "X", -1, 1));
     EXPECT_EQ(plain.GetText(), "aX");
     EXPECT_EQ(plain.GetSelStart(), 2);
 
@@ -124,7 +124,7 @@ TEST(EditInputMethodRange, SelectionGoesFirst) {
     typed.SetPrefix("$");
     typed.SetText("ab");
     typed.SelectAll();
-    ASSERT_TRUE(Vcl::SendInputMethodCommit(typed.GetHandle(), "", -1, 1));
+    ASSERT_TRUE(EditTesting::SendInputMethodCommit(typed.GetHandle(), "", -1, 1));
     EXPECT_EQ(typed.GetWindowText(), "$");
     EXPECT_EQ(typed.GetText(), "");
 }
@@ -136,7 +136,7 @@ TEST(EditInputMethodRange, RefusedCommitKeepsTheSelection) {
     edit.SetText("1234");
     edit.SetSelStart(1);
     edit.SetSelLength(2);
-    ASSERT_TRUE(Vcl::SendInputMethodCommit(edit.GetHandle(), "x", -1, 1));
+    ASSERT_TRUE(EditTesting::SendInputMethodCommit(edit.GetHandle(), "x", -1, 1));
     EXPECT_EQ(edit.GetText(), "1234");
     EXPECT_EQ(edit.GetSelStart(), 1);
     EXPECT_EQ(edit.GetSelLength(), 2);

@@ -6,7 +6,7 @@
 #include "advedit_support.h"
 #include "editing/AdvEdit.h"
 #include "user/User.h"
-#include "vcl/EditTools.h"
+#include "testing/EditTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -139,10 +139,10 @@ TEST_P(EditMaxLength, WholeCharacters) {
                 WM_CHAR, static_cast<WPARAM>(AdvEditText::FirstCodePoint(AdvEditText::Copy(given, i, 1))), 1);
         break;
     case inCommit:
-        ASSERT_TRUE(Vcl::SendInputMethodCommit(edit->GetHandle(), given));
+        ASSERT_TRUE(EditTesting::SendInputMethodCommit(edit->GetHandle(), given));
         break;
     case inKey:
-        ASSERT_TRUE(Vcl::SendKeyText(edit->GetHandle(), given));
+        ASSERT_TRUE(EditTesting::SendKeyText(edit->GetHandle(), given));
         break;
     case inSetText:
         edit->SetText(given);
@@ -171,9 +171,9 @@ TEST(EditMaxLength, KeyCarryingBackspaceDeletes) {
         edit->SetMaxLength(2);
         edit->SetText("a" E_ACUTE);
         edit->SetSelStart(3);
-        ASSERT_TRUE(Vcl::SendKeyText(edit->GetHandle(), "\b"));
+        ASSERT_TRUE(EditTesting::SendKeyText(edit->GetHandle(), "\b"));
         EXPECT_EQ(edit->GetText(), "ae") << (typed ? "typed" : "plain");
-        ASSERT_TRUE(Vcl::SendKeyText(edit->GetHandle(), "\b"));
+        ASSERT_TRUE(EditTesting::SendKeyText(edit->GetHandle(), "\b"));
         EXPECT_EQ(edit->GetText(), "a") << (typed ? "typed" : "plain");
     }
 }

@@ -3,6 +3,7 @@
 #include "instruments/VrEdit.h"
 #include "kernel/Kernel.h"
 #include "user/User.h"
+#include "testing/EditTesting.h"
 #include "vcl/EditTools.h"
 #include "vcl/Forms.h"
 
@@ -84,7 +85,7 @@ TEST_P(VrNumEditInputMethod, ReplacesThroughTheFilter) {
     edit.SetDecimals(c.Decimals);
     edit.SetText(c.Text);
     edit.SetSelStart(c.Caret);
-    ASSERT_TRUE(Vcl::SendInputMethodCommit(edit.GetHandle(), c.Commit, c.From, c.Length));
+    ASSERT_TRUE(EditTesting::SendInputMethodCommit(edit.GetHandle(), c.Commit, c.From, c.Length));
     EXPECT_EQ(edit.GetText(), c.After);
     EXPECT_EQ(edit.GetSelStart(), c.CaretAfter);
     EXPECT_EQ(edit.GetSelLength(), 0);

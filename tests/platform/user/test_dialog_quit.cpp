@@ -4,8 +4,8 @@
 // the dialog as the end does. The choosers still give the user's answer.
 #include "common/PumpUntil.h"
 #include "gdi/Gdi.h"
+#include "testing/UserTesting.h"
 #include "user/User.h"
-#include "user/UserTesting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
 // Owner-drawn popup menus and what their windows offer: measure and draw handlers, the window's
 // geometry, keys, access keys and submenus, window regions, procedures, user data and window DCs,
 // the popup list's messages, standard shortcut texts, monochrome bitmaps and image lists.
-#include "vcl/EditTools.h"
+#include "testing/EditTesting.h"
+#include "vcl/Controls.h"
 #include "vcl/ImgList.h"
 #include "vcl/Menus.h"
 
@@ -173,7 +174,7 @@ TEST_P(TAccessKeyTable, ChoosesTheItem) {
     Add(nullptr, "&Kirsche", 60, 20);
     Add(nullptr, r.Caption, 60, 20);
     Add(nullptr, "&Zitrone", 60, 20);
-    OnOpen(1, [&](HWND w) { EXPECT_TRUE(Vcl::SendTypedText(w, r.Typed)); });
+    OnOpen(1, [&](HWND w) { EXPECT_TRUE(EditTesting::SendTypedText(w, r.Typed)); });
     menu->Popup(10, 10);
     ASSERT_TRUE(PumpUntil([&] { return !clicked.empty(); })) << "the menu stayed open";
     EXPECT_EQ(clicked, std::vector<AnsiString>{r.Caption});

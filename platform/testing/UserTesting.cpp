@@ -1,5 +1,5 @@
 // Test hooks of the window layer: a top-level window, close routing and the modal dialog that is up.
-#include "user/UserTesting.h"
+#include "testing/UserTesting.h"
 
 #include "user/UserQt.h"
 

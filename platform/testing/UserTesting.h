@@ -1,5 +1,5 @@
 // Test hooks of the window layer, free of toolkit types: a top-level window of the toolkit's own, the
-// routing of a close under a modal dialog, and the dialog that is up. For the platform's own tests.
+// routing of a close under a modal dialog, and the dialog that is up. For tests only.
 #pragma once
 
 #include "user/User.h"

@@ -1,0 +1,83 @@
+// Test hooks of the edit boxes: typed text, key text and input method commits.
+#include "testing/EditTesting.h"
+
+#include "user/UserQt.h"
+#include "vcl/ControlsQt.h"
+
+#include <QCoreApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QWidget>
+
+#include <algorithm>
+
+using Vcl::ToQString;
+
+BOOL EditTesting::SendTypedText(HWND window, const AnsiString& text) {
+    QPointer<QWidget> widget = WidgetFromHandle(window);
+    if (!widget) return FALSE;
+    const QString all = ToQString(text);
+    for (const char32_t c : all.toUcs4()) {
+        if (!widget) break;
+        QWidget* target = widget->focusProxy() ? widget->focusProxy() : widget.data();
+        const QString one = QString::fromUcs4(&c, 1);
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, one);
+        QCoreApplication::sendEvent(target, &press);
+        if (!widget) break;
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, one);
+        QCoreApplication::sendEvent(target, &release);
+    }
+    return TRUE;
+}
+
+BOOL EditTesting::SendKeyText(HWND window, const AnsiString& text) {
+    QPointer<QWidget> widget = WidgetFromHandle(window);
+    if (!widget) return FALSE;
+    QWidget* target = widget->focusProxy() ? widget->focusProxy() : widget.data();
+    const QString all = ToQString(text);
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, all);
+    QCoreApplication::sendEvent(target, &press);
+    if (!widget) return TRUE;
+    target = widget->focusProxy() ? widget->focusProxy() : widget.data();
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, all);
+    QCoreApplication::sendEvent(target, &release);
+    return TRUE;
+}
+
+BOOL EditTesting::SendInputMethodCommit(HWND window, const AnsiString& text) {
+    return SendInputMethodCommit(window, text, 0, 0);
+}
+
+BOOL EditTesting::SendInputMethodCommit(HWND window, const AnsiString& text, int from, int length) {
+    QWidget* widget = WidgetFromHandle(window);
+    if (!widget) return FALSE;
+    QWidget* target = widget->focusProxy() ? widget->focusProxy() : widget;
+    // The event counts UTF-16 units from the caret.
+    int start = 0, units = 0;
+    if (auto* line = qobject_cast<QLineEdit*>(target); line && (from != 0 || length != 0)) {
+        // Counted as the line edit counts them: from the caret once the selection is gone.
+        const QString t = line->text();
+        const int first = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
+        const int last = first + static_cast<int>(line->selectedText().size());
+        auto unitAt = [&](int chars) {
+            int at = chars < 0 ? first : last;
+            const int edge = at;
+            for (; chars > 0 && at < t.size(); --chars)
+                at += (t.at(at).isHighSurrogate() && at + 1 < t.size()) ? 2 : 1;
+            for (; chars < 0 && at > 0; ++chars)
+                at -= (t.at(at - 1).isLowSurrogate() && at > 1) ? 2 : 1;
+            return at - edge + chars; // beyond the text: as far as asked
+        };
+        start = unitAt(from);
+        units = unitAt(from + std::max(0, length)) - start;
+    } else {
+        start = from;
+        units = length;
+    }
+    QInputMethodEvent event;
+    event.setCommitString(ToQString(text), start, units);
+    QCoreApplication::sendEvent(target, &event);
+    return TRUE;
+}
