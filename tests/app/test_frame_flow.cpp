@@ -513,6 +513,74 @@ TEST_F(RecordingEndTest, WithAStalledWriterTheCaptureWaitsAtTheBudgetAndLosesNoF
     capture_test::RestoreSimulatedCamera();
 }
 
+// A pass held back at the budget takes its frame's time stamp once room is freed, just before its
+// exposure, not when it began to wait.
+TEST_F(RecordingEndTest, APassHeldAtTheBudgetIsStampedNoEarlierThanRoomWasFreed) {
+    const TOverlaySettings savedOverlay = GetOverlaySettings();
+    const std::uint8_t savedVisible = OverlayVisible;
+    const std::uint64_t savedCap = FrameBudgetCap.load();
+    struct TRestore {
+        TVideoCapture& Capture;
+        TOverlaySettings Overlay;
+        std::uint8_t Visible;
+        std::uint64_t Cap;
+        ~TRestore() {
+            EXPECT_TRUE(Capture.StopAndWait(2000));
+            FlushFrames();
+            SetOverlaySettings(Overlay);
+            OverlayVisible = Visible;
+            FrameBudgetCap = Cap;
+            capture_test::RestoreSimulatedCamera();
+        }
+    };
+    // Fixed width, so the texts order as the times do, at the stamp's own resolution.
+    TOverlaySettings settings = savedOverlay;
+    settings.DateFormat = "yyyy-mm-dd hh:nn:ss.zzz";
+    settings.Prefix.clear();
+    settings.HourOffset = 0;
+    SetOverlaySettings(settings);
+    OverlayVisible = 1;
+    capture_test::OpenSimulatedCamera("present", "test");
+    const TRestore restore{capture, savedOverlay, savedVisible, savedCap};
+    FrameBudgetCap = 2 * MB; // six frames of 300 KB
+    capture.SetSubframe(640, 480, 0, 0);
+    capture.ExposureTime = 1;
+    capture.Start();
+    ASSERT_TRUE(WaitUntil([] { return QueuedFrameCount() > 0; }));
+    FlushFrames();
+    recorder.FileFormat = ffSer;
+    recorder.BasePath = folder + "/stamp";
+    ASSERT_FALSE(recorder.StartCapture(640, 480));
+    recorder.FramesToGo = UntilStopped;
+    recorder.Generation = capture.BeginRecording();
+    // Live frames queued before the start are the writer's to drop.
+    FlushFrames();
+    // The queue stands at the budget with every frame made so far in it (none on its way).
+    constexpr std::size_t frameBytes = 640 * 480;
+    ASSERT_TRUE(WaitUntil([&] {
+        return FrameBytesInUse() + frameBytes > 2 * MB &&
+               FrameBytesInUse() == QueuedFrameCount() * frameBytes;
+    }));
+    const std::int32_t held = capture.RecordingFramesQueued;
+    ASSERT_GE(held, 4);
+    EXPECT_FALSE(WaitUntil([&] { return capture.RecordingFramesQueued > held; }, 1500))
+        << "the capture waits at the budget while the writer stalls";
+    // At most one live frame, of a pass begun before the recording, is queued ahead of them.
+    const std::size_t queued = QueuedFrameCount();
+    ASSERT_LE(queued, static_cast<std::size_t>(held) + 1);
+    const std::string freed = FormatDateTime(settings.DateFormat, Now());
+    // The writer frees the held frames, one a step (a live frame is dropped); the next frame queued
+    // is the held pass's.
+    for (std::size_t i = 0; i < queued; ++i)
+        recorder.ProcessFrame();
+    ASSERT_EQ(recorder.FramesWritten, held);
+    ImageLst* next = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (next = OldestFrame()) != nullptr; }));
+    EXPECT_EQ(next->Generation, recorder.Generation);
+    ASSERT_EQ(next->TimeStamp.size(), freed.size()) << next->TimeStamp;
+    EXPECT_GE(next->TimeStamp, freed) << "stamped before the room it waited for was freed";
+}
+
 // A budget smaller than one frame (free memory nearly gone): the live view still gets its frames,
 // one at a time.
 TEST_F(RecordingEndTest, ALiveViewWithABudgetBelowOneFrameKeepsGettingFrames) {

@@ -3,6 +3,7 @@
 // counts what is on disk, the output is closed once, the capture's flag and delay are cleared, and the
 // message (if any) names the true cause.
 #include "AVIExport.h"
+#include "Globals.h"
 #include "MemoryCapture.h"
 #include "Recording.h"
 #include "VideoCapture.h"
@@ -44,8 +45,10 @@ enum TEnd {
     enNatural,
     enWriteFailure,
     enMemoryFloor,
-    enFileRemoved,  // the SER file
-    enFolderRemoved // the folder of a BMP recording
+    enFileRemoved,   // the SER file
+    enFolderRemoved, // the folder of a BMP recording
+    enBinning,       // a binning change, which ends the recording as a camera control does
+    enExit           // the program's own end (a close or a signal): the capture stops, then the output
 };
 
 struct TEndCase {
@@ -61,17 +64,22 @@ void PrintTo(const TEndCase& c, std::ostream* out) {
 
 std::vector<TEndCase> EndCases() {
     const char* modes[] = {"count", "duration", "until_stopped"};
-    const char* ends[] = {"button",       "camera_control", "natural",       "write_failure",
-                          "memory_floor", "file_removed",   "folder_removed"};
+    const char* ends[] = {"button",       "camera_control", "natural", "write_failure", "memory_floor",
+                          "file_removed", "folder_removed", "binning", "exit"};
     std::vector<TEndCase> cases;
     for (int m = mdCount; m <= mdUntilStopped; ++m)
         for (const bool budget : {false, true})
-            for (int e = enButton; e <= enFolderRemoved; ++e) {
+            for (int e = enButton; e <= enExit; ++e) {
                 if (e == enNatural && m == mdUntilStopped) continue;
                 cases.push_back({std::string(modes[m]) + (budget ? "_at_budget_" : "_") + ends[e],
                                  static_cast<TMode>(m), budget, static_cast<TEnd>(e)});
             }
     return cases;
+}
+
+// The number the simulated camera's test scene writes into a frame's first four pixels.
+std::uint32_t FrameNumber(const unsigned char* pixels) {
+    return pixels[0] | pixels[1] << 8 | pixels[2] << 16 | static_cast<std::uint32_t>(pixels[3]) << 24;
 }
 
 // A stand-in for the AVI library whose writes fail from the frame after Before on.
@@ -101,6 +109,7 @@ protected:
         savedFloor = FreeMemoryFloor;
         savedCap = FrameBudgetCap.load();
         savedAvi = AviEntries;
+        savedBinning = Binning;
         FrameBudgetCap = GetParam().BudgetReached ? SmallBudget : LargeBudget;
         capture_test::OpenSimulatedCamera("present", "test");
         capture.SetSubframe(FrameW, FrameH, 0, 0);
@@ -115,6 +124,7 @@ protected:
         FreeMemoryFloor = savedFloor;
         FrameBudgetCap = savedCap;
         AviEntries = savedAvi;
+        Binning = savedBinning;
         capture_test::RestoreSimulatedCamera();
     }
 
@@ -143,7 +153,13 @@ protected:
                 },
                 2000);
         peak = std::max<std::uint64_t>(peak, FrameBytesInUse());
+        // Every frame the step may write is the oldest one before it.
+        if (const ImageLst* f = OldestFrame()) NoteNumber(*f);
         recorder.ProcessFrame();
+    }
+
+    void NoteNumber(const ImageLst& f) {
+        if (f.Width * f.Height >= 4) newestNumber = std::max(newestNumber, FrameNumber(f.Data));
     }
 
     TTempFolder folder{"skarvel-ends"};
@@ -153,6 +169,8 @@ protected:
     TDialogHook oldHook;
     std::uint64_t savedFloor = 0, savedCap = 0, peak = 0;
     TAviEntries savedAvi;
+    std::int32_t savedBinning = 1;
+    std::uint32_t newestNumber = 0; // of the frames seen queued
 };
 
 TEST_P(RecordingEndTable, EveryCapturedFrameIsWrittenAndTheEndIsOrderly) {
@@ -167,6 +185,10 @@ TEST_P(RecordingEndTable, EveryCapturedFrameIsWrittenAndTheEndIsOrderly) {
     ASSERT_EQ(Click(true, c.Mode), roStarted);
     ASSERT_EQ(capture.FrameDelay, 1);
     const std::string file = folder.Path() + "/end_00000.SER";
+    // The newest frame number exposed before an end brought about from outside; the pass under way
+    // then may still give the recording one more.
+    std::uint32_t endNumber = 0;
+    std::int32_t capturedAtEnd = 0;
 
     // Up to the end brought about from outside (a natural end runs its course).
     if (c.End != enNatural) {
@@ -191,9 +213,20 @@ TEST_P(RecordingEndTable, EveryCapturedFrameIsWrittenAndTheEndIsOrderly) {
         case enFolderRemoved:
             std::filesystem::remove_all(folder.Path());
             break;
+        case enBinning:
+            Binning = 2; // what the binning menu sets before the sub-frame's change
+            recorder.StopCapture(reStopped);
+            break;
+        case enExit:
+            EXPECT_TRUE(capture.StopAndWait(2000));
+            recorder.StopCapture(reExit);
+            break;
         default:
             break;
         }
+        if (const ImageLst* f = NewestFrame()) NoteNumber(*f);
+        endNumber = newestNumber;
+        capturedAtEnd = capture.RecordingFramesQueued;
     }
     ASSERT_TRUE(WaitUntil([&] {
         Step(c.BudgetReached);
@@ -208,7 +241,9 @@ TEST_P(RecordingEndTable, EveryCapturedFrameIsWrittenAndTheEndIsOrderly) {
     switch (c.End) {
     case enButton:
     case enCameraControl:
-        // A stop by the user leaves out what was still queued.
+    case enBinning:
+    case enExit:
+        // A stop by the user, or the program's end, leaves out what was still queued.
         EXPECT_GE(written, Before);
         EXPECT_LE(written, captured);
         EXPECT_TRUE(messages.empty());
@@ -242,13 +277,27 @@ TEST_P(RecordingEndTable, EveryCapturedFrameIsWrittenAndTheEndIsOrderly) {
         const std::vector<unsigned char> ser = ReadAll(file);
         ASSERT_GE(ser.size(), 178u);
         EXPECT_EQ(Le32(ser, 38), static_cast<std::uint32_t>(written)) << "the header counts the frames";
-        EXPECT_EQ(ser.size(), 178u + static_cast<std::size_t>(written) * FrameW * FrameH);
+        ASSERT_EQ(ser.size(), 178u + static_cast<std::size_t>(written) * FrameW * FrameH);
+        // The frames in the file are consecutive exposures, none of them begun after the end.
+        std::vector<std::uint32_t> numbers;
+        for (int i = 0; i < written; ++i)
+            numbers.push_back(FrameNumber(ser.data() + 178 + static_cast<std::size_t>(i) * FrameW * FrameH));
+        for (std::size_t i = 1; i < numbers.size(); ++i)
+            EXPECT_EQ(numbers[i], numbers[i - 1] + 1) << "frame " << i << " of the file";
+        if (c.End == enButton || c.End == enCameraControl || c.End == enBinning || c.End == enExit) {
+            ASSERT_FALSE(numbers.empty());
+            EXPECT_LE(numbers.back(), endNumber + 1) << "a frame exposed after the end is in the file";
+            EXPECT_LE(captured, capturedAtEnd + 1)
+                << "the capture took frames for the recording after its end";
+        }
     }
     if (c.BudgetReached) {
         EXPECT_LE(peak, SmallBudget) << "the capture waited at the budget";
         EXPECT_GT(peak + FrameBytes, SmallBudget) << "the budget was reached";
     }
-    // Another recording starts cleanly after any end.
+    // Another recording starts cleanly after any end but the program's own.
+    if (c.End == enExit) return;
+    Binning = savedBinning;
     messages.clear();
     FailingAvi::added = 0;
     FreeMemoryFloor = savedFloor;
