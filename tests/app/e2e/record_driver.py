@@ -73,6 +73,25 @@ def header_count(path):
         return None
 
 
+def end_and_report(proc, reader, output, end):
+    """Ends the program with end(), waits for it (killing it after 30 s) and prints EXIT_MS, the
+    program's messages and STATUS as the checks read them."""
+    status = "window-shown"
+    start = time.time()
+    end()
+    try:
+        proc.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+        status = "hung"
+    print(f"EXIT_MS {int((time.time() - start) * 1000)}", flush=True)
+    reader.join(timeout=5)
+    sys.stdout.write("".join(output))
+    print(f"STATUS {status} EXIT {proc.returncode}")
+    return 0
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--program", required=True)
@@ -128,35 +147,12 @@ def main():
                 print(f"FILE {path}", flush=True)
             if args.probe_clicks:
                 probe_clicks(d, w, args.probe_clicks)
-            start = time.time()
-            end_program(d, w, proc, args.end)
-            try:
-                proc.wait(timeout=30)
-            except subprocess.TimeoutExpired:
-                proc.kill()
-                proc.wait()
-                status = "hung"
-            print(f"EXIT_MS {int((time.time() - start) * 1000)}", flush=True)
-            reader.join(timeout=5)
-            sys.stdout.write("".join(output))
-            print(f"STATUS {status} EXIT {proc.returncode}")
-            return 0
+            return end_and_report(proc, reader, output, lambda: end_program(d, w, proc, args.end))
         if args.signal_on_box:
             box = wait_for(d, "Skarvel", 20, proc)
             print(f"BOX {'shown' if box is not None else 'missing'}", flush=True)
-            start = time.time()
-            proc.send_signal(getattr(signal, "SIG" + args.signal_on_box))
-            try:
-                proc.wait(timeout=30)
-            except subprocess.TimeoutExpired:
-                proc.kill()
-                proc.wait()
-                status = "hung"
-            print(f"EXIT_MS {int((time.time() - start) * 1000)}", flush=True)
-            reader.join(timeout=5)
-            sys.stdout.write("".join(output))
-            print(f"STATUS {status} EXIT {proc.returncode}")
-            return 0
+            return end_and_report(proc, reader, output,
+                                  lambda: proc.send_signal(getattr(signal, "SIG" + args.signal_on_box)))
         peak, ended, path = 0, False, None
         end = time.time() + args.timeout
         while time.time() < end and proc.poll() is None:
