@@ -242,8 +242,13 @@ TEST_P(RecordingEndTable, EveryCapturedFrameIsWrittenAndTheEndIsOrderly) {
     case enButton:
     case enCameraControl:
     case enBinning:
+        // A stop by the user writes what was captured before it.
+        EXPECT_GE(written, Before);
+        EXPECT_EQ(written, captured) << "every frame captured before the stop is written";
+        EXPECT_TRUE(messages.empty());
+        break;
     case enExit:
-        // A stop by the user, or the program's end, leaves out what was still queued.
+        // The program's end leaves out what was still queued.
         EXPECT_GE(written, Before);
         EXPECT_LE(written, captured);
         EXPECT_TRUE(messages.empty());
