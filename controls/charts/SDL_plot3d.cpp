@@ -612,16 +612,9 @@ void TPlot3D::Paint() {
     // Only the part of the plot its parents let show is kept and drawn: a plot far larger than
     // its window costs what the window shows.
     const TRect area = BackingArea();
-    if (image_->GetWidth() != area.Width() || image_->GetHeight() != area.Height()) {
-        auto fresh = std::make_unique<TBitmap>();
-        fresh->SetPixelFormat(pf24bit);
-        fresh->SetSize(area.Width(), area.Height());
-        image_ = std::move(fresh);
-    }
+    FitShownPicture(image_, area);
     imageOrigin_ = TPoint(area.Left, area.Top);
     TCanvas* c = image_->GetCanvas();
-    // The canvas takes control coordinates.
-    SetViewportOrgEx(c->GetHandle(), -area.Left, -area.Top, nullptr);
     c->GetPen()->SetStyle(psSolid);
     c->GetPen()->SetMode(pmCopy);
     c->GetPen()->SetWidth(1);

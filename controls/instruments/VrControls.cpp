@@ -155,21 +155,13 @@ void TVrGraphicImageControl::PrepareImage() {
     // The part of the control its parents let show: a control millions of pixels across keeps a
     // picture of its window's size.
     const TRect area = VisibleClientArea();
-    if (image_->GetWidth() != area.Width() || image_->GetHeight() != area.Height()) {
-        // A fresh picture: the old pixels are of no use at another size.
-        auto fresh = std::make_unique<TBitmap>();
-        fresh->SetPixelFormat(pf24bit);
-        fresh->SetSize(area.Width(), area.Height());
-        image_ = std::move(fresh);
-        imageStale_ = true;
-    }
+    // A fresh picture holds none of the old pixels.
+    if (FitShownPicture(image_, area)) imageStale_ = true;
     if (origin_ != TPoint(area.Left, area.Top)) {
         origin_ = TPoint(area.Left, area.Top);
         imageStale_ = true;
         backgroundStale_ = true;
     }
-    // Descendants draw in client coordinates.
-    SetViewportOrgEx(image_->GetCanvas()->GetHandle(), -origin_.x, -origin_.y, nullptr);
 }
 
 TBitmap* TVrGraphicImageControl::GetImage() {
@@ -194,15 +186,7 @@ void TVrGraphicImageControl::FillBackground() {
         c->FillRect(area);
         return;
     }
-    if (backgroundStale_ || background_->GetWidth() != area.Width() ||
-        background_->GetHeight() != area.Height()) {
-        if (background_->GetWidth() != area.Width() || background_->GetHeight() != area.Height()) {
-            auto fresh = std::make_unique<TBitmap>();
-            fresh->SetPixelFormat(pf24bit);
-            fresh->SetSize(area.Width(), area.Height());
-            background_ = std::move(fresh);
-        }
-        SetViewportOrgEx(background_->GetCanvas()->GetHandle(), -origin_.x, -origin_.y, nullptr);
+    if (FitShownPicture(background_, area) || backgroundStale_) {
         PaintParentBackground(background_->GetCanvas());
         backgroundStale_ = false;
     }
@@ -299,15 +283,8 @@ TBitmap* TVrCustomImageControl::BitmapImage() {
     // What the parents let through, as the platform's own picture of the control: a control
     // millions of pixels long keeps a picture of the window's size.
     const TRect area = BackingArea();
-    if (image_->GetWidth() != area.Width() || image_->GetHeight() != area.Height()) {
-        // A picture that cannot be made leaves the old one in place.
-        auto fresh = std::make_unique<TBitmap>();
-        fresh->SetPixelFormat(pf24bit);
-        fresh->SetSize(area.Width(), area.Height());
-        image_ = std::move(fresh);
-    }
+    FitShownPicture(image_, area);
     origin_ = TPoint(area.Left, area.Top);
-    SetViewportOrgEx(image_->GetCanvas()->GetHandle(), -area.Left, -area.Top, nullptr);
     return image_.get();
 }
 

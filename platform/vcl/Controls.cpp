@@ -1573,6 +1573,19 @@ void TCustomControl::PrepareBacking() {
     }
 }
 
+bool FitShownPicture(std::unique_ptr<TBitmap>& picture, const TRect& area) {
+    const bool fresh =
+        !picture || picture->GetWidth() != area.Width() || picture->GetHeight() != area.Height();
+    if (fresh) {
+        auto made = std::make_unique<TBitmap>();
+        made->SetPixelFormat(pf24bit);
+        made->SetSize(area.Width(), area.Height());
+        picture = std::move(made);
+    }
+    SetViewportOrgEx(picture->GetCanvas()->GetHandle(), -area.Left, -area.Top, nullptr);
+    return fresh;
+}
+
 TCanvas* TCustomControl::GetCanvas() {
     PrepareBacking();
     if (!inPaint_ && widget_) widget_->update();

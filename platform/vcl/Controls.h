@@ -467,6 +467,12 @@ protected:
     HRGN pendingArea_ = nullptr; // areas marked while the whole control is not
 };
 
+// Fits a control's own picture to the shown part of its client area (BackingArea or
+// VisibleClientArea): a fresh 24-bit bitmap when the size differs, the old one kept if the fresh
+// one cannot be made (the error is thrown); its canvas origin moved so that client coordinates
+// hold. Returns whether the bitmap is fresh.
+bool FitShownPicture(std::unique_ptr<TBitmap>& picture, const TRect& area);
+
 namespace Vcl {
 // Observes every invalidation of a custom control: the control and the area (a region in client
 // coordinates, valid during the call; the whole client area for Invalidate). For tests.
