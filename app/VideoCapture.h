@@ -115,8 +115,6 @@ public:
     // The last recording generation the thread has taken its last frame for: every frame it
     // captured for that recording is queued.
     std::atomic<std::uint32_t> CaptureDone{0};
-    // Frames the running (or last) recording has queued.
-    std::atomic<std::int32_t> RecordingFramesQueued{0};
     std::atomic<std::int32_t> DarkCount{0};
     std::atomic<std::int32_t> ExposureTime{100};
     std::atomic<std::int32_t> FrameDelay{0};
@@ -126,6 +124,9 @@ public:
 
 protected:
     void Execute() override;
+
+    // Frames the running (or last) recording has queued.
+    std::atomic<std::int32_t> RecordingFramesQueued{0};
 
 private:
     // One pass of the loop; false when a stop ended it.

@@ -1,6 +1,8 @@
-// Test hooks of the window layer: a top-level window, close routing and the modal dialog that is up.
+// Test hooks of the window layer: a top-level window, close routing, the modal dialog that is up and
+// the modifier queries.
 #include "testing/UserTesting.h"
 
+#include "user/UserPrivate.h"
 #include "user/UserQt.h"
 
 #include <QApplication>
@@ -67,6 +69,10 @@ bool ShownFontChoice(AnsiString& family, int& points) {
     family = font.family().toStdString();
     points = font.pointSize();
     return true;
+}
+
+std::uint64_t ModifierQueryCount() {
+    return UserPrivate::ModifierQueryCount();
 }
 
 } // namespace UserTesting

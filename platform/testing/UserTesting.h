@@ -1,9 +1,11 @@
 // Test hooks of the window layer, free of toolkit types: a top-level window of the toolkit's own, the
-// routing of a close under a modal dialog, and the dialog that is up. For tests only.
+// routing of a close under a modal dialog, the dialog that is up and the window-system round trips
+// for the modifier keys. For tests only.
 #pragma once
 
 #include "user/User.h"
 
+#include <cstdint>
 #include <functional>
 
 namespace UserTesting {
@@ -20,5 +22,8 @@ bool ModalDialogUp();
 bool AcceptModalDialog();
 // The face and point size the modal font chooser shows now; false when no font chooser is up.
 bool ShownFontChoice(AnsiString& family, int& points);
+// How often the window layer has asked the window system for the modifier keys (a round trip
+// each: GetKeyState of a modifier, the keyboard moving between windows).
+std::uint64_t ModifierQueryCount();
 
 } // namespace UserTesting

@@ -391,7 +391,7 @@ bool EventModifierDown(int virtualKey) {
     }
 }
 
-std::uint64_t ModifierQueryCount() {
+std::uint64_t UserPrivate::ModifierQueryCount() {
     return ModifierQueries.load(std::memory_order_relaxed);
 }
 

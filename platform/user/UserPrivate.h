@@ -1,7 +1,9 @@
-// Helpers shared by the source files of the user library only.
+// Helpers shared by the source files of the user library and its test hooks (platform/testing) only.
 #pragma once
 
 #include "user/UserQt.h"
+
+#include <cstdint>
 
 class QEventLoop;
 
@@ -27,4 +29,7 @@ RECT WorkAreaRect();
 // user-interface thread EventsReceived before reading one, which orders the hand-over for it too.
 void EventPosted();
 void EventsReceived();
+// How often the layer has asked the window system for the modifier keys (a round trip each:
+// GetKeyState of a modifier, the keyboard moving between windows).
+std::uint64_t ModifierQueryCount();
 } // namespace UserPrivate

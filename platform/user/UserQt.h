@@ -20,7 +20,6 @@
 
 #include "user/User.h"
 
-#include <cstdint>
 #include <exception>
 #include <functional>
 
@@ -59,9 +58,6 @@ TKeyTranslation TranslateKeyEvent(const QKeyEvent* event);
 // carries it (the latest key, mouse or wheel event, synthetic ones included). It asks the window
 // system nothing, so key and mouse handling cost no round trip.
 bool EventModifierDown(int virtualKey);
-// How often the platform layer has asked the window system for the modifier keys (a round trip
-// each: GetKeyState of a modifier, the keyboard moving between windows).
-std::uint64_t ModifierQueryCount();
 // The Qt key for a virtual key code (0 when none).
 int QtKeyFromVirtualKey(WORD virtualKey);
 

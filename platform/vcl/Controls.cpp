@@ -1484,11 +1484,6 @@ void Vcl::SetInvalidateHook(TInvalidateHook hook) {
     InvalidateHook() = std::move(hook);
 }
 
-bool Vcl::PaintingActive(const TControl* control) {
-    const auto* w = control ? dynamic_cast<const TControlWidget*>(control->GetWidget()) : nullptr;
-    return w && w->Painting();
-}
-
 void TCustomControl::InvalidateRect(const TRect& rect) {
     HRGN region = CreateRectRgn(rect.Left, rect.Top, rect.Right, rect.Bottom);
     InvalidateRgn(region);

@@ -478,8 +478,6 @@ namespace Vcl {
 // coordinates, valid during the call; the whole client area for Invalidate). For tests.
 using TInvalidateHook = std::function<void(TControl* control, HRGN area)>;
 void SetInvalidateHook(TInvalidateHook hook);
-// Whether a paint event of the control's widget is being handled. For tests.
-bool PaintingActive(const TControl* control);
 } // namespace Vcl
 
 // A control without a window handle that paints itself through Canvas during paint events;

@@ -1,5 +1,6 @@
 // Private to the class library: the Qt widget behind every control and conversions between the
-// library's types and Qt's. Only platform/vcl sources include this header.
+// library's types and Qt's. Only platform/vcl sources and the test hooks (platform/testing) include
+// this header.
 #pragma once
 
 #include "vcl/Controls.h"

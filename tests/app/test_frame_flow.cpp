@@ -12,6 +12,7 @@
 #include "Recording.h"
 #include "VideoCapture.h"
 #include "capture_test_support.h"
+#include "counting_capture.h"
 #include "editing/AdvTrackBar.h"
 #include "main_window_support.h"
 #include "office/AdvGlassButton.h"
@@ -405,7 +406,7 @@ protected:
         }
     }
 
-    TVideoCapture capture;
+    TCountingCapture capture;
     TAVIExport recorder;
     std::string folder;
     std::vector<std::string> messages;

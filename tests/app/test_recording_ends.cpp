@@ -8,6 +8,7 @@
 #include "Recording.h"
 #include "VideoCapture.h"
 #include "capture_test_support.h"
+#include "counting_capture.h"
 #include "user/User.h"
 #include "vcl/SysUtils.h"
 
@@ -163,7 +164,7 @@ protected:
     }
 
     TTempFolder folder{"skarvel-ends"};
-    TVideoCapture capture;
+    TCountingCapture capture;
     TAVIExport recorder;
     std::vector<std::string> messages;
     TDialogHook oldHook;

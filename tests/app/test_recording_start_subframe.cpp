@@ -4,6 +4,7 @@
 #include "Recording.h"
 #include "VideoCapture.h"
 #include "capture_test_support.h"
+#include "counting_capture.h"
 #include "user/User.h"
 #include "vcl/SysUtils.h"
 
@@ -73,7 +74,7 @@ protected:
     }
 
     TTempFolder folder{"skarvel-sub"};
-    TVideoCapture capture;
+    TCountingCapture capture;
     TAVIExport recorder;
     std::vector<std::string> messages;
     TDialogHook oldHook;

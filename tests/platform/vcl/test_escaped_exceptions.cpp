@@ -2,6 +2,7 @@
 // exception handling shows them (a paint's once the paint has returned) and the program goes on;
 // the next paint runs.
 #include "common/PumpUntil.h"
+#include "testing/ControlsTesting.h"
 #include "user/User.h"
 #include "vcl/Controls.h"
 #include "vcl/ExtCtrls.h"
@@ -148,7 +149,8 @@ TEST(EscapedExceptions, PaintFailureBoxOpensAfterThePaint) {
     ASSERT_TRUE(PumpUntil([&] { return control->Paints > 0; }));
     std::vector<bool> painting;
     TDialogHook previous = SetDialogHook([&](TDialogRequest& r) {
-        if (r.Kind == TDialogRequest::dkMessageBox) painting.push_back(Vcl::PaintingActive(control));
+        if (r.Kind == TDialogRequest::dkMessageBox)
+            painting.push_back(ControlsTesting::PaintingActive(control));
         return IDOK;
     });
     control->Throws = 1;

@@ -3,8 +3,8 @@
 // are offered to, and the handlers see the modifiers the event carries.
 #include "common/BareForm.h"
 #include "common/PumpUntil.h"
+#include "testing/UserTesting.h"
 #include "user/User.h"
-#include "user/UserQt.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
@@ -71,9 +71,10 @@ TEST_P(KeyEventCost, AsksTheWindowSystemNothing) {
     // Escape is offered to the window's controls as a dialog key, "a" as a dialog character.
     TCrowdedWindow window(GetParam().panels);
     ASSERT_TRUE(PumpUntil([&] { return window.Target->Focused(); }));
-    const std::uint64_t before = ModifierQueryCount();
+    const std::uint64_t before = UserTesting::ModifierQueryCount();
     ASSERT_TRUE(window.Type(GetParam().key, 10));
-    EXPECT_EQ(ModifierQueryCount() - before, 0u) << "window-system round trips for 10 key strokes";
+    EXPECT_EQ(UserTesting::ModifierQueryCount() - before, 0u)
+        << "window-system round trips for 10 key strokes";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, KeyEventCost,
