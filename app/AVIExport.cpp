@@ -332,15 +332,36 @@ bool WriteFitsFrame(const AnsiString& basePath, TBitmap& bitmap, bool colour,
     return false;
 }
 
-bool WriteBmpFrame(const AnsiString& basePath, TBitmap& bitmap) {
-    const AnsiString name = NumberedFileName(basePath, ".BMP");
-    try {
-        bitmap.SaveToFile(name);
-        return true;
-    } catch (const std::exception&) {
-        RemoveCutOffFile(name);
-        return false;
+namespace {
+
+// The bitmap's BMP file, the bytes SaveToFile writes, in bands; false when it could not be written
+// completely, or when stop (asked between bands) answered true.
+bool WriteBmpImage(const AnsiString& fileName, const TBitmap& bitmap, const std::function<bool()>& stop) {
+    const std::vector<BYTE> header = bitmap.FileHeader();
+    const std::size_t rowBytes = static_cast<std::size_t>(bitmap.BytesPerRow());
+    const std::size_t image = header.empty() ? 0 : rowBytes * static_cast<std::size_t>(bitmap.GetHeight());
+    const auto* bits = static_cast<const BYTE*>(bitmap.ScanLine(bitmap.GetHeight() - 1));
+
+    const int fd = open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    bool ok = WriteAt(fd, header.data(), header.size(), 0);
+    for (std::size_t at = 0; at < image && ok; at += BmpBandBytes) {
+        if (at > 0 && stop && stop()) {
+            ok = false;
+            break;
+        }
+        ok = WriteAt(fd, bits + at, std::min(BmpBandBytes, image - at), header.size() + at);
     }
+    return close(fd) == 0 && ok;
+}
+
+} // namespace
+
+bool WriteBmpFrame(const AnsiString& basePath, TBitmap& bitmap, const std::function<bool()>& stop) {
+    const AnsiString name = NumberedFileName(basePath, ".BMP");
+    if (WriteBmpImage(name, bitmap, stop)) return true;
+    RemoveCutOffFile(name);
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -689,24 +710,25 @@ TWriteResult TAVIExport::WriteQueuedFrame(const ImageLst& frame, int rows) {
             break;
         }
         break;
-    case ffFits: {
+    case ffFits:
+    case ffBmp: {
         // A file per frame is not resumed: at the program's end the file goes, and the frame with it.
+        // A failed frame is dropped and the recording ends; the same frame is never tried again.
         auto ending = [this] { return EndPending && EndPending(); };
-        if (WriteFitsFrame(BasePath, *WorkBitmap, recordingColour_, ending))
+        const bool written = FileFormat == ffFits
+                                 ? WriteFitsFrame(BasePath, *WorkBitmap, recordingColour_, ending)
+                                 : WriteBmpFrame(BasePath, *WorkBitmap, ending);
+        if (written)
             result = wrWritten;
         else
             result = ending() ? wrPaused : wrFailed;
         break;
     }
-    case ffBmp:
-        // A failed frame is dropped and the recording ends; the same frame is never tried again.
-        result = WriteBmpFrame(BasePath, *WorkBitmap) ? wrWritten : wrFailed;
-        break;
     default:
         result =
             AddAviOutputParts(WorkBitmap->GetHandle(), static_cast<std::int64_t>(frame.Width) * 3 * rows);
         break;
     }
-    framePaused_ = result == wrPaused && FileFormat != ffFits;
+    framePaused_ = result == wrPaused && FileFormat != ffFits && FileFormat != ffBmp;
     return result;
 }

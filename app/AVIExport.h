@@ -8,6 +8,7 @@
 #include "vcl/Graphics.h"
 #include "vcl/Thread.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -77,9 +78,12 @@ bool WriteFitsImage(const AnsiString& fileName, const BYTE* bottomRow, std::ptrd
 // be written whole (or stop answered true); no cut-off file is left then.
 bool WriteFitsFrame(const AnsiString& basePath, TBitmap& bitmap, bool colour,
                     const std::function<bool()>& stop = nullptr);
-// Saves the bitmap as a 24-bit BMP file under the next numbered ".BMP" name. False when it could
-// not be created or written whole; no cut-off file is left then.
-bool WriteBmpFrame(const AnsiString& basePath, TBitmap& bitmap);
+// A BMP file goes to disk in bands of this many bytes, so its write can stop between two.
+inline constexpr std::size_t BmpBandBytes = 256 * 1024;
+// Saves the bitmap as a BMP file (the bytes TBitmap::SaveToFile writes) under the next numbered
+// ".BMP" name. False when it could not be created or written whole, or when stop (asked between
+// bands) answered true; no cut-off file is left then.
+bool WriteBmpFrame(const AnsiString& basePath, TBitmap& bitmap, const std::function<bool()>& stop = nullptr);
 
 // The 24-bit bitmap every recorded frame is converted into (created by TAVIExport::Initialize).
 extern TBitmap* WorkBitmap;

@@ -1092,12 +1092,12 @@ void TBitmap::LoadFromBytes(const BYTE* data, std::size_t size) {
     Changed();
 }
 
-std::vector<BYTE> TBitmap::SaveToBytes() const {
+std::vector<BYTE> TBitmap::FileHeader() const {
     std::vector<BYTE> out;
     if (GetEmpty()) return out;
     int bpp = format_ == pf32bit ? 32 : 24;
     std::uint32_t image = static_cast<std::uint32_t>(BytesPerRow()) * static_cast<std::uint32_t>(height_);
-    out.reserve(54 + image);
+    out.reserve(54);
     out.push_back('B');
     out.push_back('M');
     PutU32(out, 54 + image);
@@ -1114,6 +1114,14 @@ std::vector<BYTE> TBitmap::SaveToBytes() const {
     PutU32(out, 3780);
     PutU32(out, 0);
     PutU32(out, 0);
+    return out;
+}
+
+std::vector<BYTE> TBitmap::SaveToBytes() const {
+    std::vector<BYTE> out = FileHeader();
+    if (out.empty()) return out;
+    const std::size_t image = static_cast<std::size_t>(BytesPerRow()) * static_cast<std::size_t>(height_);
+    out.reserve(out.size() + image);
     // Memory is already bottom-up with 4-byte aligned rows: the file's own layout.
     out.insert(out.end(), bits_, bits_ + image);
     return out;

@@ -514,7 +514,12 @@ public:
     void LoadFromResourceName(HINSTANCE instance, const AnsiString& name);
     // Decodes BMP file bytes into this bitmap; raises EInvalidGraphic when they are no BMP.
     void LoadFromBytes(const BYTE* data, std::size_t size);
+    // The BMP file: FileHeader, then the pixels as memory holds them (ScanLine(GetHeight() - 1) on,
+    // BytesPerRow() × GetHeight() bytes). Both are empty for an empty bitmap.
     std::vector<BYTE> SaveToBytes() const;
+    // The file header and info header of the BMP file (54 bytes), for writers that send the pixels
+    // on themselves.
+    std::vector<BYTE> FileHeader() const;
 
 protected:
     void Changed() override;

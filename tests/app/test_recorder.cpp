@@ -691,8 +691,9 @@ TEST_F(RecordStepTest, LowFreeMemoryEndsTheRecordingInOrderWithItsMessage) {
 }
 
 // A pending end of the program stops a frame's write at its next slice: the frame stays queued and
-// uncounted, and the file the exit routine closes holds exactly the frames written before it. While
-// no end is pending, a paused frame goes on where it stopped.
+// uncounted, and the file the exit routine closes holds exactly the frames written before it (a BMP
+// frame cut off goes with its file). While no end is pending, a paused frame goes on where it stopped
+// (a BMP frame is written anew).
 struct TPendingEndCase {
     const char* Name;
     std::int32_t Format;
@@ -702,7 +703,7 @@ struct TPendingEndCase {
 class PendingEndTest : public RecorderTest, public testing::WithParamInterface<TPendingEndCase> {};
 
 TEST_P(PendingEndTest, AFrameStopsAtTheNextSliceAndTheFileHoldsTheFramesBefore) {
-    constexpr int width = 1024, height = 768; // three SER slices, nine AVI slices
+    constexpr int width = 1024, height = 768; // three SER slices, nine AVI slices, nine BMP bands
     const TPendingEndCase& c = GetParam();
     ASSERT_EQ(Start(c.Format, 0, false, width, height), roStarted);
     Queue(width, height, 1);
@@ -731,7 +732,24 @@ TEST_P(PendingEndTest, AFrameStopsAtTheNextSliceAndTheFileHoldsTheFramesBefore) 
     }
     const std::uint32_t frames = c.EndStays ? 1 : 2;
     recorder_.StopCapture(reExit);
-    if (c.Format == ffSer) {
+    if (c.Format == ffBmp) {
+        // A file per frame: the cut-off one went, and a resumed frame is written anew under its number.
+        std::vector<std::string> files;
+        for (const auto& entry : fs::directory_iterator(folder_))
+            files.push_back(entry.path().string());
+        std::sort(files.begin(), files.end());
+        ASSERT_EQ(files.size(), frames);
+        for (std::uint32_t i = 0; i < frames; ++i) {
+            EXPECT_EQ(files[i], Name(i == 0 ? "00000" : "00001", ".BMP"));
+            const std::vector<unsigned char> pixels = BmpPixels(ReadAll(files[i]));
+            ASSERT_EQ(pixels.size(), 3u * width * height);
+            // The frame's bottom-up rows, each grey pixel as three equal bytes.
+            std::vector<unsigned char> grey;
+            for (const unsigned char v : Expected(width, height, static_cast<int>(i) + 1))
+                grey.insert(grey.end(), 3, v);
+            EXPECT_TRUE(pixels == grey) << files[i];
+        }
+    } else if (c.Format == ffSer) {
         const std::vector<unsigned char> ser = ReadAll(Name("00000", ".SER"));
         ASSERT_EQ(ser.size(), 178u + frames * width * height);
         EXPECT_EQ(Le32(ser, 38), frames);
@@ -757,12 +775,12 @@ TEST_P(PendingEndTest, AFrameStopsAtTheNextSliceAndTheFileHoldsTheFramesBefore) 
     EXPECT_TRUE(messages_.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Ends, PendingEndTest,
-                         testing::Values(TPendingEndCase{"SerEnding", ffSer, true},
-                                         TPendingEndCase{"SerResumed", ffSer, false},
-                                         TPendingEndCase{"AviEnding", ffAvi, true},
-                                         TPendingEndCase{"AviResumed", ffAvi, false}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Ends, PendingEndTest,
+    testing::Values(TPendingEndCase{"SerEnding", ffSer, true}, TPendingEndCase{"SerResumed", ffSer, false},
+                    TPendingEndCase{"AviEnding", ffAvi, true}, TPendingEndCase{"AviResumed", ffAvi, false},
+                    TPendingEndCase{"BmpEnding", ffBmp, true}, TPendingEndCase{"BmpResumed", ffBmp, false}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 // An end signal that comes while a frame is written stops the write at its next slice, and the
 // record step serves it before it could post another step, whatever the loop would serve first.

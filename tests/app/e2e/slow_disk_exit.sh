@@ -2,7 +2,8 @@
 # A recording to a disk slowed to 2 MB/s (a preloaded shim makes every write into the capture folder
 # wait as a slow device would) ended by SIGTERM, SIGINT and the close command, each while a frame is
 # being written: the program ends in order within 1 s, and the file is whole: its header counts
-# exactly the frames on disk, with no part of a frame behind them.
+# exactly the frames on disk, with no part of a frame behind them. Of a file per frame (BMP), only
+# whole frames stay: the one cut off by the end goes.
 source "$(dirname "$0")/common.bash"
 cc -shared -fPIC -O2 -o "$WORK/slow_write.so" "$HERE/slow_write.c" -ldl || fail "the slow-disk shim did not build"
 printf '#!/bin/sh\nexport LD_PRELOAD="%s" SLOW_WRITE_DIR="%s" SLOW_WRITE_BPS=2000000\nexec "%s"\n' \
@@ -14,7 +15,12 @@ whole() {
 import os, struct, sys
 path = sys.argv[1]
 b = open(path, "rb").read()
-if path.endswith(".SER"):
+if path.endswith(".BMP"):
+    size, offset = struct.unpack_from("<I", b, 2)[0], struct.unpack_from("<I", b, 10)[0]
+    w, h = struct.unpack_from("<ii", b, 18)
+    data = (w * 3 + 3) // 4 * 4 * h
+    print(1, 1 if b[:2] == b"BM" and size == offset + data else 0, len(b) - offset - data)
+elif path.endswith(".SER"):
     w, h, depth, count = struct.unpack_from("<iiii", b, 26)
     data = len(b) - 178
     print(count, data // (w * h), data % (w * h))
@@ -49,11 +55,17 @@ end_while_writing() {
   # end that waits for whole frames to be written (1.5 s a frame at this speed; a signal waited two).
   [ "$ms" -lt 2000 ] || fail "$row: the program took $ms ms to end"
   grep -q '"CAPDIR"' "$SKARVEL_REGISTRY_DIR"/* || fail "$row: the settings were not written"
-  file=$(ls "$WORK"/cap/*."$1")
-  read -r count frames rest < <(whole "$file")
-  echo "$row: $ms ms, $count counted, $frames on disk, $rest bytes over"
-  [ "$count" = "$frames" ] && [ "$rest" = 0 ] || fail "$row: header $count, $frames frames on disk, $rest bytes over"
-  [ "$count" -ge "$4" ] || fail "$row: $count frames on disk, at least $4 expected"
+  local total=0
+  for file in "$WORK"/cap/*."$1"; do
+    [ -e "$file" ] || continue
+    read -r count frames rest < <(whole "$file")
+    echo "$row: $file: $count counted, $frames on disk, $rest bytes over"
+    [ "$count" = "$frames" ] && [ "$rest" = 0 ] || fail "$row: header $count, $frames frames on disk, $rest bytes over"
+    total=$((total + count))
+  done
+  [ "$1" = BMP ] || [ "$(find "$WORK/cap" -mindepth 1 | wc -l)" = 1 ] || fail "$row: not one file"
+  echo "$row: $ms ms, $total frames on disk"
+  [ "$total" -ge "$4" ] || fail "$row: $total frames on disk, at least $4 expected"
 }
 
 frame=$((2048 * 1536)) slice=$((256 * 1024))
@@ -61,4 +73,6 @@ frame=$((2048 * 1536)) slice=$((256 * 1024))
 end_while_writing SER TERM $((178 + frame + slice)) 1
 end_while_writing AVI INT $((224 + slice)) 0
 end_while_writing SER close $((178 + slice)) 0
+# SIGTERM in the first BMP frame (4.7 s to write whole at this speed).
+end_while_writing BMP TERM $((54 + slice)) 0
 echo PASS
