@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFontDialog>
 #include <QGuiApplication>
@@ -73,6 +74,34 @@ bool ShownFontChoice(AnsiString& family, int& points) {
 
 std::uint64_t ModifierQueryCount() {
     return UserPrivate::ModifierQueryCount();
+}
+
+bool ModalDialogRect(RECT& rect) {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (!dialog) return false;
+    const QRect r = dialog->frameGeometry();
+    rect = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    return true;
+}
+
+HWND ActiveWindow() {
+    return HandleOfWidgetOrParent(QApplication::activeWindow());
+}
+
+bool PopupWindowActive() {
+    QWidget* w = QApplication::activeWindow();
+    return w && w->windowType() == Qt::Popup;
+}
+
+int PopupWindowCount() {
+    int count = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowType() == Qt::Popup) ++count;
+    return count;
+}
+
+void DeleteClosedWindows() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace UserTesting

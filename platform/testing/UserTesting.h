@@ -1,6 +1,6 @@
 // Test hooks of the window layer, free of toolkit types: a top-level window of the toolkit's own, the
-// routing of a close under a modal dialog, the dialog that is up and the window-system round trips
-// for the modifier keys. For tests only.
+// routing of a close under a modal dialog, the dialog that is up, the active window, the popups and
+// the window-system round trips for the modifier keys. For tests only.
 #pragma once
 
 #include "user/User.h"
@@ -25,5 +25,17 @@ bool ShownFontChoice(AnsiString& family, int& points);
 // How often the window layer has asked the window system for the modifier keys (a round trip
 // each: GetKeyState of a modifier, the keyboard moving between windows).
 std::uint64_t ModifierQueryCount();
+// The frame of the modal dialog that is up, in screen coordinates; false when none is.
+bool ModalDialogRect(RECT& rect);
+// The window that is active now (a popup menu's window included); nullptr when none is or it has
+// no handle.
+HWND ActiveWindow();
+// The active window is a popup (a menu's window, shown or closed).
+bool PopupWindowActive();
+// Popup windows (menus) that still exist, shown or closed and waiting to be deleted.
+int PopupWindowCount();
+// Deletes what waits for an event loop to be deleted (closed menus' windows among it), as the
+// program's loop does at once; tests without a running loop call it before counting windows.
+void DeleteClosedWindows();
 
 } // namespace UserTesting

@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,9 +38,14 @@ AnsiString A(const QString& s) {
     return AnsiString(b.constData(), static_cast<std::size_t>(b.size()));
 }
 
-QWidget* ParentOf(HWND window) {
-    if (QWidget* w = WidgetFromHandle(window)) return w->window();
-    return QApplication::activeWindow();
+// Puts the dialog over the window it belongs to (the named one, else the active one; never a menu's)
+// as the toolkit places a child dialog, but leaves it no one's child: a child goes with its parent,
+// and this dialog lives on its caller's stack while that window may be deleted under it.
+void PlaceOver(QDialog& dialog, HWND window) {
+    QWidget* owner = OwnerWindow(WidgetFromHandle(window));
+    dialog.winId(); // the dialog's window, to hold the owner's as its transient parent
+    if (QWindow* handle = dialog.windowHandle())
+        handle->setTransientParent(owner ? owner->windowHandle() : nullptr);
 }
 
 // The face's own name of the font's weight and slant; the shortest (plain rather than condensed)
@@ -122,12 +128,13 @@ int ShowMessageBox(const TDialogRequest& r) {
         buttons = {{QMessageBox::Ok, IDOK}};
         break;
     }
-    QMessageBox box(icon, Q(r.Caption), Q(r.Text), QMessageBox::NoButton, ParentOf(r.Window));
+    QMessageBox box(icon, Q(r.Caption), Q(r.Text), QMessageBox::NoButton);
     for (const auto& b : buttons)
         box.addButton(b.Button);
     const std::size_t defaultIndex = (r.Flags & MB_DEFBUTTON3) ? 2 : (r.Flags & MB_DEFBUTTON2) ? 1 : 0;
     if (defaultIndex < buttons.size()) box.setDefaultButton(buttons[defaultIndex].Button);
     if (r.Flags & MB_TOPMOST) box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    PlaceOver(box, r.Window);
     ExecUntilQuit(box);
     const auto clicked = box.standardButton(box.clickedButton());
     for (const auto& b : buttons) {
@@ -178,7 +185,8 @@ int RunRealDialog(TDialogRequest& r) {
     case TDialogRequest::dkModalWait:
         return RunModalWait(r);
     case TDialogRequest::dkSelectFolder: {
-        QFileDialog dialog(ParentOf(r.Window), Q(r.Caption.empty() ? r.Text : r.Caption), Q(r.Folder));
+        QFileDialog dialog(nullptr, Q(r.Caption.empty() ? r.Text : r.Caption), Q(r.Folder));
+        PlaceOver(dialog, r.Window);
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly, true);
         if (ExecUntilQuit(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return IDCANCEL;
@@ -200,7 +208,8 @@ int RunRealDialog(TDialogRequest& r) {
         // ("Regular", "Book"); without the face's own name it starts on its first style.
         const QString style = FaceStyleName(initial);
         if (!style.isEmpty()) initial.setStyleName(style);
-        QFontDialog dialog(initial, ParentOf(r.Window));
+        QFontDialog dialog(initial);
+        PlaceOver(dialog, r.Window);
         if (!r.Caption.empty()) dialog.setWindowTitle(Q(r.Caption));
         if (ExecUntilQuit(dialog) != QDialog::Accepted) return IDCANCEL;
         const QFont font = dialog.selectedFont();
@@ -211,8 +220,8 @@ int RunRealDialog(TDialogRequest& r) {
         return IDOK;
     }
     case TDialogRequest::dkColor: {
-        QColorDialog dialog(QColor(GetRValue(r.Color), GetGValue(r.Color), GetBValue(r.Color)),
-                            ParentOf(r.Window));
+        QColorDialog dialog(QColor(GetRValue(r.Color), GetGValue(r.Color), GetBValue(r.Color)));
+        PlaceOver(dialog, r.Window);
         if (!r.Caption.empty()) dialog.setWindowTitle(Q(r.Caption));
         if (ExecUntilQuit(dialog) != QDialog::Accepted) return IDCANCEL;
         const QColor color = dialog.selectedColor();

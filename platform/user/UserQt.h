@@ -6,6 +6,7 @@
 //   dropped and sends return 0. A handle also ends when its widget is destroyed. Handle values come
 //   from a counter and are never reused, so a stale HWND cannot reach a newer window.
 // - WidgetFromHandle / HandleFromWidget map between the two (nullptr when unknown).
+// - OwnerWindow gives the window a dialog or menu opened now belongs to, never a popup.
 // - TranslateKeyEvent turns a Qt key event into a virtual key code and the character it types.
 // - GetCursorClip gives the ClipCursor rectangle (SetCursorPos clamps to it; mouse messages do
 //   not, so a control that confines a drag clamps its own positions).
@@ -48,6 +49,11 @@ bool RouteBlockedClose(QWindow* window);
 void AskNoMinimiseMaximise(QWidget* window);
 // The handle of the widget or of its nearest ancestor that has one.
 HWND HandleOfWidgetOrParent(const QWidget* widget);
+// The window something opened now over widget (the active window for nullptr) belongs to: the
+// widget's top-level window, where a popup (a menu) or tool tip stands aside for the window it was
+// opened on (its parent's, or its window's transient parent), or nullptr when it has none. A menu's
+// window goes once the menu closes, so nothing is ever placed or parented on one.
+QWidget* OwnerWindow(QWidget* widget);
 
 struct TKeyTranslation {
     WORD VirtualKey = 0; // 0 when the key has no virtual key code

@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 #include <QWidget>
+#include <QWindow>
 
 #include <atomic>
 #include <cstdio>
@@ -42,6 +43,18 @@ bool ScreenOverride(int* width, int* height) {
 std::atomic<bool> gMenuAnimation{true};
 bool gClipboardOpen = false;
 
+bool IsPopupWindow(const QWidget* window) {
+    const Qt::WindowType type = window->windowType();
+    return type == Qt::Popup || type == Qt::ToolTip;
+}
+
+QWidget* WidgetOfWindow(const QWindow* window) {
+    if (!window) return nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowHandle() == window) return w;
+    return nullptr;
+}
+
 } // namespace
 
 namespace UserPrivate {
@@ -65,6 +78,19 @@ RECT WorkAreaRect() {
 
 // ---------------------------------------------------------------------------------------------
 // Windows
+
+QWidget* OwnerWindow(QWidget* widget) {
+    QWidget* w = widget ? widget->window() : QApplication::activeWindow();
+    // Menus open from menus; the bound only stops a loop of transient parents.
+    for (int depth = 0; w && IsPopupWindow(w); ++depth) {
+        if (depth == 64) return nullptr;
+        if (QWidget* parent = w->parentWidget())
+            w = parent->window();
+        else
+            w = w->windowHandle() ? WidgetOfWindow(w->windowHandle()->transientParent()) : nullptr;
+    }
+    return w;
+}
 
 BOOL IsWindowVisible(HWND window) {
     QWidget* w = WidgetFromHandle(window);

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdint>
@@ -260,6 +261,13 @@ public:
     }
 
     void Open() {
+        // Belongs to the window it opened on (a submenu to its menu's): a dialog asked for while the
+        // menu is up, or once its closed window has become the active one, goes over that window.
+        winId();
+        if (QWindow* handle = windowHandle()) {
+            QWidget* opener = parentWindow_ ? parentWindow_ : OwnerWindow(nullptr);
+            handle->setTransientParent(opener ? opener->windowHandle() : nullptr);
+        }
         show();
         raise();
         setFocus(Qt::PopupFocusReason);
