@@ -46,6 +46,8 @@ void PlaceOver(QDialog& dialog, HWND window) {
     dialog.winId(); // the dialog's window, to hold the owner's as its transient parent
     if (QWindow* handle = dialog.windowHandle())
         handle->setTransientParent(owner ? owner->windowHandle() : nullptr);
+    // A modal dialog minimised would leave the program waiting behind nothing on screen.
+    AskNoMinimiseMaximise(&dialog);
 }
 
 // The face's own name of the font's weight and slant; the shortest (plain rather than condensed)
