@@ -95,7 +95,8 @@ def close(d, w):
     delete = d.intern_atom("WM_DELETE_WINDOW")
     ev = protocol.event.ClientMessage(window=w, client_type=protocols, data=(32, [delete, X.CurrentTime, 0, 0, 0]))
     w.send_event(ev, event_mask=X.NoEventMask)
-    d.flush()
+    # Done by the server on return, even if this client goes at once (a flush alone can be lost).
+    d.sync()
 
 
 def screen_point(d, w, x, y):
