@@ -105,33 +105,37 @@ def screen_point(d, w, x, y):
 
 
 def pixels(d, w, x, y, width, height):
-    """The pixels of an area of the window's client area as the screen shows them, 0xRRGGBB each."""
+    """The pixels of an area of the window's client area as the screen shows them: 0xRRGGBB in the
+    low three bytes of each item (the top byte is padding), as bytes to compare with ==."""
     sx, sy = screen_point(d, w, x, y)
-    data = d.screen().root.get_image(sx, sy, width, height, X.ZPixmap, 0xFFFFFFFF).data
-    return [p & 0xFFFFFF for p in memoryview(data).cast("I")]
+    return bytes(d.screen().root.get_image(sx, sy, width, height, X.ZPixmap, 0xFFFFFFFF).data)
+
+
+def colours(shown):
+    return {p & 0xFFFFFF for p in set(memoryview(shown).cast("I"))}
 
 
 def live(d, w):
     """The live view shows a picture: the image area holds many colours, not the empty black."""
-    return len(set(pixels(d, w, *IMAGE_AREA))) >= 64
+    return len(colours(pixels(d, w, *IMAGE_AREA))) >= 64
 
 
 def readout(d, w):
     """The frame-rate readout is shown: its panel holds text, not the bare panel colour."""
     x, y, width, height = READOUT_AREA
-    return len(set(pixels(d, w, x, w.get_geometry().height + y, width, height))) >= 3
+    return len(colours(pixels(d, w, x, w.get_geometry().height + y, width, height))) >= 3
 
 
 def recording_ended(d, w):
     """The capture button shows the grey picture a recording leaves behind (red before and while)."""
-    return not any((p >> 16) > 150 and (p >> 8 & 0xFF) < 90 and (p & 0xFF) < 90
-                   for p in pixels(d, w, *CAPTURE_ICON))
+    return not any((p >> 16 & 0xFF) > 150 and (p >> 8 & 0xFF) < 90 and (p & 0xFF) < 90
+                   for p in colours(pixels(d, w, *CAPTURE_ICON)))
 
 
 def face(d, w, area):
     """A control's face shows over the live view: a tenth of the area has the button-face colour."""
-    shown = pixels(d, w, *area)
-    return sum(1 for p in shown if p == BUTTON_FACE) * 10 >= len(shown)
+    shown = memoryview(pixels(d, w, *area)).cast("I")
+    return sum(1 for p in shown if p & 0xFFFFFF == BUTTON_FACE) * 10 >= len(shown)
 
 
 def toplevel(d, w):
@@ -208,10 +212,10 @@ def splash_connected(d):
             g = w.get_geometry()
             if g.width < 100 or g.height < 100:
                 continue
-            line = pixels(d, w, 0, g.height - 30, g.width, 30)
+            line = memoryview(pixels(d, w, 0, g.height - 30, g.width, 30)).cast("I")
         except Exception:
             continue
-        if sum(1 for p in line if (p >> 8 & 0xFF) >= 64 and (p >> 16) < 40 and (p & 0xFF) < 40) >= 20:
+        if sum(1 for p in line if (p >> 8 & 0xFF) >= 64 and (p >> 16 & 0xFF) < 40 and (p & 0xFF) < 40) >= 20:
             return True
     return False
 
