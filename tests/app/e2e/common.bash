@@ -9,6 +9,8 @@ mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 export SKARVEL_SIM_SPEED=fast
 export SKARVEL_AUTO_ANSWER=1
 unset QT_QPA_PLATFORM
+# The drivers import each other: no compiled files in the source tree.
+export PYTHONDONTWRITEBYTECODE=1
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 fail() { echo "FAIL: $*"; exit 1; }
 # waits_met: fails the check with the driver's message when a state it waited for never came.
