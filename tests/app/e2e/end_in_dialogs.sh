@@ -5,9 +5,11 @@
 source "$(dirname "$0")/common.bash"
 source "$(dirname "$0")/settings.bash"
 unset SKARVEL_AUTO_ANSWER
-# Clicks in the main window's client coordinates; the dialog's title.
-FONT=(--click 252,7 --click 269,50 --click 324,318,1 --wait-window Font)
-FOLDER=(--click 129,7 --click 174,28,1 --wait-window "Select save directory")
+# Clicks in the main window's client coordinates, each once the state it needs is there (the menu
+# open under the item, the window of the button shown); then the dialog's title.
+FONT=(--click 252,7 --await over=269,50 --click 269,50 --await "window=Time Stamp Settings" --click 324,318
+  --await window=Font)
+FOLDER=(--click 129,7 --await over=174,28 --click 174,28 --await "window=Select save directory")
 for state in FONT FOLDER; do
   for end in "--signal TERM" "--signal INT" "--close"; do
     rm -rf "$SKARVEL_REGISTRY_DIR"

@@ -30,7 +30,8 @@ from Xlib import X, display, protocol
 d = display.Display(); w = d.create_resource_object("window", int(sys.argv[1]))
 ev = protocol.event.ClientMessage(window=w, client_type=d.intern_atom("WM_PROTOCOLS"),
     data=(32, [d.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
-w.send_event(ev, event_mask=X.NoEventMask); d.flush()
+# sync, not flush: the request is done before this client goes (a flush and exit can lose it).
+w.send_event(ev, event_mask=X.NoEventMask); d.sync()
 PY
   until_ok eval '! kill -0 $pid 2>/dev/null'
   if kill -0 $pid 2>/dev/null; then echo "STILL-RUNNING"; kill -9 $pid; else wait $pid; echo "EXIT $?"; fi

@@ -8,7 +8,7 @@ source "$(dirname "$0")/settings.bash"
 for key in Escape a; do
   rm -rf "$SKARVEL_REGISTRY_DIR"
   seed_settings
-  run_x --program "$BIN/skarvel" --window "Skarvel5T " --key "$key" --key-repeat 400 --signal TERM --timeout 40
+  run_x --program "$BIN/skarvel" --window "Skarvel5T " --await live --key "$key" --key-repeat 400 --signal TERM --timeout 40
   grep -q "STATUS window-shown EXIT 0" "$WORK/out" || fail "$key: the program did not end in order"
   peak=$(sed -n 's/^PEAK_RSS_KB //p' "$WORK/out")
   [ -n "$peak" ] && [ "$peak" -gt 0 ] || fail "$key: no resident memory sampled"

@@ -13,15 +13,17 @@ grey_levels() {
 }
 
 export SKARVEL_SIM_SCENE=test
-run_x --program "$BIN/skarvel" --window "Skarvel5T " --screenshot "$WORK/live.png" --settle 3 --close --timeout 40
+run_x --program "$BIN/skarvel" --window "Skarvel5T " --await live --screenshot "$WORK/live.png" --close --timeout 40
 grep -q "STATUS window-shown EXIT 0" "$WORK/out" || fail "main window not shown or not closed cleanly"
 [ -s "$WORK/live.png" ] || fail "no screenshot taken"
 levels=$(grey_levels "$WORK/live.png")
 [ "$levels" -ge 100 ] || fail "no live picture: $levels grey levels on screen"
 
-# The same with a camera whose exposures never finish: no picture, and the close still ends it.
+# The same with a camera whose exposures never finish: no picture by the time the frame-rate readout
+# shows (2 s on, a picture comes within a fraction of a second), and the close still ends it.
 export SKARVEL_SIM_CAMERA=stuck
-run_x --program "$BIN/skarvel" --window "Skarvel5T " --screenshot "$WORK/stuck.png" --settle 1 --close --timeout 40
+run_x --program "$BIN/skarvel" --window "Skarvel5T " --await readout --screenshot "$WORK/stuck.png" --close \
+  --timeout 40
 grep -q "STATUS window-shown EXIT 0" "$WORK/out" || fail "program with a stuck camera did not end cleanly"
 levels=$(grey_levels "$WORK/stuck.png")
 [ "$levels" -lt 100 ] || fail "a stuck camera cannot show a live picture ($levels grey levels)"

@@ -16,6 +16,7 @@ record() {
   SKARVEL_FRAME_BUDGET_MB=$1 xvfb-run -a -s "-screen 0 1280x1024x24" /usr/bin/python3 "$HERE/record_driver.py" \
     --program "${2:-$BIN/skarvel}" --folder "$WORK/cap" --type SER --timeout 60 >"$WORK/out" 2>&1 || true
   cat "$WORK/out"
+  waits_met
   /usr/bin/python3 - "$WORK/cap" >"$WORK/ser" <<'EOF'
 import glob, os, struct, sys
 files = glob.glob(os.path.join(sys.argv[1], "*.SER"))
@@ -85,6 +86,7 @@ printf 'Skarvel registry 1\n\n[\\Software\\Skarvo]\n"EXPOCOUNT"="300"\n"CAPFILE"
 SKARVEL_AUTO_ANSWER= xvfb-run -a -s "-screen 0 1280x1024x24" /usr/bin/python3 "$HERE/record_driver.py" \
   --program "$BIN/skarvel" --folder "$WORK/missing" --type SER --signal-on-box TERM >"$WORK/out" 2>&1 || true
 cat "$WORK/out"
+waits_met
 grep -q "^BOX shown" "$WORK/out" || fail "SIGTERM: the message box did not show"
 grep -q "STATUS window-shown EXIT 0" "$WORK/out" || fail "SIGTERM with a message box open: no orderly end"
 for name in EXPOLENGTH EXPODELAY COLORMODE GAIN; do

@@ -23,16 +23,16 @@ end
 SEED
 }
 
-# expect_settings <label> NAME=value...: every named setting was written with exactly that value.
+# expect_settings <label> NAME=value...: every named setting was written with exactly that value
+# into the settings files (a damaged file kept aside is not read: it can be as large as 58 MB).
 expect_settings() {
-  local label=$1 reg pair name value
+  local label=$1 pair name value
   shift
-  reg=$(cat "$SKARVEL_REGISTRY_DIR"/* 2>/dev/null || true)
   for pair in "$@"; do
     name=${pair%%=*}
     value=${pair#*=}
-    grep -qxF "\"$name\"=\"$value\"" <<<"$reg" ||
-      fail "$label: $name is $(grep -o "^\"$name\"=.*" <<<"$reg" || echo missing), expected \"$value\""
+    grep -qxF "\"$name\"=\"$value\"" "$SKARVEL_REGISTRY_DIR"/*.reg 2>/dev/null ||
+      fail "$label: $name is $(grep -ho "^\"$name\"=.*" "$SKARVEL_REGISTRY_DIR"/*.reg 2>/dev/null || echo missing), expected \"$value\""
   done
 }
 

@@ -47,6 +47,7 @@ end_while_writing() {
   xvfb-run -a -s "-screen 0 1280x1024x24" /usr/bin/python3 "$HERE/record_driver.py" --program "$WORK/slow" \
     --folder "$WORK/cap" --type "$1" --end "$2" --end-after "$3" --timeout 20 >"$WORK/out" 2>&1 || true
   cat "$WORK/out"
+  waits_met
   local row="$1 $2" ms file count frames rest
   grep -q "^GROWN yes" "$WORK/out" || fail "$row: the file did not grow"
   grep -q "STATUS window-shown EXIT 0" "$WORK/out" || fail "$row: the program did not end in order"
