@@ -2,12 +2,17 @@
 # A tool window minimised by the window manager can be shown again: under openbox the histogram
 # opens from the View menu, the window manager is asked to iconify it, and View > Histogram hides it
 # and shows it again; the same with the measurement window and its button. Each ends viewable. Both
-# windows ask for no minimise or maximise button, and openbox offers neither.
+# windows ask for no minimise or maximise button, and openbox offers neither; nor does the modal
+# message box of a recording that cannot open its file (the output folder is a file).
 source "$(dirname "$0")/common.bash"
 command -v xdotool >/dev/null || { echo "SKIP: no xdotool"; exit 0; }
 command -v openbox >/dev/null || { echo "SKIP: no openbox"; exit 0; }
 
 export SKARVEL_SIM_SCENE=test
+unset SKARVEL_AUTO_ANSWER
+mkdir -p "$SKARVEL_REGISTRY_DIR" && touch "$WORK/notafolder"
+printf 'Skarvel registry 1\n\n[\\Software\\Skarvo]\n"CAPFILE"="rec"\n"CAPDIR"="%s"\nend\n' "$WORK/notafolder" \
+  >"$SKARVEL_REGISTRY_DIR/HKEY_LOCAL_MACHINE.reg"
 
 cat >"$WORK/drive.sh" <<'SH'
 #!/usr/bin/env bash
@@ -51,6 +56,11 @@ xdotool mousemove --window "$main" 769 499 click 1
 until_ok in_state "$meas" IsUnMapped || echo "MEASUREMENT-NOT-HIDDEN"
 xdotool mousemove --window "$main" 745 499 click 1
 if until_ok in_state "$meas" IsViewable; then echo "MEASUREMENT-VIEWABLE"; else echo "MEASUREMENT-LOST $(map_state "$meas")"; fi
+# The capture button: the recording cannot open its file and says so in a modal box.
+xdotool mousemove --window "$main" 646 357 click 1
+box=$(timeout 30 bash -c "$(declare -f win); win '^Skarvel$'")
+[ -n "$box" ] || { echo "NO-BOX"; finish; }
+hints "$box" box
 finish
 SH
 chmod +x "$WORK/drive.sh"
@@ -60,9 +70,10 @@ cat "$WORK/out"
 grep -q "^HISTOGRAM-VIEWABLE" "$WORK/out" || fail "the histogram stayed iconic after View > Histogram"
 grep -q "^MEASUREMENT-VIEWABLE" "$WORK/out" || fail "the measurement window stayed iconic after its button"
 grep -q "NOT-HIDDEN" "$WORK/out" && fail "a tool window did not hide through its own control"
+grep -q "^NO-BOX" "$WORK/out" && fail "no message box after a recording that could not open its file"
 # Neither window asks for a minimise or maximise button or function (Motif hints: functions bits 8
 # and 16, decorations bits 32 and 64), and the window manager offers neither.
-for w in histogram measurement; do
+for w in histogram measurement box; do
   motif=$(sed -n "s/^MOTIF $w //p" "$WORK/out")
   IFS=', ' read -r flags functions decorations _ <<<"$motif"
   [ -n "$decorations" ] || fail "$w: no Motif hints"
