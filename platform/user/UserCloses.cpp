@@ -46,13 +46,10 @@ private:
 };
 
 void CloseNow(QWindow* window) {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->windowHandle() == window) {
-            widget->close();
-            return;
-        }
-    }
-    window->close();
+    if (QWidget* widget = UserPrivate::WidgetOfWindow(window))
+        widget->close();
+    else
+        window->close();
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include <cstdint>
 
 class QEventLoop;
+class QWidget;
+class QWindow;
 
 namespace UserPrivate {
 // Installs the application-wide filter that tracks key and mouse-button states.
@@ -32,4 +34,6 @@ void EventsReceived();
 // How often the layer has asked the window system for the modifier keys (a round trip each:
 // GetKeyState of a modifier, the keyboard moving between windows).
 std::uint64_t ModifierQueryCount();
+// The top-level widget whose window is window; nullptr when none is.
+QWidget* WidgetOfWindow(const QWindow* window);
 } // namespace UserPrivate

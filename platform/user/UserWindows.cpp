@@ -48,6 +48,10 @@ bool IsPopupWindow(const QWidget* window) {
     return type == Qt::Popup || type == Qt::ToolTip;
 }
 
+} // namespace
+
+namespace UserPrivate {
+
 QWidget* WidgetOfWindow(const QWindow* window) {
     if (!window) return nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -55,9 +59,6 @@ QWidget* WidgetOfWindow(const QWindow* window) {
     return nullptr;
 }
 
-} // namespace
-
-namespace UserPrivate {
 RECT ScreenRect() {
     int w = 0, h = 0;
     if (ScreenOverride(&w, &h)) return RECT{0, 0, w, h};
@@ -87,7 +88,7 @@ QWidget* OwnerWindow(QWidget* widget) {
         if (QWidget* parent = w->parentWidget())
             w = parent->window();
         else
-            w = w->windowHandle() ? WidgetOfWindow(w->windowHandle()->transientParent()) : nullptr;
+            w = w->windowHandle() ? UserPrivate::WidgetOfWindow(w->windowHandle()->transientParent()) : nullptr;
     }
     return w;
 }

@@ -360,23 +360,15 @@ TEST_F(FrameMemoryTest, FreedFramesGoBackToTheSystemBeyondASmallPool) {
 
 // ---- Ends of a recording: frames freed, frame delay cleared, the budget's end
 
-class RecordingEndTest : public testing::Test {
+class RecordingEndTest : public testing::Test, protected TRecorderRig {
 protected:
     void SetUp() override {
-        FlushFrames();
+        OpenRecorder();
         folder = TempFolder();
-        LastFileKey.clear();
-        LastFileNumber = 0;
-        recorder.Initialize();
-        recorder.CaptureThread = &capture;
-        oldHook = SetDialogHook([this](TDialogRequest& r) {
-            messages.push_back(r.Text);
-            return IDOK;
-        });
         savedFloor = FreeMemoryFloor;
     }
     void TearDown() override {
-        SetDialogHook(oldHook);
+        CloseRecorder();
         recorder.StopCapture(reExit);
         FlushFrames();
         FreeMemoryFloor = savedFloor;
@@ -406,11 +398,7 @@ protected:
         }
     }
 
-    TCountingCapture capture;
-    TAVIExport recorder;
     std::string folder;
-    std::vector<std::string> messages;
-    TDialogHook oldHook;
     std::uint64_t savedFloor = 0;
 };
 

@@ -95,18 +95,10 @@ struct FailingAvi {
     }
 };
 
-class RecordingEndTable : public testing::TestWithParam<TEndCase> {
+class RecordingEndTable : public testing::TestWithParam<TEndCase>, protected TRecorderRig {
 protected:
     void SetUp() override {
-        FlushFrames();
-        LastFileKey.clear();
-        LastFileNumber = 0;
-        recorder.Initialize();
-        recorder.CaptureThread = &capture;
-        oldHook = SetDialogHook([this](TDialogRequest& r) {
-            messages.push_back(r.Text);
-            return IDOK;
-        });
+        OpenRecorder();
         savedFloor = FreeMemoryFloor;
         savedCap = FrameBudgetCap.load();
         savedAvi = AviEntries;
@@ -121,7 +113,7 @@ protected:
         EXPECT_TRUE(capture.StopAndWait(2000));
         recorder.StopCapture(reExit);
         FlushFrames();
-        SetDialogHook(oldHook);
+        CloseRecorder();
         FreeMemoryFloor = savedFloor;
         FrameBudgetCap = savedCap;
         AviEntries = savedAvi;
@@ -164,10 +156,6 @@ protected:
     }
 
     TTempFolder folder{"skarvel-ends"};
-    TCountingCapture capture;
-    TAVIExport recorder;
-    std::vector<std::string> messages;
-    TDialogHook oldHook;
     std::uint64_t savedFloor = 0, savedCap = 0, peak = 0;
     TAviEntries savedAvi;
     std::int32_t savedBinning = 1;

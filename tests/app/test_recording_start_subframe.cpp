@@ -39,25 +39,17 @@ std::vector<TSubframeStartCase> SubframeStartCases() {
     return cases;
 }
 
-class CaptureFixture {
+class CaptureFixture : protected TRecorderRig {
 protected:
     void Open() {
-        FlushFrames();
-        LastFileKey.clear();
-        LastFileNumber = 0;
-        recorder.Initialize();
-        recorder.CaptureThread = &capture;
-        oldHook = SetDialogHook([this](TDialogRequest& r) {
-            messages.push_back(r.Text);
-            return IDOK;
-        });
+        OpenRecorder();
         capture_test::OpenSimulatedCamera("present", "test");
     }
     void Close() {
         EXPECT_TRUE(capture.StopAndWait(2000));
         recorder.StopCapture(reExit);
         FlushFrames();
-        SetDialogHook(oldHook);
+        CloseRecorder();
         capture_test::RestoreSimulatedCamera();
     }
     TRecordingOutcome Click(bool down, TMode mode, int width, int count) {
@@ -74,10 +66,6 @@ protected:
     }
 
     TTempFolder folder{"skarvel-sub"};
-    TCountingCapture capture;
-    TAVIExport recorder;
-    std::vector<std::string> messages;
-    TDialogHook oldHook;
 };
 
 class SubframeStartTest : public CaptureFixture, public testing::TestWithParam<TSubframeStartCase> {
