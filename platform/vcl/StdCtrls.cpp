@@ -15,7 +15,6 @@
 #include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QLineEdit>
-#include <QTextBoundaryFinder>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -457,14 +456,6 @@ int UnitIndex(const QString& t, int index) {
         if (!(i + 1 < t.size() && t.at(i).isHighSurrogate())) ++n;
     return i;
 }
-// Characters as the user sees them (grapheme clusters).
-int Graphemes(const QString& t) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, t);
-    int n = 0;
-    while (finder.toNextBoundary() != -1)
-        ++n;
-    return n;
-}
 } // namespace
 
 class TCustomEdit::TLineEdit : public QLineEdit {
@@ -672,7 +663,7 @@ bool TCustomEdit::FitsMaxLength(const AnsiString& insert) const {
     const bool selected = edit_->hasSelectedText();
     const int start = selected ? edit_->selectionStart() : edit_->cursorPosition();
     t.replace(start, selected ? edit_->selectedText().size() : 0, Vcl::ToQString(insert));
-    return Graphemes(t) <= maxLength_;
+    return GraphemeCount(Vcl::FromQString(t)) <= maxLength_;
 }
 
 void TCustomEdit::TypeCommitted(const AnsiString& text, bool ranged, int start, int length) {
