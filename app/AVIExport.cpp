@@ -442,7 +442,7 @@ bool TAVIExport::StartCapture(int width, int height) {
     recordingColour_ = ColorMode != 0;
     outputKnown_ = false;
     ending_ = false;
-    if (FileFormat == ffFits || FileFormat == ffBmp) {
+    if (FilePerFrame()) {
         OutputState = osFilePerFrame;
         return false;
     }
@@ -669,7 +669,7 @@ TWriteResult TAVIExport::WriteFrame() {
     // Only frames whose exposure began in this recording belong to it. A file of fixed frame size
     // takes no frame of another size either. Such a frame, or an empty one, is dropped uncounted. A
     // paused frame was checked when its write began.
-    const bool fixedSize = FileFormat != ffFits && FileFormat != ffBmp;
+    const bool fixedSize = !FilePerFrame();
     if (!framePaused_ && (frame->Generation != Generation || rows <= 0 || frame->Width <= 0 ||
                           (fixedSize && (frame->Width != frameWidth_ || frame->Height != frameHeight_)))) {
         PopFrame();
@@ -729,6 +729,6 @@ TWriteResult TAVIExport::WriteQueuedFrame(const ImageLst& frame, int rows) {
             AddAviOutputParts(WorkBitmap->GetHandle(), static_cast<std::int64_t>(frame.Width) * 3 * rows);
         break;
     }
-    framePaused_ = result == wrPaused && FileFormat != ffFits && FileFormat != ffBmp;
+    framePaused_ = result == wrPaused && !FilePerFrame();
     return result;
 }

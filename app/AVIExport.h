@@ -226,6 +226,8 @@ private:
     void ConvertFrame(const ImageLst& frame, int rows);
     // Converts and writes one frame of rows bitmap rows to the output, or goes on with its paused write.
     TWriteResult WriteQueuedFrame(const ImageLst& frame, int rows);
+    // FITS and BMP: each frame a file of its own, of its own size, never resumed once cut off.
+    bool FilePerFrame() const { return FileFormat == ffFits || FileFormat == ffBmp; }
     // A frame's write stops here: the step's budget is spent or the program's end is pending.
     bool PauseWrite() const;
     // Writes the converted frame to the AVI file, in parts.
