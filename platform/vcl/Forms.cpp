@@ -1073,7 +1073,9 @@ void Vcl::InitializeForm(TCustomForm* form, const TClassInfo& cls) {
         throw EResNotFound("Form description " + resource + " of class " + cls.Name + " not found");
     ::ReadFormResource(form, resource);
     form->DoCreate();
-    if (form->GetVisible()) {
+    // A form its creation already showed is left where it is: raised again, it would cover what
+    // came up over it meanwhile (a menu opened by a click while it was starting).
+    if (form->GetVisible() && !form->Showing()) {
         form->visible_ = false;
         form->Show();
     }

@@ -220,6 +220,25 @@ def splash_connected(d):
     return False
 
 
+def describe_screen(d):
+    """Prints the shown top-level windows, top first, and the pointer's place: what a failed wait saw.
+    With SKARVEL_E2E_SHOTS set, also saves a screenshot there."""
+    root = d.screen().root
+    for w in reversed(root.query_tree().children):
+        try:
+            if w.get_attributes().map_state != X.IsViewable:
+                continue
+            g = w.get_geometry()
+            print(f"SHOWN {g.x},{g.y} {g.width}x{g.height} {w.get_wm_name()!r} {w.get_wm_class()}", flush=True)
+        except error.XError:
+            pass
+    p = root.query_pointer()
+    print(f"POINTER {p.root_x},{p.root_y} over {p.child.id if p.child else 0}", flush=True)
+    shots = os.environ.get("SKARVEL_E2E_SHOTS")
+    if shots:
+        subprocess.run(["import", "-window", "root", os.path.join(shots, f"failed-{os.getpid()}.png")], check=False)
+
+
 STATES = ("window", "over", "changed", "face", "file", "live", "readout", "ended")
 
 
@@ -325,6 +344,7 @@ def main():
                     sent = send_signal(proc, args.signal, args.signal_count, args.timeout)
     except WaitFailed as e:
         print(f"WAIT-FAILED {e}", flush=True)
+        describe_screen(d)
         status = "wait-failed"
         sent = None
         proc.kill()

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -202,6 +203,44 @@ VCL_REGISTER_CLASS(TTestForm) {
 }
 
 VCL_REGISTER_CLASS(TNoDescriptionForm) {}
+
+namespace {
+
+// A form described as visible; its creation may show it and bring up a window over it.
+class TVisibleForm : public TForm {
+    VCL_DECLARE_CLASS(TVisibleForm, TForm)
+public:
+    explicit TVisibleForm(TComponent* owner) : TForm(owner) {}
+    static inline bool ShowsItself = false;
+    std::unique_ptr<TForm> Above;
+    void FormCreate(TObject*) {
+        if (!ShowsItself) return;
+        Show();
+        Above = std::make_unique<TForm>(nullptr);
+        Above->Show();
+    }
+};
+
+const char kVisibleFormText[] = R"(object VisibleForm: TVisibleForm
+  Caption = 'Visible'
+  ClientWidth = 200
+  ClientHeight = 100
+  Visible = True
+  OnCreate = FormCreate
+end
+)";
+
+const bool kVisibleRegistered = [] {
+    Vcl::RegisterResource("TVISIBLEFORM", reinterpret_cast<const unsigned char*>(kVisibleFormText),
+                          std::strlen(kVisibleFormText));
+    return true;
+}();
+
+} // namespace
+
+VCL_REGISTER_CLASS(TVisibleForm) {
+    b.Handler("FormCreate", &TVisibleForm::FormCreate);
+}
 
 namespace {
 
@@ -496,6 +535,19 @@ TEST(Forms, TheWindowThatCameUpLastLiesAbove) {
     const auto level = a->GetStackLevel();
     a->SetBounds(a->GetLeft() + 10, a->GetTop() + 10, a->GetWidth(), a->GetHeight());
     EXPECT_EQ(a->GetStackLevel(), level);
+}
+
+TEST(Forms, AVisibleFormIsShownOnceCreatedAndNotRaisedAgain) {
+    // Shown by its creation and not before.
+    TVisibleForm::ShowsItself = false;
+    std::unique_ptr<TVisibleForm> plain(CreateForm<TVisibleForm>(nullptr));
+    EXPECT_TRUE(plain->Showing());
+    // Its creation showed it, and a window came up over it: that window stays above.
+    TVisibleForm::ShowsItself = true;
+    std::unique_ptr<TVisibleForm> form(CreateForm<TVisibleForm>(nullptr));
+    ASSERT_TRUE(form->Above);
+    EXPECT_TRUE(form->Showing());
+    EXPECT_GT(form->Above->GetStackLevel(), form->GetStackLevel());
 }
 
 TEST(Forms, AProgramMinimisedWindowStaysMinimisedWhenShown) {
