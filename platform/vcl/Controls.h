@@ -473,13 +473,6 @@ protected:
 // hold. Returns whether the bitmap is fresh.
 bool FitShownPicture(std::unique_ptr<TBitmap>& picture, const TRect& area);
 
-namespace Vcl {
-// Observes every invalidation of a custom control: the control and the area (a region in client
-// coordinates, valid during the call; the whole client area for Invalidate). For tests.
-using TInvalidateHook = std::function<void(TControl* control, HRGN area)>;
-void SetInvalidateHook(TInvalidateHook hook);
-} // namespace Vcl
-
 // A control without a window handle that paints itself through Canvas during paint events;
 // where it paints nothing its parent shows through.
 class TGraphicControl : public TControl {

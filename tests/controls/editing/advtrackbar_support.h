@@ -3,6 +3,7 @@
 #pragma once
 
 #include "editing/AdvTrackBar.h"
+#include "testing/ControlsTesting.h"
 
 #include <cstdint>
 #include <cstdio>

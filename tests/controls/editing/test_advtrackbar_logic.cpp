@@ -326,7 +326,7 @@ namespace {
 // Records the areas invalidated on one control while alive.
 struct TInvalidations {
     explicit TInvalidations(TControl* control) {
-        Vcl::SetInvalidateHook([this, control](TControl* c, HRGN area) {
+        ControlsTesting::SetInvalidateHook([this, control](TControl* c, HRGN area) {
             if (c != control) return;
             HRGN copy = CreateRectRgn(0, 0, 0, 0);
             CombineRgn(copy, area, nullptr, RGN_COPY);
@@ -334,7 +334,7 @@ struct TInvalidations {
         });
     }
     ~TInvalidations() {
-        Vcl::SetInvalidateHook({});
+        ControlsTesting::SetInvalidateHook({});
         for (HRGN r : Areas)
             DeleteObject(r);
     }

@@ -1,5 +1,6 @@
 // Tests of the hint window, the press capture and the partial invalidation of
 // custom controls.
+#include "testing/ControlsTesting.h"
 #include "vcl/HintWindow.h"
 
 #include <gtest/gtest.h>
@@ -72,7 +73,7 @@ TEST(Controls, InvalidatedAreasRepaintOnlyThemselves) {
     c.SetBounds(0, 0, 40, 20);
     c.Repaint();
     std::vector<TRect> seen;
-    Vcl::SetInvalidateHook([&](TControl* control, HRGN area) {
+    ControlsTesting::SetInvalidateHook([&](TControl* control, HRGN area) {
         RECT box{};
         GetRgnBox(area, &box);
         if (control == &c) seen.push_back(TRect(box));
@@ -90,7 +91,7 @@ TEST(Controls, InvalidatedAreasRepaintOnlyThemselves) {
     c.Invalidate();
     c.Backing();
     EXPECT_EQ(c.Backing()->GetCanvas()->GetPixel(20, 15), clBlue);
-    Vcl::SetInvalidateHook({});
+    ControlsTesting::SetInvalidateHook({});
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[0], TRect(5, 5, 10, 10));
     EXPECT_EQ(seen[1], TRect(30, 0, 35, 3));
