@@ -5,6 +5,7 @@
 #include "common/TempFolder.h"
 
 #include "common/FileBytes.h"
+#include "common/RunCommand.h"
 
 #include <gtest/gtest.h>
 
@@ -201,13 +202,7 @@ TEST_F(BmpWriterTest, ImageMagickReadsABandedFrameAsWritten) {
     const std::string base = folder_ + "/CAPTURE", name = base + "_00000.BMP";
     ASSERT_TRUE(WriteBmpFrame(base, bitmap, [] { return false; }));
     const std::string command = "/usr/bin/identify -format '%m %w %h %z %[channels]' '" + name + "' 2>&1";
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[256];
-        while (std::fgets(buf, sizeof buf, p))
-            out += buf;
-        pclose(p);
-    }
+    const std::string out = RunCommand(command);
     // BMP3: the 40-byte info header.
     EXPECT_EQ(out, "BMP3 998 700 8 srgb") << out;
     // The same pixels as a picture ImageMagick makes from the raw values: no pixel differs.

@@ -4,6 +4,7 @@
 #include "common/TempFolder.h"
 
 #include "common/FileBytes.h"
+#include "common/RunCommand.h"
 
 #include <gtest/gtest.h>
 
@@ -24,18 +25,6 @@ namespace fs = std::filesystem;
 void WriteAll(const std::string& path, const std::vector<unsigned char>& bytes) {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-// Runs a command; its exit status and what it printed on standard output.
-std::pair<int, std::string> RunTool(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return {-1, out};
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, p))
-        out += buf;
-    const int status = pclose(p);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
 
 // 24-bit rows, bottom row first, every channel of every pixel distinct enough to catch a swapped
@@ -220,17 +209,17 @@ TEST_F(FitsWriterTest, AFileThatCannotBeCreatedReportsFalse) {
 }
 
 TEST_F(FitsWriterTest, FitsverifyFindsNoErrorsInMonoAndColourFiles) {
-    if (RunTool("command -v fitsverify").second.empty()) GTEST_SKIP() << "fitsverify is not installed";
+    if (RunCommand("command -v fitsverify").empty()) GTEST_SKIP() << "fitsverify is not installed";
     for (const bool colour : {false, true}) {
         const std::string path = Write(Pattern(640, colour ? 479 : 480), colour, colour ? "c.FIT" : "m.FIT");
-        const auto [status, out] = RunTool("fitsverify '" + path + "'");
+        const auto [status, out] = RunCommandStatus("fitsverify '" + path + "'");
         EXPECT_EQ(status, 0) << out;
         EXPECT_NE(out.find("Verification found 0 warning(s) and 0 error(s)"), std::string::npos) << out;
     }
 }
 
 TEST_F(FitsWriterTest, AstropyReadsTheSamePixelsBottomRowFirst) {
-    if (RunTool("/usr/bin/python3 -c 'import astropy.io.fits, numpy' 2>/dev/null && echo yes").second.empty())
+    if (RunCommand("/usr/bin/python3 -c 'import astropy.io.fits, numpy' 2>/dev/null && echo yes").empty())
         GTEST_SKIP() << "astropy is not installed";
     for (const bool colour : {false, true}) {
         const Bgr b = Pattern(640, colour ? 479 : 480);
@@ -247,7 +236,7 @@ TEST_F(FitsWriterTest, AstropyReadsTheSamePixelsBottomRowFirst) {
         const std::string scriptPath = folder_ + "/read.py";
         std::ofstream(scriptPath) << script;
         const auto [status, out] =
-            RunTool("/usr/bin/python3 '" + scriptPath + "' '" + path + "' '" + expected + "'");
+            RunCommandStatus("/usr/bin/python3 '" + scriptPath + "' '" + path + "' '" + expected + "'");
         EXPECT_EQ(status, 0) << out;
         EXPECT_NE(out.find(colour ? "shape 3x479x640" : "shape 480x640"), std::string::npos) << out;
         EXPECT_NE(out.find("dtype uint8"), std::string::npos) << out;

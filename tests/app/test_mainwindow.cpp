@@ -16,6 +16,7 @@
 #include "instruments/VrKeyPad.h"
 #include "instruments/VrTrackBar.h"
 #include "common/EnvScope.h"
+#include "common/RunCommand.h"
 #include "common/TempFolder.h"
 #include "main_window_fixture.h"
 #include "preview.h"
@@ -453,17 +454,6 @@ TEST_F(MainHandlersTest, CountTogglesBetweenDurationAndCount) {
     form_->CountClick(nullptr);
     EXPECT_EQ(form_->CountMode, 2);
     EXPECT_EQ(form_->Count->GetCaption(), InterfaceTexts.LblCount);
-}
-
-std::string RunCommand(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (fgets(buffer, sizeof buffer, pipe))
-            out += buffer;
-        pclose(pipe);
-    }
-    return out;
 }
 
 TEST_F(MainHandlersTest, SwitchingToColourEndsARunningRecordingAndSerBecomesAvi) {

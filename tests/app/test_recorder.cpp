@@ -20,6 +20,7 @@
 #include "common/TempFolder.h"
 
 #include "common/FileBytes.h"
+#include "common/RunCommand.h"
 
 #include <gtest/gtest.h>
 
@@ -40,17 +41,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string RunCommand(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[512];
-        while (std::fgets(buf, sizeof buf, p))
-            out += buf;
-        pclose(p);
-    }
-    return out;
-}
 
 // text is prefix, one or more digits, suffix.
 bool IsNumberBetween(const std::string& text, const std::string& prefix, const std::string& suffix) {

@@ -17,6 +17,7 @@
 #include "common/TempFolder.h"
 
 #include "common/FileBytes.h"
+#include "common/RunCommand.h"
 
 #include <gtest/gtest.h>
 
@@ -67,17 +68,6 @@ struct TChildResult {
     bool Idle = false;     // the output is closed
     bool Recording = true;
 };
-
-std::string RunCommand(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[512];
-        while (std::fgets(buf, sizeof buf, p))
-            out += buf;
-        pclose(p);
-    }
-    return out;
-}
 
 std::string SelfPath() {
     char path[4096];

@@ -4,6 +4,7 @@
 #include "common/TempFolder.h"
 
 #include "common/FileBytes.h"
+#include "common/RunCommand.h"
 
 #include <gtest/gtest.h>
 
@@ -76,17 +77,6 @@ std::vector<unsigned char> Frame(int width, int height, int index) {
         for (int x = 0; x < width; ++x)
             f[static_cast<std::size_t>(y) * width + x] = static_cast<unsigned char>(x + 7 * y + 31 * index);
     return f;
-}
-
-std::string RunCommand(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[512];
-        while (std::fgets(buf, sizeof buf, p))
-            out += buf;
-        pclose(p);
-    }
-    return out;
 }
 
 class SerWriterTest : public testing::Test {

@@ -153,11 +153,13 @@ const char kTestFormText[] = R"(object TestForm: TTestForm
 end
 )";
 
-const bool kRegistered = [] {
-    Vcl::RegisterResource("TTESTFORM", reinterpret_cast<const unsigned char*>(kTestFormText),
-                          std::strlen(kTestFormText));
+// Compiles a form description in under the resource name of its class.
+bool Describe(const char* resource, const char* text) {
+    Vcl::RegisterResource(resource, reinterpret_cast<const unsigned char*>(text), std::strlen(text));
     return true;
-}();
+}
+
+const bool kRegistered = Describe("TTESTFORM", kTestFormText);
 
 class TTestForm : public TForm {
     VCL_DECLARE_CLASS(TTestForm, TForm)
@@ -230,11 +232,7 @@ const char kVisibleFormText[] = R"(object VisibleForm: TVisibleForm
 end
 )";
 
-const bool kVisibleRegistered = [] {
-    Vcl::RegisterResource("TVISIBLEFORM", reinterpret_cast<const unsigned char*>(kVisibleFormText),
-                          std::strlen(kVisibleFormText));
-    return true;
-}();
+const bool kVisibleRegistered = Describe("TVISIBLEFORM", kVisibleFormText);
 
 } // namespace
 

@@ -2,6 +2,7 @@
 #include "vcl/Graphics.h"
 #include "vcl/Jpeg.h"
 #include "vcl/Resources.h"
+#include "common/RunCommand.h"
 
 #include <gtest/gtest.h>
 
@@ -23,21 +24,8 @@ std::string TempPath(const std::string& name) {
     return (dir / name).string();
 }
 
-// Output of a shell command; empty when it cannot run.
-std::string Shell(const std::string& command) {
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
-}
-
 bool HaveTool(const char* tool) {
-    return !Shell(std::string("command -v ") + tool + " 2>/dev/null").empty();
+    return !RunCommand(std::string("command -v ") + tool + " 2>/dev/null").empty();
 }
 
 TColor PixelOf(TBitmap& b, int x, int y) {
@@ -135,7 +123,7 @@ TEST(TBitmapFiles, SavedFileReadsBackByIndependentParser) {
     ASSERT_NE(f, nullptr);
     std::fputs(script.c_str(), f);
     std::fclose(f);
-    std::string out = Shell("python3 " + scriptPath + " " + path);
+    std::string out = RunCommand("python3 " + scriptPath + " " + path);
     EXPECT_EQ(out, "True 40 3 2 24 0 1.100.7 21.101.7\n");
 
     TBitmap back;
@@ -155,7 +143,7 @@ TEST(TBitmapFiles, ImageMagickReadsSavedFile) {
     bmp.GetCanvas()->SetPixel(1, 0, static_cast<TColor>(RGB(200, 10, 20)));
     std::string path = TempPath("m32.bmp");
     bmp.SaveToFile(path);
-    std::string out = Shell("convert " + path + " -alpha off txt:- 2>/dev/null");
+    std::string out = RunCommand("convert " + path + " -alpha off txt:- 2>/dev/null");
     EXPECT_NE(out.find("1,0: (200,10,20)"), std::string::npos) << out;
 }
 
@@ -170,7 +158,7 @@ TEST(TBitmapFiles, ReadsPaletteFilesWrittenByImageMagick) {
                            {"rgb24.bmp", "-type truecolor BMP3:"}};
     for (const TCase& c : cases) {
         std::string path = TempPath(c.Name);
-        Shell("convert -size 4x2 xc:white -fill black -draw 'point 1,0' " + std::string(c.Options) + path +
+        RunCommand("convert -size 4x2 xc:white -fill black -draw 'point 1,0' " + std::string(c.Options) + path +
               " 2>/dev/null");
         TBitmap bmp;
         ASSERT_NO_THROW(bmp.LoadFromFile(path)) << c.Name;
@@ -507,7 +495,7 @@ TEST(TBitmapFiles, LoadsNamedResource) {
 TEST(Pictures, JpegDecodesAFileMadeByImageMagick) {
     if (!HaveTool("convert")) GTEST_SKIP() << "ImageMagick not found";
     std::string path = TempPath("red.jpg");
-    Shell("convert -size 16x8 xc:red -quality 95 " + path + " 2>/dev/null");
+    RunCommand("convert -size 16x8 xc:red -quality 95 " + path + " 2>/dev/null");
     TJPEGImage jpeg;
     ASSERT_NO_THROW(jpeg.LoadFromFile(path));
     EXPECT_EQ(jpeg.GetWidth(), 16);
@@ -567,7 +555,7 @@ TEST(Pictures, UnknownExtensionIsRefused) {
 TEST(Pictures, IconFromPngDrawsBlended) {
     if (!HaveTool("convert")) GTEST_SKIP() << "ImageMagick not found";
     std::string path = TempPath("dot.png");
-    Shell("convert -size 4x4 xc:none -fill blue -draw 'point 1,1' " + path + " 2>/dev/null");
+    RunCommand("convert -size 4x4 xc:none -fill blue -draw 'point 1,1' " + path + " 2>/dev/null");
     TPicture picture;
     picture.LoadFromFile(path);
     ASSERT_NE(picture.GetGraphic(), nullptr);
