@@ -1,11 +1,14 @@
 // Styled popup menu: measuring and painting the five items of the exposure-range menu onto a
-// bitmap, a whole open-paint-close cycle of its menu window, and one of an 8,000-character caption
-// with a shortcut (the target: under 200 ms).
+// bitmap, a whole open-paint-close cycle of its menu window, one of an 8,000-character caption
+// with a shortcut (the target: under 200 ms), and filling and freeing a menu of many items (the
+// target: 10,000 items in under 1 s).
 #include "editing/AdvMenus.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -69,5 +72,38 @@ void BM_OpenLongCaptionWithShortcut(benchmark::State& state) {
     SetMenuWindowHook(nullptr);
 }
 BENCHMARK(BM_OpenLongCaptionWithShortcut)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// Fill a styled popup menu with that many items, then free the menu with them. Second argument:
+// 1 when the items go in at the front instead of the end; third: 1 when the menu owns the items
+// (as a form's items are owned), 0 when they have no owner.
+void BM_FillAndFreeItems(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const bool front = state.range(1) != 0, owned = state.range(2) != 0;
+    using Clock = std::chrono::steady_clock;
+    double fill = 0, free = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        auto menu = std::make_unique<TAdvPopupMenu>(nullptr);
+        for (int i = 0; i < count; ++i) {
+            auto* item = new TMenuItem(owned ? menu.get() : nullptr);
+            item->SetCaption("Item " + std::to_string(i));
+            menu->GetItems()->Insert(front ? 0 : i, item);
+        }
+        benchmark::DoNotOptimize(menu->GetItems()->Count());
+        const auto t1 = Clock::now();
+        menu.reset();
+        fill += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        free += std::chrono::duration<double, std::milli>(Clock::now() - t1).count();
+    }
+    state.counters["fill_ms"] = benchmark::Counter(fill, benchmark::Counter::kAvgIterations);
+    state.counters["free_ms"] = benchmark::Counter(free, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_FillAndFreeItems)
+    ->Args({2000, 0, 1})
+    ->Args({10000, 0, 1})
+    ->Args({10000, 1, 1})
+    ->Args({10000, 0, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace

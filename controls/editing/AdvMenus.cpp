@@ -539,11 +539,15 @@ void TAdvPopupMenu::Loaded() {
 }
 
 void TAdvPopupMenu::MenuChanged(TObject* sender, TMenuItem* source, bool rebuild) {
-    if (source && source != items_)
-        InstallHandlers(source);
-    else
+    // An item that came or went is the sender: one that came needs the handlers (its sub-items
+    // with it), one that went none.
+    TMenuItem* changed = source ? source : dynamic_cast<TMenuItem*>(sender);
+    if (changed && changed != items_) {
+        if (changed->GetMenu() == this) InstallHandlers(changed);
+    } else {
         for (int i = 0; i < items_->Count(); ++i)
             InstallHandlers(items_->GetItem(i));
+    }
     TPopupMenu::MenuChanged(sender, source, rebuild);
 }
 

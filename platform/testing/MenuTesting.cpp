@@ -1,6 +1,10 @@
-// Test hooks of the menu bar: the bar's and its titles' rectangles.
+// Test hooks of menus: the bar's and its titles' rectangles, the toolkit menus' entries.
 #include "testing/MenuTesting.h"
 
+#include "vcl/ControlsQt.h"
+
+#include <QAction>
+#include <QMenu>
 #include <QMenuBar>
 #include <QRect>
 #include <QWidget>
@@ -9,6 +13,16 @@ namespace {
 
 TRect FromQRect(const QRect& g) {
     return TRect(g.left(), g.top(), g.left() + g.width(), g.top() + g.height());
+}
+
+AnsiString Entries(const QWidget* holder) {
+    AnsiString out;
+    for (QAction* a : holder->actions()) {
+        if (!out.empty()) out += ",";
+        out += Vcl::FromQString(a->text());
+        if (a->menu()) out += "[" + Entries(a->menu()) + "]";
+    }
+    return out;
 }
 
 } // namespace
@@ -32,6 +46,28 @@ TRect ItemRect(const TMainMenu* menu, int index) {
     const auto* more = bar->findChild<const QWidget*>("qt_menubar_ext_button");
     if (more && more->isVisible() && g.right() >= more->geometry().left()) return TRect();
     return FromQRect(g);
+}
+
+AnsiString ToolkitEntries(const TMenu* menu) {
+    const QWidget* holder = menu ? menu->QtWidget() : nullptr;
+    return holder ? Entries(holder) : AnsiString();
+}
+
+AnsiString ItemEntries(const TMenuItem* item) {
+    AnsiString out;
+    for (int i = 0; i < item->Count(); ++i) {
+        const TMenuItem* child = item->GetItem(i);
+        if (i > 0) out += ",";
+        out += child->GetCaption();
+        if (child->Count() > 0) out += "[" + ItemEntries(child) + "]";
+    }
+    return out;
+}
+
+bool EntryShown(const TPopupMenu* menu, TMenuItem* item) {
+    const auto* m = qobject_cast<const QMenu*>(menu ? menu->QtWidget() : nullptr);
+    return m && item && m->isVisible() && m->actions().contains(item->QtAction()) &&
+           !m->actionGeometry(item->QtAction()).isEmpty();
 }
 
 } // namespace MenuTesting

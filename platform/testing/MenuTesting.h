@@ -1,4 +1,4 @@
-// Test hooks of the menu bar: where the bar and its titles stand.
+// Test hooks of menus: where the menu bar and its titles stand, and what the toolkit's menus list.
 #pragma once
 
 #include "vcl/Menus.h"
@@ -10,5 +10,13 @@ TRect BarRect(const TMainMenu* menu);
 // The title of top-level item index in the bar, in the bar's coordinates; empty when the item is
 // not shown in the bar (invisible, out of range, or only in the overflow's pop-up).
 TRect ItemRect(const TMainMenu* menu, int index);
+
+// The entries the toolkit's menu of a main or plain popup menu lists, in order: each entry's text,
+// and after an entry with a submenu that submenu's entries in brackets ("File[Open,-,Quit],Help").
+AnsiString ToolkitEntries(const TMenu* menu);
+// The same form built from the item tree (captions; sub-items in brackets), to compare with.
+AnsiString ItemEntries(const TMenuItem* item);
+// Whether the plain popup menu is open and lays the item out in a rectangle of its own.
+bool EntryShown(const TPopupMenu* menu, TMenuItem* item);
 
 } // namespace MenuTesting

@@ -16,6 +16,7 @@
 #include <QStyleOption>
 
 #include <algorithm>
+#include <iterator>
 
 TShortCut ShortCut(WORD key, TShiftState shift) {
     TShortCut s = static_cast<TShortCut>(key & 0xFF);
@@ -135,8 +136,44 @@ void TMenuItem::RebuildQt() {
     ApplyToAction();
 }
 
-void TMenuItem::StructureChanged() {
-    if (TMenu* m = GetMenu()) m->MenuChanged(m, nullptr, true);
+QWidget* TMenuItem::QtHolder(bool make) {
+    if (!parent_) return menu_ ? menu_->QtWidget() : nullptr;
+    if (!submenu_ && make) {
+        submenu_ = new QMenu();
+        if (QWidget* outer = parent_->QtHolder(false)) {
+            outer->insertAction(action_, submenu_->menuAction());
+            outer->removeAction(action_);
+        }
+        ApplyToAction();
+    }
+    return submenu_;
+}
+
+void TMenuItem::QtInserted(int index) {
+    if (!GetMenu()) return;
+    QWidget* holder = QtHolder(true);
+    if (!holder) return;
+    TMenuItem* item = items_[static_cast<std::size_t>(index)];
+    item->RebuildQt();
+    const auto next = static_cast<std::size_t>(index) + 1;
+    holder->insertAction(next < items_.size() ? items_[next]->QtAction() : nullptr, item->QtAction());
+}
+
+void TMenuItem::QtRemoved(TMenuItem* item) {
+    QWidget* holder = QtHolder(false);
+    if (!holder) return;
+    holder->removeAction(item->QtAction());
+    if (items_.empty() && parent_) {
+        // No sub-items left: the item's own action stands for it again.
+        if (QWidget* outer = parent_->QtHolder(false)) outer->insertAction(submenu_->menuAction(), action_);
+        delete submenu_;
+        submenu_ = nullptr;
+        ApplyToAction();
+    }
+}
+
+void TMenuItem::StructureChanged(TMenuItem* item) {
+    if (TMenu* m = GetMenu()) m->MenuChanged(item, nullptr, true);
 }
 
 void TMenuItem::PropertyChanged() {
@@ -263,7 +300,8 @@ void TMenuItem::Insert(int index, TMenuItem* item) {
         item->checked_ = false;
         item->SetChecked(true);
     }
-    StructureChanged();
+    QtInserted(index);
+    StructureChanged(item);
 }
 
 void TMenuItem::Delete(int index) {
@@ -272,11 +310,13 @@ void TMenuItem::Delete(int index) {
 }
 
 void TMenuItem::Remove(TMenuItem* item) {
-    auto it = std::find(items_.begin(), items_.end(), item);
-    if (it == items_.end()) return;
-    items_.erase(it);
+    // Items are freed from the last one on: look from the end.
+    auto it = std::find(items_.rbegin(), items_.rend(), item);
+    if (it == items_.rend()) return;
+    items_.erase(std::next(it).base());
     item->parent_ = nullptr;
-    StructureChanged();
+    QtRemoved(item);
+    StructureChanged(item);
 }
 
 void TMenuItem::Clear() {
@@ -327,8 +367,8 @@ void TMenu::UpdateItems() {
     MenuChanged(this, nullptr, true);
 }
 
-void TMenu::MenuChanged(TObject*, TMenuItem*, bool rebuild) {
-    if (rebuild) Rebuild();
+void TMenu::MenuChanged(TObject* sender, TMenuItem*, bool rebuild) {
+    if (rebuild && sender == this) Rebuild();
 }
 
 TMenu::TMenu(TComponent* owner) : TComponent(owner), items_(new TMenuItem(nullptr)) {
@@ -404,6 +444,10 @@ QMenuBar* TMainMenu::MenuBarWidget() const {
     return impl_->bar.data();
 }
 
+QWidget* TMainMenu::QtWidget() const {
+    return impl_ ? impl_->bar.data() : nullptr;
+}
+
 void TMainMenu::Rebuild() {
     if (!impl_ || !impl_->bar) return;
     impl_->bar->clear();
@@ -443,6 +487,10 @@ TPopupMenu::~TPopupMenu() {
 void TPopupMenu::MenuChanged(TObject* sender, TMenuItem* source, bool rebuild) {
     TMenu::MenuChanged(sender, source, rebuild);
     Vcl::MenuWindowsChanged(this, rebuild);
+}
+
+QWidget* TPopupMenu::QtWidget() const {
+    return impl_ ? impl_->menu.data() : nullptr;
 }
 
 void TPopupMenu::Rebuild() {

@@ -14,6 +14,7 @@
 class QAction;
 class QMenu;
 class QMenuBar;
+class QWidget;
 class TMenu;
 
 // Shortcut: a virtual key code with scShift, scCtrl and scAlt bits.
@@ -137,7 +138,16 @@ public:
 private:
     friend class TMenu;
     void ApplyToAction();
-    void StructureChanged();
+    // The Qt widget listing the sub-items' actions: the menu's own for its root item, else the
+    // item's submenu, made when make is set (the item's action in its parent becomes the
+    // submenu's). Null when there is none.
+    QWidget* QtHolder(bool make);
+    // Sub-items came or went: a tree inside a menu keeps its Qt menus current one action at a time
+    // (a tree outside any menu is built when it goes in).
+    void QtInserted(int index);
+    void QtRemoved(TMenuItem* item);
+    // The item came into or went from this item's sub-items: the menu hears of it.
+    void StructureChanged(TMenuItem* item);
     // A property changed: the action follows and the menu hears of it.
     void PropertyChanged();
     AnsiString caption_;
@@ -184,12 +194,15 @@ public:
     // Measures every item again (open menu windows lay themselves out anew).
     void UpdateItems();
     // An item changed: source is the item (null for the whole menu); rebuild when items came,
-    // went or must be measured again.
+    // went or must be measured again. The sender is the menu for the whole menu, else the item
+    // that changed, came or went (sub-items with it).
     virtual void MenuChanged(TObject* sender, TMenuItem* source, bool rebuild);
+    // The Qt widget listing the top-level items' actions, or null (platform use).
+    virtual QWidget* QtWidget() const { return nullptr; }
 
 protected:
     friend class TMenuItem;
-    // The item tree changed: rebuild the Qt side.
+    // The whole menu changed: rebuild the Qt side (items that come or go update it themselves).
     virtual void Rebuild() {}
     void Notification(TComponent* component, bool removing) override;
     TMenuItem* items_;
@@ -208,6 +221,7 @@ public:
     void SetAutoMerge(bool) {}
     // The menu bar widget (platform use).
     QMenuBar* MenuBarWidget() const;
+    QWidget* QtWidget() const override;
 
 protected:
     void Rebuild() override;
@@ -239,6 +253,7 @@ public:
     void CloseMenu();
     bool IsOpen() const;
     void MenuChanged(TObject* sender, TMenuItem* source, bool rebuild) override;
+    QWidget* QtWidget() const override;
 
     TNotifyEvent OnPopup;
 
