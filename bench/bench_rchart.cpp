@@ -1,6 +1,6 @@
 // Layered chart: the histogram window's 256-bar chart (ShowItems and a full paint with two axes),
 // the measurement window's brightness profile (also zoomed far in), date/time axes over any range,
-// and several settings in one update.
+// several settings in one update, and a paint of 1,000,000 points (the target: under 0.5 s).
 #include "charts/SDL_rchart.h"
 #include "user/User.h"
 #include "vcl/Forms.h"
@@ -154,5 +154,36 @@ void BM_MeasureUpdate(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MeasureUpdate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A full paint of a 600 x 400 chart holding a noisy signal of that many points; with the second
+// argument 1 the chart grows to 1200 x 800 or shrinks back before each paint (its pictures are
+// made anew).
+void BM_ManyPointsPaint(benchmark::State& state) {
+    ShownChart s(1200, 800);
+    s.chart->SetBounds(5, 5, 600, 400);
+    const int count = static_cast<int>(state.range(0));
+    const bool resize = state.range(1) != 0;
+    s.chart->SetRange(1, 0, -1.5, count, 1.5);
+    s.chart->BeginUpdate();
+    s.chart->ClearItems();
+    s.chart->SetDataColor(clBlue);
+    s.chart->MoveTo(0, 0);
+    unsigned noise = 12345;
+    for (int i = 1; i < count; ++i) {
+        noise = noise * 1103515245u + 12345u;
+        s.chart->LineTo(i, std::sin(i * 6e-5) * 0.5 + ((noise >> 16) % 1000) / 1000.0 - 0.5);
+    }
+    s.chart->EndUpdate();
+    int step = 0;
+    for (auto _ : state) {
+        if (resize) {
+            ++step;
+            s.chart->SetBounds(5, 5, 600 << step % 2, 400 << step % 2); // repaints
+        } else {
+            s.chart->Repaint();
+        }
+    }
+}
+BENCHMARK(BM_ManyPointsPaint)->Args({1000000, 0})->Args({1000000, 1})->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -6,7 +6,10 @@
 #include "gdi/GdiQt.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <numbers>
 #include <unordered_set>
@@ -217,18 +220,18 @@ const std::vector<int>& DashPattern(int style) {
     }
 }
 
-bool OnAt(const std::vector<int>& pattern, int phase) {
-    if (pattern.empty()) return true;
-    int total = 0;
-    for (int v : pattern)
-        total += v;
-    int pos = phase % total;
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        if (pos < pattern[i]) return i % 2 == 0;
-        pos -= pattern[i];
+// Whether each pixel of one period of a pen's dash pattern is drawn.
+struct TDashSteps {
+    int Period = 0;
+    std::array<bool, 32> On{};
+    explicit TDashSteps(int style) {
+        const auto& pattern = DashPattern(style);
+        for (std::size_t i = 0; i < pattern.size(); ++i)
+            for (int k = 0; k < pattern[i] && Period < static_cast<int>(On.size()); ++k)
+                On[static_cast<std::size_t>(Period++)] = i % 2 == 0;
+        if (Period == 0) On[static_cast<std::size_t>(Period++)] = true; // solid
     }
-    return true;
-}
+};
 
 __extension__ typedef __int128 TWide; // products of two line lengths
 
@@ -285,41 +288,46 @@ bool StepRange(std::int64_t start, int sign, std::int64_t lo, std::int64_t hi, s
     return first <= last;
 }
 
-// Pixels of the line from a to b without b (Bresenham), styled from phase on. With a box only the
-// pixels inside it are walked (the same pixels as walking the whole line; the phase counts all).
-void LinePixels(TPenRuns& runs, QPoint a, QPoint b, int style, int& phase, const QRect* box = nullptr) {
-    const auto& pattern = DashPattern(style);
+// Walks the pixels of the line from a to b without b (Bresenham), styled from phase on, calling
+// plot(x, y, on) for each. Only the pixels inside the box are walked (the same pixels as walking
+// the whole line; the phase counts all).
+template <class Plot>
+void WalkLine(QPoint a, QPoint b, const TDashSteps& dash, int& phase, const QRect& box, Plot&& plot) {
     const TLineWalk walk(a, b);
     // Only the phase within one period of the pattern matters; kept there, it cannot overflow.
-    std::int64_t period = 0;
-    for (int v : pattern)
-        period += v;
-    period = std::max<std::int64_t>(period, 1);
+    const std::int64_t period = dash.Period;
     const std::int64_t phase0 = phase;
     phase = static_cast<int>((phase0 + walk.n) % period);
-    if (walk.n == 0) return;
+    if (walk.n == 0 || box.isEmpty()) return;
     const bool xMajor = std::abs(std::int64_t(b.x()) - a.x()) > std::abs(std::int64_t(b.y()) - a.y());
     const int sx = a.x() < b.x() ? 1 : -1, sy = a.y() < b.y() ? 1 : -1;
     const int sMajor = xMajor ? sx : sy, sMinor = xMajor ? sy : sx;
     const std::int64_t aMajor = xMajor ? a.x() : a.y(), aMinor = xMajor ? a.y() : a.x();
     std::int64_t first = 0, last = walk.n - 1;
-    if (box) {
-        if (box->isEmpty()) return;
-        const std::int64_t loMajor = xMajor ? box->left() : box->top(),
-                           hiMajor = xMajor ? box->right() : box->bottom(),
-                           loMinor = xMajor ? box->top() : box->left(),
-                           hiMinor = xMajor ? box->bottom() : box->right();
+    int major = static_cast<int>(aMajor), minor = static_cast<int>(aMinor);
+    std::int64_t err = walk.half;
+    if (!box.contains(a) || !box.contains(b)) {
+        const std::int64_t loMajor = xMajor ? box.left() : box.top(),
+                           hiMajor = xMajor ? box.right() : box.bottom(),
+                           loMinor = xMajor ? box.top() : box.left(),
+                           hiMinor = xMajor ? box.bottom() : box.right();
         if (!StepRange(aMajor, sMajor, loMajor, hiMajor, first, last, [](std::int64_t i) { return i; }))
             return;
         if (!StepRange(aMinor, sMinor, loMinor, hiMinor, first, last,
                        [&](std::int64_t i) { return walk.MinorSteps(i); }))
             return;
+        // Within the box every coordinate fits an int.
+        major = static_cast<int>(aMajor + sMajor * first);
+        minor = static_cast<int>(aMinor + sMinor * walk.MinorSteps(first));
+        err = walk.ErrorAt(first);
     }
-    std::int64_t major = aMajor + sMajor * first, minor = aMinor + sMinor * walk.MinorSteps(first);
-    std::int64_t err = walk.ErrorAt(first);
+    auto step = static_cast<std::size_t>((phase0 + first) % period);
     for (std::int64_t i = first; i <= last; ++i) {
-        const int x = static_cast<int>(xMajor ? major : minor), y = static_cast<int>(xMajor ? minor : major);
-        runs.Add(OnAt(pattern, static_cast<int>((phase0 + i) % period)) ? runs.On : runs.Off, x, y);
+        if (xMajor)
+            plot(major, minor, dash.On[step]);
+        else
+            plot(minor, major, dash.On[step]);
+        if (++step == static_cast<std::size_t>(period)) step = 0;
         major += sMajor;
         err -= walk.minor;
         if (err < 0) {
@@ -327,6 +335,24 @@ void LinePixels(TPenRuns& runs, QPoint a, QPoint b, int style, int& phase, const
             minor += sMinor;
         }
     }
+}
+
+// Walks a polyline's pixels, segment after segment (closed: back to the first point), the dash
+// pattern running on across them.
+template <class Plot>
+void WalkPolyline(const QPolygon& pts, bool closed, int style, const QRect& box, Plot&& plot) {
+    const TDashSteps dash(style);
+    int phase = 0;
+    for (int i = 1; i < pts.size(); ++i)
+        WalkLine(pts[i - 1], pts[i], dash, phase, box, plot);
+    if (closed) WalkLine(pts.back(), pts.front(), dash, phase, box, plot);
+}
+
+TPenRuns PolylineRuns(const QPolygon& pts, bool closed, int style, const QRect& box) {
+    TPenRuns runs;
+    WalkPolyline(pts, closed, style, box,
+                 [&](int x, int y, bool on) { runs.Add(on ? runs.On : runs.Off, x, y); });
+    return runs;
 }
 
 bool Thin(const TPen& pen) {
@@ -449,6 +475,106 @@ void DrawRuns(TDc& d, QPainter* p, const TPenRuns& runs) {
     }
 }
 
+// The mix of a colour with a pixel under a ROP2 mode, bit by bit: (pixel & Keep) ^ Flip, on the
+// pixel's bytes in memory order.
+struct TPixelMix {
+    std::array<BYTE, 4> Keep{}, Flip{};
+};
+
+// The mix the painter makes of a colour with pixels of the format under the mode, learnt from the
+// painter itself on two probe pixels (all bits clear, all set), so that pixels written directly
+// are the painter's own. False when the mode draws nothing. The last few are kept per thread.
+bool LearnMix(QImage::Format format, int rop2, COLORREF color, TPixelMix& mix) {
+    struct TLearnt {
+        QImage::Format Format = QImage::Format_Invalid;
+        int Rop2 = 0;
+        COLORREF Color = 0;
+        bool Draws = false;
+        TPixelMix Mix;
+    };
+    thread_local std::array<TLearnt, 16> learnt;
+    thread_local std::size_t next = 0;
+    for (const TLearnt& l : learnt)
+        if (l.Format == format && l.Rop2 == rop2 && l.Color == color) {
+            mix = l.Mix;
+            return l.Draws;
+        }
+    const int bytes = format == QImage::Format_BGR888 ? 3 : 4;
+    QImage probe(2, 1, format);
+    uchar* px = probe.scanLine(0);
+    std::memset(px, 0x00, static_cast<std::size_t>(bytes));
+    std::memset(px + bytes, 0xFF, static_cast<std::size_t>(bytes));
+    TLearnt& l = learnt[next++ % learnt.size()];
+    {
+        QPainter p(&probe);
+        QColor c = ToQColor(color);
+        l.Draws = ApplyRop2(&p, rop2, c);
+        if (l.Draws) p.fillRect(QRect(0, 0, 2, 1), QBrush(c));
+    }
+    l.Mix = TPixelMix();
+    for (int k = 0; k < bytes; ++k) {
+        l.Mix.Flip[static_cast<std::size_t>(k)] = px[k];
+        l.Mix.Keep[static_cast<std::size_t>(k)] = static_cast<BYTE>(px[k] ^ px[bytes + k]);
+    }
+    l.Format = format;
+    l.Rop2 = rop2;
+    l.Color = color;
+    mix = l.Mix;
+    return l.Draws;
+}
+
+// Walks a thin pen's polyline and writes its pixels straight into the bitmap with the mixes of
+// the pen's colour and (gaps set) of the background colour in the pattern's gaps, gaps after all
+// dashes as the painter would draw them.
+template <int Bytes>
+void WritePixels(TDc& d, const QPolygon& pts, bool closed, const QRect& box, const TPixelMix& pen,
+                 const TPixelMix* gap) {
+    const TBitmap& b = *d.S.Bitmap;
+    // Byte offset of logical pixel (x, y): origin + y * rowStep + x * Bytes.
+    const std::ptrdiff_t rowStep = b.TopDown ? b.Stride : -std::ptrdiff_t(b.Stride);
+    const std::ptrdiff_t origin = (b.Row(0) - b.Memory.get()) + d.Dy() * rowStep + d.Dx() * Bytes;
+    BYTE* const memory = b.Memory.get();
+    auto writer = [&](const TPixelMix& mix) {
+        std::uint32_t keep = 0, flip = 0;
+        std::memcpy(&keep, mix.Keep.data(), Bytes);
+        std::memcpy(&flip, mix.Flip.data(), Bytes);
+        return [=](int x, int y) {
+            BYTE* p = memory + (origin + y * rowStep + std::ptrdiff_t(x) * Bytes);
+            std::uint32_t v = 0;
+            if (keep != 0) std::memcpy(&v, p, Bytes); // a plain copy need not read the pixel
+            v = (v & keep) ^ flip;
+            std::memcpy(p, &v, Bytes);
+        };
+    };
+    const int style = d.S.Pen->Style;
+    auto on = writer(pen);
+    WalkPolyline(pts, closed, style, box, [&](int x, int y, bool dash) {
+        if (dash) on(x, y);
+    });
+    if (!gap) return;
+    auto off = writer(*gap);
+    WalkPolyline(pts, closed, style, box, [&](int x, int y, bool dash) {
+        if (!dash) off(x, y);
+    });
+}
+
+// Draws a thin pen's polyline by writing its pixels into a memory DC's bitmap; false for a DC of
+// another kind (a painter's, or clipped to more than one rectangle), which the painter draws.
+bool WritePolylinePixels(TDc& d, const QPolygon& pts, bool closed, const QRect& box) {
+    const TBitmap* b = d.S.Bitmap.get();
+    if (!d.Memory || !b || !b->Memory || (d.S.HasClip && d.S.Clip.rectCount() > 1)) return false;
+    const QImage::Format format = b->Bpp == 24 ? QImage::Format_BGR888 : QImage::Format_RGB32;
+    TPixelMix pen, gap;
+    if (!LearnMix(format, d.S.Rop2, d.S.Pen->Color, pen)) return true;
+    const bool gaps = d.S.BkMode == OPAQUE && Styled(*d.S.Pen);
+    if (gaps) LearnMix(format, d.S.Rop2, d.S.BkColor, gap);
+    if (b->Bpp == 24)
+        WritePixels<3>(d, pts, closed, box, pen, gaps ? &gap : nullptr);
+    else
+        WritePixels<4>(d, pts, closed, box, pen, gaps ? &gap : nullptr);
+    return true;
+}
+
 // Draws a polyline with the current pen, ends excluded unless closed (the start is then reached
 // again and not drawn twice). Returns the pixels drawn (for thin pens).
 void DrawPolyline(TDc& d, QPainter* p, const QPolygon& pts, bool closed) {
@@ -457,13 +583,9 @@ void DrawPolyline(TDc& d, QPainter* p, const QPolygon& pts, bool closed) {
         WideStroke(d, p, pts, closed);
         return;
     }
-    TPenRuns runs;
-    int phase = 0;
     const QRect box = d.ReachBox();
-    for (int i = 1; i < pts.size(); ++i)
-        LinePixels(runs, pts[i - 1], pts[i], d.S.Pen->Style, phase, &box);
-    if (closed) LinePixels(runs, pts.back(), pts.front(), d.S.Pen->Style, phase, &box);
-    DrawRuns(d, p, runs);
+    if (WritePolylinePixels(d, pts, closed, box)) return;
+    DrawRuns(d, p, PolylineRuns(pts, closed, d.S.Pen->Style, box));
 }
 
 // The part of a shape worth rasterising: what drawing can reach, widened by the pen's width so
@@ -1000,12 +1122,7 @@ BOOL Polygon(HDC dc, const POINT* points, int count) {
     const QRect box = d->ReachBox();
     std::vector<QRect> outlineRuns;
     if (!IsNullPen(d->S.Pen.get()) && Thin(*d->S.Pen)) {
-        TPenRuns runs;
-        int phase = 0;
-        for (int i = 1; i < pts.size(); ++i)
-            LinePixels(runs, pts[i - 1], pts[i], PS_SOLID, phase, &box);
-        LinePixels(runs, pts.back(), pts.front(), PS_SOLID, phase, &box);
-        outlineRuns = runs.On;
+        outlineRuns = PolylineRuns(pts, true, PS_SOLID, box).On;
     }
     if (!IsNullBrush(d->S.Brush.get())) {
         QPainterPath path;
