@@ -1,5 +1,6 @@
 // Lines and shapes reaching far beyond a small bitmap: the pixels inside it are exactly those the
 // same drawing leaves on a bitmap large enough to hold all of it.
+#include "dib_section.h"
 #include "gdi/Gdi.h"
 
 #include <gtest/gtest.h>
@@ -16,42 +17,8 @@ const COLORREF red = RGB(255, 0, 0);
 const COLORREF bkBlue = RGB(0, 0, 200);
 
 // A 24-bit DIB section in its own memory DC, filled white.
-struct TSurface {
-    HDC Dc = nullptr;
-    HBITMAP Bitmap = nullptr;
-    HGDIOBJ Old = nullptr;
-    BYTE* Bits = nullptr;
-    int W = 0, H = 0, Stride = 0;
-
-    TSurface(int w, int h) : W(w), H(h) {
-        BITMAPINFO info{};
-        info.bmiHeader.biWidth = w;
-        info.bmiHeader.biHeight = h;
-        info.bmiHeader.biBitCount = 24;
-        void* bits = nullptr;
-        Bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        Bits = static_cast<BYTE*>(bits);
-        Stride = ((w * 24 + 31) / 32) * 4;
-        Dc = CreateCompatibleDC(nullptr);
-        Old = SelectObject(Dc, Bitmap);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                BYTE* p = Px(x, y);
-                p[0] = p[1] = p[2] = 255;
-            }
-    }
-    ~TSurface() {
-        SelectObject(Dc, Old);
-        DeleteDC(Dc);
-        DeleteObject(Bitmap);
-    }
-    TSurface(const TSurface&) = delete;
-    TSurface& operator=(const TSurface&) = delete;
-    BYTE* Px(int x, int y) const { return Bits + static_cast<std::size_t>(H - 1 - y) * Stride + x * 3; }
-    COLORREF At(int x, int y) const {
-        const BYTE* p = Px(x, y);
-        return RGB(p[2], p[1], p[0]);
-    }
+struct TSurface : TDib {
+    TSurface(int w, int h) : TDib(w, h) { Fill(white); }
 };
 
 using TDraw = std::function<void(HDC)>;

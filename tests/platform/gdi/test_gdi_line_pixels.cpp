@@ -3,6 +3,7 @@
 // polyline, the raster operation applied to every pixel, gaps in the background colour when
 // opaque), in 24- and 32-bit bitmaps stored bottom-up and top-down, moved by the viewport origin
 // and cut by the bitmap's edges and the clip.
+#include "dib_section.h"
 #include "gdi/Gdi.h"
 
 #include <gtest/gtest.h>
@@ -24,49 +25,15 @@ const TFormat kFormats[] = {{"24-bit", 24, false},
                             {"32-bit", 32, false},
                             {"32-bit top-down", 32, true}};
 
-// A DIB section in its own memory DC, filled with a pattern that varies every bit.
-struct TDib {
-    HDC Dc = nullptr;
-    HBITMAP Bitmap = nullptr;
-    HGDIOBJ Old = nullptr;
-    BYTE* Bits = nullptr;
-    int W = 0, H = 0, Bpp = 24, Stride = 0;
-    bool TopDown = false;
-
-    TDib(int w, int h, const TFormat& f) : W(w), H(h), Bpp(f.Bpp), TopDown(f.TopDown) {
-        BITMAPINFO info{};
-        info.bmiHeader.biWidth = w;
-        info.bmiHeader.biHeight = f.TopDown ? -h : h;
-        info.bmiHeader.biBitCount = static_cast<WORD>(f.Bpp);
-        void* bits = nullptr;
-        Bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        Bits = static_cast<BYTE*>(bits);
-        Stride = ((w * f.Bpp + 31) / 32) * 4;
-        Dc = CreateCompatibleDC(nullptr);
-        Old = SelectObject(Dc, Bitmap);
+// A DIB section of the format, filled with a pattern that varies every bit.
+struct TPatternDib : TDib {
+    TPatternDib(int w, int h, const TFormat& f) : TDib(w, h, f.Bpp, f.TopDown) {
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 BYTE* p = Px(x, y);
                 for (int k = 0; k < Bpp / 8; ++k)
                     p[k] = static_cast<BYTE>(x * 37 + y * 101 + k * 71 + ((x * y) >> 2));
             }
-    }
-    ~TDib() {
-        SelectObject(Dc, Old);
-        DeleteDC(Dc);
-        DeleteObject(Bitmap);
-    }
-    TDib(const TDib&) = delete;
-    TDib& operator=(const TDib&) = delete;
-    BYTE* Px(int x, int y) const {
-        return Bits + static_cast<std::size_t>(TopDown ? y : H - 1 - y) * Stride + x * (Bpp / 8);
-    }
-    COLORREF At(int x, int y) const {
-        const BYTE* p = Px(x, y);
-        return RGB(p[2], p[1], p[0]);
-    }
-    std::vector<BYTE> Bytes() const {
-        return std::vector<BYTE>(Bits, Bits + static_cast<std::size_t>(Stride) * H);
     }
 };
 
@@ -164,7 +131,7 @@ const COLORREF penColour = RGB(0xC3, 0x5A, 0x1E), bkColour = RGB(0x27, 0xE4, 0x9
 void ExpectWalkedPixels(const std::string& name, const TFormat& format, const TPen& pen, int mode,
                         const std::vector<POINT>& pts, bool closed, int ox = 0, int oy = 0,
                         RECT clip = {0, 0, 40, 30}) {
-    TDib dib(40, 30, format), want(40, 30, format);
+    TPatternDib dib(40, 30, format), want(40, 30, format);
     SetViewportOrgEx(dib.Dc, ox, oy, nullptr);
     IntersectClipRect(dib.Dc, clip.left - ox, clip.top - oy, clip.right - ox, clip.bottom - oy);
     HPEN h = CreatePen(pen.Style, pen.Width, penColour);
@@ -287,7 +254,7 @@ TEST(GdiLinePixels, AClipOfSeveralRectanglesLeavesTheSameBytes) {
     for (const TFormat& f : kFormats)
         for (const TPen& pen : {kSolid, TPen{"dot", PS_DOT, 1, true}})
             for (int mode = R2_BLACK; mode <= R2_WHITE; ++mode) {
-                TDib one(40, 30, f), several(40, 30, f);
+                TPatternDib one(40, 30, f), several(40, 30, f);
                 IntersectClipRect(one.Dc, 0, 0, 40, 30);
                 ExcludeClipRect(several.Dc, 36, 0, 40, 4); // a corner no line of the zigzag reaches
                 for (TDib* d : {&one, &several}) {
@@ -299,7 +266,7 @@ TEST(GdiLinePixels, AClipOfSeveralRectanglesLeavesTheSameBytes) {
                     SelectObject(d->Dc, old);
                     DeleteObject(h);
                 }
-                EXPECT_EQ(one.Bytes(), several.Bytes()) << f.Name << ", " << pen.Name << ", mode " << mode;
+                EXPECT_EQ(one.Copy(), several.Copy()) << f.Name << ", " << pen.Name << ", mode " << mode;
             }
 }
 
