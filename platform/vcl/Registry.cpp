@@ -1,6 +1,7 @@
 // TRegistry on one text file per root key, replaced atomically on every write.
 #include "vcl/Registry.h"
 
+#include "testing/Probes.h"
 #include "vcl/SysUtils.h"
 #include "vcl/TextEscapes.h"
 #include <algorithm>
@@ -305,8 +306,6 @@ AnsiString Directory() {
 // start or an end never waits for a parse or a rewrite of a huge file.
 constexpr std::size_t MaxFileBytes = std::size_t(4) << 20;
 
-std::atomic<unsigned long> Parses{0};
-
 // What a read found at the path: a file that exists but could not be read (too large, a folder,
 // a FIFO, no permission) reads as empty and is marked so; an absent one is simply empty. The user
 // is told once about a file that could not be read whole.
@@ -322,7 +321,7 @@ THive Load(const AnsiString& file) {
                                 ".damaged (or .damaged.2 ... .9; the oldest of nine copies makes room).");
         return hive;
     }
-    ++Parses;
+    if (TestProbes::RegistryParsed) TestProbes::RegistryParsed();
     hive = Parse(text);
     if (hive.Damaged)
         AddFileNotice(file, "Some lines of the settings file " + file +
@@ -452,10 +451,6 @@ void TRegistry::SetRootKey(HKEY root) {
     if (root == root_) return;
     CloseKey();
     root_ = root;
-}
-
-unsigned long TRegistry::ParsesForTesting() {
-    return Parses.load();
 }
 
 bool TRegistry::Resolve(const AnsiString& key, AnsiString& path) const {

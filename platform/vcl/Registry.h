@@ -99,8 +99,6 @@ public:
 
     // The file that holds a root key.
     static AnsiString FileNameOf(HKEY root);
-    // How many times a settings file has been parsed in this process.
-    static unsigned long ParsesForTesting();
 
 private:
     bool Resolve(const AnsiString& key, AnsiString& path) const;

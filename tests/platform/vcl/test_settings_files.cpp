@@ -1,4 +1,5 @@
 // Settings files that cannot be read are kept, hand-edited key lines read, INI values read back whole.
+#include "testing/ReaderTesting.h"
 #include "vcl/IniFiles.h"
 #include "vcl/Registry.h"
 #include "vcl/SysUtils.h"
@@ -301,15 +302,15 @@ TEST_F(SettingsFileTest, ParsedOnceWhileUnchanged) {
         r.CloseKey();
         return gain;
     };
-    const unsigned long before = TRegistry::ParsesForTesting();
+    const unsigned long before = ReaderTesting::SettingsParses();
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(readGain(), "42");
-    EXPECT_EQ(TRegistry::ParsesForTesting() - before, 1u);
+    EXPECT_EQ(ReaderTesting::SettingsParses() - before, 1u);
 
     WriteFile(file, "Skarvel registry 1\n[\\Software\\Skarvo]\n\"GAIN\"=\"7\"\nend\n");
     EXPECT_EQ(readGain(), "7");
     EXPECT_EQ(readGain(), "7");
-    EXPECT_EQ(TRegistry::ParsesForTesting() - before, 2u);
+    EXPECT_EQ(ReaderTesting::SettingsParses() - before, 2u);
 
     {
         TRegistry w;
@@ -319,7 +320,7 @@ TEST_F(SettingsFileTest, ParsedOnceWhileUnchanged) {
     }
     EXPECT_EQ(readGain(), "8");
     EXPECT_EQ(readGain(), "8");
-    EXPECT_EQ(TRegistry::ParsesForTesting() - before, 3u); // the write changes the parse it had
+    EXPECT_EQ(ReaderTesting::SettingsParses() - before, 3u); // the write changes the parse it had
 }
 
 // A settings file of 4 MiB is read; one byte more is not a settings file: the defaults are used,
