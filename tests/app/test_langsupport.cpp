@@ -5,6 +5,7 @@
 #include "Main.h"
 #include "Recording.h"
 #include "Settings.h"
+#include "common/TempFolder.h"
 #include "kernel/Kernel.h"
 #include "user/User.h"
 #include "vcl/Forms.h"
@@ -57,9 +58,7 @@ private:
 class LanguageFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ =
-            fs::temp_directory_path() / ("skarvel-lang-" + std::to_string(getpid()) + "-" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder_ = TestRunPath("skarvel-lang");
         fs::create_directories(folder_);
     }
     void TearDown() override { fs::remove_all(folder_); }

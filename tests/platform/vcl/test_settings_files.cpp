@@ -1,4 +1,5 @@
 // Settings files that cannot be read are kept, hand-edited key lines read, INI values read back whole.
+#include "common/TempFolder.h"
 #include "testing/ReaderTesting.h"
 #include "vcl/IniFiles.h"
 #include "vcl/Registry.h"
@@ -40,9 +41,7 @@ protected:
         const char* old = std::getenv("SKARVEL_REGISTRY_DIR");
         hadOld_ = old != nullptr;
         if (old) saved_ = old;
-        AnsiString test = testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::replace(test.begin(), test.end(), '/', '_');
-        dir_ = fs::temp_directory_path() / ("skarvel_settings_" + std::to_string(::getpid()) + "_" + test);
+        dir_ = TestRunPath("skarvel_settings");
         RemoveAll();
         fs::create_directories(dir_);
         ::setenv("SKARVEL_REGISTRY_DIR", dir_.c_str(), 1);
