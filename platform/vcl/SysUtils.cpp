@@ -1446,8 +1446,10 @@ int KeepDamagedFile(const AnsiString& fileName, bool moveAside, AnsiString& kept
                 std::error_code ec;
                 if (!std::filesystem::copy_file(fileName, copy, std::filesystem::copy_options::none, ec)) {
                     if (ec == std::errc::file_exists) continue;
-                    std::filesystem::remove(copy, ec);
-                    return ec ? ec.value() : EIO;
+                    const int error = ec ? ec.value() : EIO;
+                    std::error_code ignored; // what the copy left is removed; its own error is the cause
+                    std::filesystem::remove(copy, ignored);
+                    return error;
                 }
             }
             keptAs = copy;
@@ -1455,6 +1457,12 @@ int KeepDamagedFile(const AnsiString& fileName, bool moveAside, AnsiString& kept
         }
     }
     return EEXIST;
+}
+
+AnsiString DamagedFileKeeping(const AnsiString& fileName) {
+    return "Before it saves settings, the program keeps the file as " + fileName +
+           ".damaged (or .damaged.2 ... .9; the oldest of nine copies makes room); a file it cannot keep is "
+           "not replaced.";
 }
 
 namespace {
@@ -1482,9 +1490,32 @@ std::vector<AnsiString> TakeFileNotices() {
     return std::exchange(PendingNotices(), {});
 }
 
+namespace {
+// The file a write of fileName replaces: the end of its chain of symbolic links (a relative one
+// taken from its link's folder), fileName itself when that is no link. 0, or ELOOP for a chain
+// longer than the system follows, or the errno of reading a link.
+int WriteTarget(const AnsiString& fileName, AnsiString& target) {
+    std::filesystem::path at(fileName);
+    for (int links = 0; links <= 40; ++links) {
+        struct stat info {};
+        if (::lstat(at.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            target = at.string();
+            return 0;
+        }
+        std::error_code ec;
+        const std::filesystem::path next = std::filesystem::read_symlink(at, ec);
+        if (ec) return ec.value();
+        at = next.is_absolute() ? next : at.parent_path() / next;
+    }
+    return ELOOP;
+}
+} // namespace
+
 int WriteFileAtomically(const AnsiString& fileName, const AnsiString& text, unsigned mode) {
     static std::atomic<unsigned> counter{0};
-    const AnsiString temp = fileName + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    AnsiString target;
+    if (const int error = WriteTarget(fileName, target)) return error;
+    const AnsiString temp = target + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) return errno;
     auto fail = [&](int error) {
@@ -1501,13 +1532,13 @@ int WriteFileAtomically(const AnsiString& fileName, const AnsiString& text, unsi
     }
     if (::fsync(fd) != 0) return fail(errno);
     ::close(fd);
-    if (std::rename(temp.c_str(), fileName.c_str()) != 0) {
+    if (std::rename(temp.c_str(), target.c_str()) != 0) {
         const int error = errno;
         ::unlink(temp.c_str());
         return error;
     }
     // Make the rename itself durable.
-    const AnsiString folder = std::filesystem::path(fileName).parent_path().string();
+    const AnsiString folder = std::filesystem::path(target).parent_path().string();
     const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
