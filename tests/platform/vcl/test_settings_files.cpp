@@ -436,41 +436,65 @@ void PrintTo(const TLinkCase& c, std::ostream* os) {
     *os << c.Name;
 }
 
-class LinkedSettingsFile : public SettingsFileTest, public testing::WithParamInterface<TLinkCase> {};
-
-TEST_P(LinkedSettingsFile, IsWrittenThrough) {
-    const fs::path settings = dir_ / "settings", shared = dir_ / "shared";
-    fs::create_directories(settings);
-    fs::create_directories(shared);
-    const fs::path file = settings / "HKEY_LOCAL_MACHINE.reg", target = shared / "skarvel.reg";
-    if (GetParam().TargetExists) WriteFile(target, kSettings);
-    GetParam().Make(file, target);
-    ::setenv("SKARVEL_REGISTRY_DIR", settings.c_str(), 1);
-    auto inode = [&] {
+class LinkedSettingsFile : public SettingsFileTest, public testing::WithParamInterface<TLinkCase> {
+protected:
+    // Makes the link named name in the settings folder, leading to the shared folder's file, which
+    // holds initial unless the link dangles.
+    fs::path Link(const AnsiString& name, const AnsiString& initial) {
+        settings_ = dir_ / "settings";
+        shared_ = dir_ / "shared";
+        target_ = shared_ / "skarvel.settings";
+        fs::create_directories(settings_);
+        fs::create_directories(shared_);
+        if (GetParam().TargetExists) WriteFile(target_, initial);
+        GetParam().Make(settings_ / name, target_);
+        ::setenv("SKARVEL_REGISTRY_DIR", settings_.c_str(), 1);
+        before_ = Inode();
+        return settings_ / name;
+    }
+    // The link stays, the file it leads to was replaced by one that holds written, and neither
+    // folder keeps a temporary file.
+    void ExpectWrittenThrough(const fs::path& link, const AnsiString& written) {
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link))) << "the link was replaced";
+        ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(target_)));
+        EXPECT_NE(Inode(), before_) << "replaced, not rewritten in place";
+        const AnsiString text = ReadFile(target_);
+        EXPECT_NE(text.find(written), AnsiString::npos) << text;
+        for (const fs::path& folder : {settings_, shared_})
+            for (const auto& e : fs::directory_iterator(folder))
+                EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+        EXPECT_TRUE(TakeFileNotices().empty());
+    }
+    ino_t Inode() const {
         struct stat info {};
-        return ::stat(target.c_str(), &info) == 0 ? info.st_ino : ino_t{0};
-    };
-    const ino_t before = inode();
+        return ::stat(target_.c_str(), &info) == 0 ? info.st_ino : ino_t{0};
+    }
+    fs::path settings_, shared_, target_;
+    ino_t before_ = 0;
+};
+
+TEST_P(LinkedSettingsFile, RegistryWritesThrough) {
+    const fs::path file = Link("HKEY_LOCAL_MACHINE.reg", kSettings);
     {
         TRegistry r;
         r.SetRootKey(HKEY_LOCAL_MACHINE);
         ASSERT_TRUE(r.OpenKey("\\Software\\Skarvo", true));
         r.WriteString("LANGUAGE", "G");
     }
-    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file))) << "the link was replaced";
-    ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(target)));
-    EXPECT_NE(inode(), before) << "replaced, not rewritten in place";
+    ExpectWrittenThrough(file, "\"LANGUAGE\"=\"G\"");
     TRegistry back;
     back.SetRootKey(HKEY_LOCAL_MACHINE);
     ASSERT_TRUE(back.OpenKey("\\Software\\Skarvo", false));
     EXPECT_EQ(back.ReadString("LANGUAGE"), "G");
     EXPECT_EQ(back.ReadString("GAIN"), GetParam().TargetExists ? "42" : "");
-    const AnsiString text = ReadFile(target);
-    EXPECT_NE(text.find("\"LANGUAGE\"=\"G\""), AnsiString::npos) << text;
-    for (const fs::path& folder : {settings, shared})
-        for (const auto& e : fs::directory_iterator(folder))
-            EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
-    EXPECT_TRUE(TakeFileNotices().empty());
+}
+
+TEST_P(LinkedSettingsFile, IniFileWritesThrough) {
+    const fs::path file = Link("skarvel.ini", "[Main]\nGAIN=42\n");
+    TIniFile(file.string()).WriteString("Main", "LANGUAGE", "G");
+    ExpectWrittenThrough(file, "LANGUAGE=G");
+    TIniFile back(file.string());
+    EXPECT_EQ(back.ReadString("Main", "GAIN", ""), GetParam().TargetExists ? "42" : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LinkedSettingsFile, testing::ValuesIn(kLinks),
