@@ -1404,6 +1404,53 @@ AnsiString FileReadProblem(int status) {
 }
 
 namespace {
+// Writes all of size bytes to fd: 0, or the errno of the write that failed.
+int WriteAll(int fd, const char* data, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, data + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? errno : EIO;
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+// Copies the file from to a new file to, with its permissions, flushed to disk. 0, or the errno
+// of the step that failed (EEXIST when to exists); what a failed copy made is removed.
+int CopyToNewFile(const AnsiString& from, const AnsiString& to) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (in < 0) return errno;
+    struct stat info {};
+    if (::fstat(in, &info) != 0) {
+        const int error = errno;
+        ::close(in);
+        return error;
+    }
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, info.st_mode & 0777);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        return error;
+    }
+    int error = 0;
+    char buffer[65536];
+    while (error == 0) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : 0;
+            break;
+        }
+        error = WriteAll(out, buffer, static_cast<std::size_t>(n));
+    }
+    if (error == 0 && ::fsync(out) != 0) error = errno;
+    if (::close(out) != 0 && error == 0) error = errno;
+    ::close(in);
+    if (error != 0) ::unlink(to.c_str());
+    return error;
+}
+
 AnsiString DamagedCopyName(const AnsiString& fileName, int n) {
     return fileName + ".damaged" + (n == 1 ? AnsiString() : "." + std::to_string(n));
 }
@@ -1442,15 +1489,9 @@ int KeepDamagedFile(const AnsiString& fileName, bool moveAside, AnsiString& kept
                     if (errno == EEXIST) continue;
                     return errno;
                 }
-            } else {
-                std::error_code ec;
-                if (!std::filesystem::copy_file(fileName, copy, std::filesystem::copy_options::none, ec)) {
-                    if (ec == std::errc::file_exists) continue;
-                    const int error = ec ? ec.value() : EIO;
-                    std::error_code ignored; // what the copy left is removed; its own error is the cause
-                    std::filesystem::remove(copy, ignored);
-                    return error;
-                }
+            } else if (const int error = CopyToNewFile(fileName, copy)) {
+                if (error == EEXIST) continue;
+                return error;
             }
             keptAs = copy;
             return 0;
@@ -1523,13 +1564,7 @@ int WriteFileAtomically(const AnsiString& fileName, const AnsiString& text, unsi
         ::unlink(temp.c_str());
         return error;
     };
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return fail(n < 0 ? errno : EIO);
-        done += static_cast<std::size_t>(n);
-    }
+    if (const int error = WriteAll(fd, text.data(), text.size())) return fail(error);
     if (::fsync(fd) != 0) return fail(errno);
     ::close(fd);
     if (std::rename(temp.c_str(), target.c_str()) != 0) {

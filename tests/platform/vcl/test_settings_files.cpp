@@ -528,10 +528,22 @@ private:
 };
 
 // A damaged file whose .damaged copy cannot be made is not replaced, and the failure names the
-// copy's own error and says the file was not kept.
-TEST_F(SettingsFileTest, ACopyThatCannotBeMadeIsReportedWithItsOwnError) {
+// copy's own error and says the file was not kept, wherever the copy stops.
+struct TCopyCutCase {
+    const char* Name;
+    std::size_t Stray; // bytes of the line that does not parse
+    rlim_t Limit;      // where the copy stops
+};
+
+void PrintTo(const TCopyCutCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class DamagedCopyCut : public SettingsFileTest, public testing::WithParamInterface<TCopyCutCase> {};
+
+TEST_P(DamagedCopyCut, IsReportedWithItsOwnError) {
     const fs::path file = dir_ / "HKEY_LOCAL_MACHINE.reg";
-    const AnsiString damaged = kSettings + "stray line\n";
+    const AnsiString damaged = kSettings + AnsiString(GetParam().Stray, 's') + "\n";
     WriteFile(file, damaged);
     TRegistry r;
     r.SetRootKey(HKEY_LOCAL_MACHINE);
@@ -541,7 +553,7 @@ TEST_F(SettingsFileTest, ACopyThatCannotBeMadeIsReportedWithItsOwnError) {
     EXPECT_EQ(notices[0].find("is kept as"), AnsiString::npos) << "nothing is kept yet: " << notices[0];
     AnsiString message;
     {
-        const TFileSizeLimit limit(damaged.size() / 2);
+        const TFileSizeLimit limit(GetParam().Limit);
         try {
             r.WriteString("LANGUAGE", "G");
         } catch (const ERegistryException& e) {
@@ -555,6 +567,14 @@ TEST_F(SettingsFileTest, ACopyThatCannotBeMadeIsReportedWithItsOwnError) {
     for (const auto& e : fs::directory_iterator(dir_))
         EXPECT_EQ(e.path().filename(), "HKEY_LOCAL_MACHINE.reg") << "no copy left behind";
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedCopyCut,
+                         testing::Values(TCopyCutCase{"InItsFirstBlock", 40, 40},
+                                         TCopyCutCase{"AfterAKilobyte", 2200, 1024},
+                                         TCopyCutCase{"AfterManyBlocks", 300000, 200000}),
+                         [](const testing::TestParamInfo<TCopyCutCase>& info) {
+                             return AnsiString(info.param.Name);
+                         });
 
 // ------------------------------------------------------------------ INI values
 
