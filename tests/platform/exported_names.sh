@@ -3,6 +3,7 @@
 # names of its namespaces and probes, and names that say they are for tests.
 # exported_names.sh <test hooks' archive> <shipped library>...
 set -euo pipefail
+export LC_ALL=C # one byte order for sort and comm
 hooks=$1
 shift
 fail=0
