@@ -134,12 +134,14 @@ bool LoadLanguageFile(const AnsiString& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) return false;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
-    std::string bytes(error ? MaxLanguageFileSize : std::min<std::uintmax_t>(size, MaxLanguageFileSize),
-                      '\0');
+    // One byte past the limit tells a file cut there from one that ends there.
+    std::string bytes(
+        error ? MaxLanguageFileSize + 1 : std::min<std::uintmax_t>(size, MaxLanguageFileSize) + 1, '\0');
     file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     bytes.resize(static_cast<std::size_t>(file.gcount()));
-    if (bytes.size() == MaxLanguageFileSize) {
+    if (bytes.size() > MaxLanguageFileSize) {
         // Cut: keep whole lines only.
+        bytes.resize(MaxLanguageFileSize);
         const std::size_t last = bytes.rfind('\n');
         bytes.resize(last == std::string::npos ? 0 : last + 1);
     }

@@ -414,6 +414,15 @@ std::size_t QueuedFrameCount() {
     return FrameQueueCount;
 }
 
+std::vector<TQueuedFrame> QueuedFrames() {
+    std::vector<TQueuedFrame> frames;
+    std::lock_guard<std::mutex> lock(QueueLock);
+    frames.reserve(FrameQueueCount);
+    for (const ImageLst* f = FrameQueueHead; f; f = f->Next)
+        frames.push_back(TQueuedFrame{f->Generation, f->TimeStamp});
+    return frames;
+}
+
 std::uint64_t FreePhysicalMemory() {
     // Reading the system's figure costs more than a small frame's whole step at the camera's fastest
     // rate, and it is asked for several times per frame: one reading serves for 50 ms.

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // One captured frame. Data holds Width × Height 8-bit pixels, rows without padding, the bottom row of
 // the image first; the record owns it.
@@ -116,6 +117,13 @@ ImageLst* OldestFrame();
 bool QueueHoldsGeneration(std::uint32_t generation);
 // Number of queued records (any thread; a snapshot).
 std::size_t QueuedFrameCount();
+// What the queued records say, oldest first, copied under the queue's lock (any thread; a
+// snapshot): each record's generation and time stamp.
+struct TQueuedFrame {
+    std::uint32_t Generation = 0;
+    std::string TimeStamp;
+};
+std::vector<TQueuedFrame> QueuedFrames();
 
 // Bytes of free physical memory as the system reports them, read at most every 50 ms. Inside a
 // control group with a memory limit, no more than the group's room (ControlGroupMemoryRoom).

@@ -1,12 +1,12 @@
 // Picture files decoded through Qt's image readers, bounded by their declared size.
 #include "gdi/GdiQt.h"
 #include "gdi/PictureBounds.h"
+#include "testing/Probes.h"
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QImageReader>
 
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 
@@ -140,13 +140,7 @@ QByteArray WithoutPngTexts(const QByteArray& b) {
     return out + b.mid(at);
 }
 
-std::atomic<unsigned long> Decodes{0};
-
 } // namespace
-
-unsigned long PictureBounds::DecodesForTesting() {
-    return Decodes.load();
-}
 
 QImage ReadPicture(const QByteArray& bytes, const char* format) {
     // The checks and the reader go by the same name: the caller's, else the one the bytes tell.
@@ -172,7 +166,7 @@ QImage ReadPicture(const QByteArray& bytes, const char* format) {
                                      static_cast<std::size_t>(bytes.size())),
             declared.width(), declared.height(), fileBytes))
         return QImage();
-    ++Decodes;
+    if (TestProbes::PictureDecoded) TestProbes::PictureDecoded();
     QImage image = reader.read();
     // A reader that decoded more than the bound gives nothing, so no conversion after it copies
     // the surprise.

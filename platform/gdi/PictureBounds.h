@@ -75,7 +75,4 @@ constexpr bool ScansAllowed(std::uint64_t scans, std::int64_t width, std::int64_
     return scans <= work / pixels;
 }
 
-// How many pictures have passed every check and gone to a decoder in this process.
-unsigned long DecodesForTesting();
-
 } // namespace PictureBounds

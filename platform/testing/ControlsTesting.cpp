@@ -1,7 +1,21 @@
 // Test hooks of the controls: the paint state of a control's widget and the invalidation observer.
 #include "testing/ControlsTesting.h"
 
+#include "testing/Probes.h"
 #include "vcl/ControlsQt.h"
+
+#include <utility>
+
+namespace {
+ControlsTesting::TInvalidateHook& InvalidateHook() {
+    static ControlsTesting::TInvalidateHook hook;
+    return hook;
+}
+} // namespace
+
+void TestProbes::ControlInvalidated(TControl* control, HRGN area) {
+    if (InvalidateHook()) InvalidateHook()(control, area);
+}
 
 namespace ControlsTesting {
 
@@ -11,7 +25,7 @@ bool PaintingActive(const TControl* control) {
 }
 
 void SetInvalidateHook(TInvalidateHook hook) {
-    Vcl::SetInvalidateHook(std::move(hook));
+    InvalidateHook() = std::move(hook);
 }
 
 } // namespace ControlsTesting

@@ -2,7 +2,7 @@
 // the modifier queries.
 #include "testing/UserTesting.h"
 
-#include "user/UserPrivate.h"
+#include "testing/Probes.h"
 #include "user/UserQt.h"
 
 #include <QApplication>
@@ -13,9 +13,12 @@
 #include <QGuiApplication>
 #include <QWidget>
 
+#include <atomic>
 #include <utility>
 
 namespace {
+
+std::atomic<std::uint64_t> ModifierQueries{0};
 
 class TTopWindow : public QWidget {
 public:
@@ -32,6 +35,10 @@ private:
 };
 
 } // namespace
+
+void TestProbes::ModifierQueried() {
+    ModifierQueries.fetch_add(1, std::memory_order_relaxed);
+}
 
 namespace UserTesting {
 
@@ -73,7 +80,7 @@ bool ShownFontChoice(AnsiString& family, int& points) {
 }
 
 std::uint64_t ModifierQueryCount() {
-    return UserPrivate::ModifierQueryCount();
+    return ModifierQueries.load(std::memory_order_relaxed);
 }
 
 bool ModalDialogRect(RECT& rect) {

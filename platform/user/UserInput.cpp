@@ -4,6 +4,7 @@
 
 #include "gdi/GdiQt.h"
 #include "kernel/KernelResources.h"
+#include "testing/Probes.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -195,9 +196,8 @@ bool IsDown(WORD vk) {
 }
 
 // Asks the window system for the modifier keys: a round trip each time, so never per message.
-std::atomic<std::uint64_t> ModifierQueries{0};
 Qt::KeyboardModifiers QueryModifiers() {
-    ModifierQueries.fetch_add(1, std::memory_order_relaxed);
+    if (TestProbes::ModifierQueried) TestProbes::ModifierQueried();
     return QGuiApplication::queryKeyboardModifiers();
 }
 
@@ -389,10 +389,6 @@ bool EventModifierDown(int virtualKey) {
     default:
         return false;
     }
-}
-
-std::uint64_t UserPrivate::ModifierQueryCount() {
-    return ModifierQueries.load(std::memory_order_relaxed);
 }
 
 SHORT GetAsyncKeyState(int virtualKey) {

@@ -1,4 +1,4 @@
-// Helpers shared by the source files of the user library and its test hooks (platform/testing) only.
+// Helpers shared by the source files of the user library only.
 #pragma once
 
 #include "user/UserQt.h"
@@ -31,9 +31,6 @@ RECT WorkAreaRect();
 // user-interface thread EventsReceived before reading one, which orders the hand-over for it too.
 void EventPosted();
 void EventsReceived();
-// How often the layer has asked the window system for the modifier keys (a round trip each:
-// GetKeyState of a modifier, the keyboard moving between windows).
-std::uint64_t ModifierQueryCount();
 // The top-level widget whose window is window; nullptr when none is.
 QWidget* WidgetOfWindow(const QWindow* window);
 } // namespace UserPrivate

@@ -6,6 +6,7 @@
 #include "vcl/Controls.h"
 
 #include "gdi/GdiQt.h"
+#include "testing/Probes.h"
 #include "user/UserQt.h"
 #include "vcl/ControlsQt.h"
 #include "vcl/Forms.h"
@@ -1473,17 +1474,6 @@ TCustomControl::~TCustomControl() {
     if (pendingArea_) DeleteObject(pendingArea_);
 }
 
-namespace {
-Vcl::TInvalidateHook& InvalidateHook() {
-    static Vcl::TInvalidateHook hook;
-    return hook;
-}
-} // namespace
-
-void Vcl::SetInvalidateHook(TInvalidateHook hook) {
-    InvalidateHook() = std::move(hook);
-}
-
 void TCustomControl::InvalidateRect(const TRect& rect) {
     HRGN region = CreateRectRgn(rect.Left, rect.Top, rect.Right, rect.Bottom);
     InvalidateRgn(region);
@@ -1495,7 +1485,7 @@ void TCustomControl::InvalidateRgn(HRGN region) {
         Invalidate();
         return;
     }
-    if (InvalidateHook()) InvalidateHook()(this, region);
+    if (TestProbes::ControlInvalidated) TestProbes::ControlInvalidated(this, region);
     if (inPaint_) {
         repaintAsked_ = true;
         return;
@@ -1588,9 +1578,9 @@ TCanvas* TCustomControl::GetCanvas() {
 }
 
 void TCustomControl::Invalidate() {
-    if (InvalidateHook()) {
+    if (TestProbes::ControlInvalidated) {
         HRGN all = CreateRectRgn(0, 0, GetClientWidth(), GetClientHeight());
-        InvalidateHook()(this, all);
+        TestProbes::ControlInvalidated(this, all);
         DeleteObject(all);
     }
     if (inPaint_) {

@@ -50,10 +50,6 @@ private:
 };
 
 namespace Vcl {
-// Observes every invalidation of a custom control: the control and the area (a region in client
-// coordinates, valid during the call; the whole client area for Invalidate). For tests.
-using TInvalidateHook = std::function<void(TControl* control, HRGN area)>;
-void SetInvalidateHook(TInvalidateHook hook);
 // Runs a piece of event handling for a control: an exception that escapes it goes to
 // Application's exception handling and the event ends there; the program goes on.
 void Guarded(TControl* control, const std::function<void()>& work);

@@ -124,10 +124,9 @@ TCustomIniFile::TCustomIniFile(const AnsiString& fileName, bool writeThrough)
     const int status = ReadRegularFileStatus(fileName, text);
     if (status != 0 && status != ENOENT) {
         unreadable_ = status;
-        AddFileNotice(fileName,
-                      "The settings file " + fileName + " could not be read (" + FileReadProblem(status) +
-                          "). The program uses the default settings; the file is kept as " + fileName +
-                          ".damaged (or .damaged.2 ... .9; the oldest of nine copies makes room).");
+        AddFileNotice(fileName, "The settings file " + fileName + " could not be read (" +
+                                    FileReadProblem(status) + "). The program uses the default settings. " +
+                                    DamagedFileKeeping(fileName));
     }
     sections_.emplace_back(); // the lines before the first header
     std::size_t at = 0;

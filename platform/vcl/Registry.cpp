@@ -1,6 +1,7 @@
 // TRegistry on one text file per root key, replaced atomically on every write.
 #include "vcl/Registry.h"
 
+#include "testing/Probes.h"
 #include "vcl/SysUtils.h"
 #include "vcl/TextEscapes.h"
 #include <algorithm>
@@ -305,8 +306,6 @@ AnsiString Directory() {
 // start or an end never waits for a parse or a rewrite of a huge file.
 constexpr std::size_t MaxFileBytes = std::size_t(4) << 20;
 
-std::atomic<unsigned long> Parses{0};
-
 // What a read found at the path: a file that exists but could not be read (too large, a folder,
 // a FIFO, no permission) reads as empty and is marked so; an absent one is simply empty. The user
 // is told once about a file that could not be read whole.
@@ -318,45 +317,43 @@ THive Load(const AnsiString& file) {
     if (status != 0) {
         hive.Unreadable = status;
         AddFileNotice(file, "The settings file " + file + " could not be read (" + FileReadProblem(status) +
-                                "). The program uses the default settings; the file is kept as " + file +
-                                ".damaged (or .damaged.2 ... .9; the oldest of nine copies makes room).");
+                                "). The program uses the default settings. " + DamagedFileKeeping(file));
         return hive;
     }
-    ++Parses;
+    if (TestProbes::RegistryParsed) TestProbes::RegistryParsed();
     hive = Parse(text);
     if (hive.Damaged)
         AddFileNotice(file, "Some lines of the settings file " + file +
-                                " could not be read; the other settings are used. The file is kept as " +
-                                file +
-                                ".damaged (or .damaged.2 ... .9; the oldest of nine copies makes room).");
+                                " could not be read; the other settings are used. " +
+                                DamagedFileKeeping(file));
     return hive;
 }
 
-[[noreturn]] void WriteFailed(const AnsiString& file, int error) {
-    throw ERegistryException("Failed to write registry file " + file + ": " + std::strerror(error));
+[[noreturn]] void WriteFailed(const AnsiString& file, const AnsiString& why) {
+    throw ERegistryException("Failed to write registry file " + file + ": " + why);
 }
 
 // Every save counts here, so a snapshot read before it is not used after it.
 std::atomic<unsigned long> Saves{0};
 
-// A file that was damaged or could not be read is kept (copied, or moved aside when it could not
-// be read) before it is replaced; when it cannot be kept, it is not replaced.
-void Save(const AnsiString& file, const THive& hive) {
-    const std::filesystem::path path(file);
-    std::error_code ec;
+// Writes text (the hive serialised) in place of the file. A file that was damaged or could not be
+// read is kept first (copied, or moved aside when it could not be read); when it cannot be kept,
+// it is not replaced. Gives the name it was kept as, empty when none was needed.
+AnsiString Save(const AnsiString& file, const THive& hive, const AnsiString& text) {
     // A file the next start would not read is not written: the old one stays.
-    const AnsiString text = Serialise(hive);
-    if (text.size() > MaxFileBytes) WriteFailed(file, EFBIG);
-    std::filesystem::create_directories(path.parent_path(), ec);
+    if (text.size() > MaxFileBytes) WriteFailed(file, std::strerror(EFBIG));
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
     ++Saves;
+    AnsiString keptAs;
     if (hive.Damaged || hive.Unreadable) {
-        AnsiString keptAs;
-        if (const int error = KeepDamagedFile(file, hive.Unreadable != 0, keptAs)) {
-            // Gone meanwhile: nothing left to keep.
-            if (error != ENOENT) WriteFailed(file, error);
-        }
+        // Gone meanwhile: nothing left to keep.
+        if (const int error = KeepDamagedFile(file, hive.Unreadable != 0, keptAs); error && error != ENOENT)
+            WriteFailed(file, "the file there could not be kept as a .damaged copy (" +
+                                  AnsiString(std::strerror(error)) + "), so it is left as it was");
     }
-    if (const int error = WriteFileAtomically(file, text, 0600)) WriteFailed(file, error);
+    if (const int error = WriteFileAtomically(file, text, 0600)) WriteFailed(file, std::strerror(error));
+    return keptAs;
 }
 
 // Identity of what is at a path: any write, ours (a new file renamed over) or another's, changes it.
@@ -417,13 +414,27 @@ std::shared_ptr<const TParse> Current(const AnsiString& file) {
     return fresh;
 }
 
-// Reads, changes and saves a hive under the process lock.
+// Reads, changes and saves a hive under the process lock. A change that would take the file past
+// what a start reads keeps the file aside, as a larger one is, and the change starts a new file.
 template <class F> auto Modify(HKEY root, F change) {
     std::lock_guard<std::mutex> lock(FileLock());
     const AnsiString file = TRegistry::FileNameOf(root);
     THive hive = Current(file)->Hive;
     auto result = change(hive);
-    Save(file, hive);
+    const AnsiString text = Serialise(hive);
+    if (text.size() <= MaxFileBytes) {
+        Save(file, hive, text);
+        return result;
+    }
+    THive fresh;
+    fresh.Unreadable = EFBIG;
+    change(fresh);
+    const AnsiString keptAs = Save(file, fresh, Serialise(fresh));
+    if (!keptAs.empty())
+        AddFileNotice(file + " (too large)", "The settings file " + file + " would have grown past " +
+                                                 std::to_string(MaxFileBytes >> 20) +
+                                                 " MiB, more than a start reads. It is kept as " + keptAs +
+                                                 ", and a new file holds the settings saved since.");
     return result;
 }
 
@@ -452,10 +463,6 @@ void TRegistry::SetRootKey(HKEY root) {
     if (root == root_) return;
     CloseKey();
     root_ = root;
-}
-
-unsigned long TRegistry::ParsesForTesting() {
-    return Parses.load();
 }
 
 bool TRegistry::Resolve(const AnsiString& key, AnsiString& path) const {

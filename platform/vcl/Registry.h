@@ -39,7 +39,10 @@ enum TRegDataType { rdUnknown, rdString, rdInteger };
 // unreadable, below), in one linear pass; every reader in the process shares that parse while
 // nothing saved the file and the file at the path is the same.
 // Every write reads the file, changes it and replaces it atomically (temporary file in the same
-// folder, fsync, rename), so a crash never leaves it half-written. Lines that do not parse are
+// folder, fsync, rename), so a crash never leaves it half-written; a file that is a symbolic link
+// stays one, and the file it leads to is replaced so, in its own folder. A write that would take
+// the file past 4 MiB keeps it aside as a larger one is (below) and starts a new file with what it
+// writes; what alone would pass 4 MiB is not written. Lines that do not parse are
 // skipped, the rest read; such a file (or a truncated one) is copied to <name>.reg.damaged, or
 // .damaged.2 to .damaged.9 when earlier copies exist (with all nine taken the oldest goes), before
 // the next write replaces it. A path
@@ -99,8 +102,6 @@ public:
 
     // The file that holds a root key.
     static AnsiString FileNameOf(HKEY root);
-    // How many times a settings file has been parsed in this process.
-    static unsigned long ParsesForTesting();
 
 private:
     bool Resolve(const AnsiString& key, AnsiString& path) const;

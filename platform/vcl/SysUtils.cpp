@@ -1404,6 +1404,53 @@ AnsiString FileReadProblem(int status) {
 }
 
 namespace {
+// Writes all of size bytes to fd: 0, or the errno of the write that failed.
+int WriteAll(int fd, const char* data, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, data + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? errno : EIO;
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+// Copies the file from to a new file to, with its permissions, flushed to disk. 0, or the errno
+// of the step that failed (EEXIST when to exists); what a failed copy made is removed.
+int CopyToNewFile(const AnsiString& from, const AnsiString& to) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (in < 0) return errno;
+    struct stat info {};
+    if (::fstat(in, &info) != 0) {
+        const int error = errno;
+        ::close(in);
+        return error;
+    }
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, info.st_mode & 0777);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        return error;
+    }
+    int error = 0;
+    char buffer[65536];
+    while (error == 0) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : 0;
+            break;
+        }
+        error = WriteAll(out, buffer, static_cast<std::size_t>(n));
+    }
+    if (error == 0 && ::fsync(out) != 0) error = errno;
+    if (::close(out) != 0 && error == 0) error = errno;
+    ::close(in);
+    if (error != 0) ::unlink(to.c_str());
+    return error;
+}
+
 AnsiString DamagedCopyName(const AnsiString& fileName, int n) {
     return fileName + ".damaged" + (n == 1 ? AnsiString() : "." + std::to_string(n));
 }
@@ -1442,19 +1489,21 @@ int KeepDamagedFile(const AnsiString& fileName, bool moveAside, AnsiString& kept
                     if (errno == EEXIST) continue;
                     return errno;
                 }
-            } else {
-                std::error_code ec;
-                if (!std::filesystem::copy_file(fileName, copy, std::filesystem::copy_options::none, ec)) {
-                    if (ec == std::errc::file_exists) continue;
-                    std::filesystem::remove(copy, ec);
-                    return ec ? ec.value() : EIO;
-                }
+            } else if (const int error = CopyToNewFile(fileName, copy)) {
+                if (error == EEXIST) continue;
+                return error;
             }
             keptAs = copy;
             return 0;
         }
     }
     return EEXIST;
+}
+
+AnsiString DamagedFileKeeping(const AnsiString& fileName) {
+    return "Before it saves settings, the program keeps the file as " + fileName +
+           ".damaged (or .damaged.2 ... .9; the oldest of nine copies makes room); a file it cannot keep is "
+           "not replaced.";
 }
 
 namespace {
@@ -1482,9 +1531,32 @@ std::vector<AnsiString> TakeFileNotices() {
     return std::exchange(PendingNotices(), {});
 }
 
+namespace {
+// The file a write of fileName replaces: the end of its chain of symbolic links (a relative one
+// taken from its link's folder), fileName itself when that is no link. 0, or ELOOP for a chain
+// longer than the system follows, or the errno of reading a link.
+int WriteTarget(const AnsiString& fileName, AnsiString& target) {
+    std::filesystem::path at(fileName);
+    for (int links = 0; links <= 40; ++links) {
+        struct stat info {};
+        if (::lstat(at.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            target = at.string();
+            return 0;
+        }
+        std::error_code ec;
+        const std::filesystem::path next = std::filesystem::read_symlink(at, ec);
+        if (ec) return ec.value();
+        at = next.is_absolute() ? next : at.parent_path() / next;
+    }
+    return ELOOP;
+}
+} // namespace
+
 int WriteFileAtomically(const AnsiString& fileName, const AnsiString& text, unsigned mode) {
     static std::atomic<unsigned> counter{0};
-    const AnsiString temp = fileName + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    AnsiString target;
+    if (const int error = WriteTarget(fileName, target)) return error;
+    const AnsiString temp = target + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) return errno;
     auto fail = [&](int error) {
@@ -1492,22 +1564,16 @@ int WriteFileAtomically(const AnsiString& fileName, const AnsiString& text, unsi
         ::unlink(temp.c_str());
         return error;
     };
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return fail(n < 0 ? errno : EIO);
-        done += static_cast<std::size_t>(n);
-    }
+    if (const int error = WriteAll(fd, text.data(), text.size())) return fail(error);
     if (::fsync(fd) != 0) return fail(errno);
     ::close(fd);
-    if (std::rename(temp.c_str(), fileName.c_str()) != 0) {
+    if (std::rename(temp.c_str(), target.c_str()) != 0) {
         const int error = errno;
         ::unlink(temp.c_str());
         return error;
     }
     // Make the rename itself durable.
-    const AnsiString folder = std::filesystem::path(fileName).parent_path().string();
+    const AnsiString folder = std::filesystem::path(target).parent_path().string();
     const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);

@@ -182,7 +182,9 @@ bool DeleteFile(const AnsiString& fileName);
 bool RenameFile(const AnsiString& oldName, const AnsiString& newName);
 // Replaces a file's contents atomically: writes a temporary file beside it, flushes it to disk,
 // renames it over the file and flushes the folder, so a crash leaves the old or the new file,
-// never half of one. Returns 0, or the errno of the step that failed (the file is then unchanged).
+// never half of one. A symbolic link stays: the file it leads to is replaced so, in that file's
+// own folder (created when the link dangles). Returns 0, or the errno of the step that failed (the
+// file is then unchanged).
 int WriteFileAtomically(const AnsiString& fileName, const AnsiString& text, unsigned mode = 0644);
 // Reads the whole of a regular file of at most maxBytes into text. False for anything else: an
 // absent path, a folder, a FIFO or a device (opened without waiting for a writer), a larger file
@@ -202,6 +204,9 @@ AnsiString FileReadProblem(int status);
 // move down one name and the new copy becomes .damaged.9. Returns 0 with the name used, or the
 // errno of the step that failed.
 int KeepDamagedFile(const AnsiString& fileName, bool moveAside, AnsiString& keptAs);
+// The user's sentence on how a settings file that was not read whole is kept (KeepDamagedFile's
+// names) before the first save replaces it.
+AnsiString DamagedFileKeeping(const AnsiString& fileName);
 
 // Settings files that could not be read whole. Their readers note each file once per process with
 // the text for the user; the program takes the notes and shows them. Any thread.

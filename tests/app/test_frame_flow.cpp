@@ -755,17 +755,17 @@ TEST_F(DarkStopTest, TheFirstFrameAfterThePromptsIsStampedWhenItsExposureStarts)
     ASSERT_TRUE(WaitUntil([&] { return StampMs(FormatDateTime("hh:nn:ss.zzz", Now())) >= shown + 50; }));
     const int answered = StampMs(FormatDateTime("hh:nn:ss.zzz", Now()));
     DarkPromptAnswer();
+    // The capture thread goes on pushing: the queue is read through its locked copy.
+    std::string first;
     ASSERT_TRUE(WaitUntil([&] {
-        for (const ImageLst* f = OldestFrame(); f; f = f->Next)
-            if (f->Generation == recorder.Generation) return true;
+        for (const TQueuedFrame& f : QueuedFrames())
+            if (f.Generation == recorder.Generation) {
+                first = f.TimeStamp;
+                return true;
+            }
         return false;
     }));
-    const ImageLst* first = OldestFrame();
-    while (first && first->Generation != recorder.Generation)
-        first = first->Next;
-    ASSERT_NE(first, nullptr);
-    const int stamped = StampMs(first->TimeStamp);
-    EXPECT_GE(stamped, answered) << first->TimeStamp;
+    EXPECT_GE(StampMs(first), answered) << first;
     SetOverlaySettings(saved);
     Stop();
 }

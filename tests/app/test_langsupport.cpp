@@ -5,6 +5,7 @@
 #include "Main.h"
 #include "Recording.h"
 #include "Settings.h"
+#include "common/TempFolder.h"
 #include "kernel/Kernel.h"
 #include "user/User.h"
 #include "vcl/Forms.h"
@@ -57,9 +58,7 @@ private:
 class LanguageFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ =
-            fs::temp_directory_path() / ("skarvel-lang-" + std::to_string(getpid()) + "-" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder_ = TestRunPath("skarvel-lang");
         fs::create_directories(folder_);
     }
     void TearDown() override { fs::remove_all(folder_); }
@@ -163,6 +162,44 @@ TEST_F(LanguageFileTest, WithoutEndEveryLineIsRead) {
     EXPECT_FALSE(LoadLanguageFile(Write("open.LNG", "A = 1\r\nB = 2")));
     EXPECT_EQ(Entries(), (TEntries{{"A", "1"}, {"B", "2"}}));
 }
+
+// Reading stops at the size limit with whole lines only: a file that ends at the limit is read
+// to its last line, final newline or not; a line the limit cuts is left out.
+struct TLimitCase {
+    const char* Name;
+    std::size_t Over;   // bytes of the file past the limit
+    std::string Ending; // after the last line
+    bool LastLineRead;
+};
+
+void PrintTo(const TLimitCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class LanguageFileLimitTest : public LanguageFileTest, public ::testing::WithParamInterface<TLimitCase> {};
+
+TEST_P(LanguageFileLimitTest, KeepsTheWholeLinesWithinIt) {
+    const TLimitCase& c = GetParam();
+    const std::size_t size = MaxLanguageFileSize + c.Over;
+    const std::string tail = "LAST = yes" + c.Ending;
+    std::string text = "FIRST = 1\n";
+    const std::string filler = "#" + std::string(500, '-') + "\n";
+    while (size - tail.size() - text.size() > 2 * filler.size())
+        text += filler;
+    text += "#" + std::string(size - tail.size() - text.size() - 2, '-') + "\n";
+    text += tail;
+    ASSERT_EQ(text.size(), size);
+    EXPECT_FALSE(LoadLanguageFile(Write("limit.LNG", text)));
+    TEntries expected{{"FIRST", "1"}};
+    if (c.LastLineRead) expected.emplace_back("LAST", "yes");
+    EXPECT_EQ(Entries(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LanguageFileLimitTest,
+                         ::testing::Values(TLimitCase{"EndsAtTheLimitWithoutNewline", 0, "", true},
+                                           TLimitCase{"EndsAtTheLimitWithNewline", 0, "\n", true},
+                                           TLimitCase{"LastLineCutByTheLimit", 1, "", false}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(LanguageFileTest, OverLongLinesAreSkipped) {
     const std::string longValue(MaxLanguageLineLength * 4, 'x');

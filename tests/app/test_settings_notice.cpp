@@ -2,6 +2,7 @@
 #include "Main.h"
 #include "Settings.h"
 #include "common/EnvScope.h"
+#include "common/TempFolder.h"
 #include "editing/AdvTrackBar.h"
 #include "main_window_support.h"
 #include "vcl/Registry.h"
@@ -32,9 +33,7 @@ struct TStartCase {
 class StartWithSettingsFile : public testing::TestWithParam<TStartCase> {
 protected:
     StartWithSettingsFile()
-        : folder_(fs::temp_directory_path() / ("skarvel-notice-" + std::to_string(::getpid()) + "-" +
-                                               std::to_string(GetParam().Gain) + GetParam().Name)),
-          scope_("SKARVEL_REGISTRY_DIR", folder_.string()) {
+        : folder_(TestRunPath("skarvel-notice")), scope_("SKARVEL_REGISTRY_DIR", folder_.string()) {
         fs::remove_all(folder_);
         fs::create_directories(folder_);
         TakeFileNotices();

@@ -5,6 +5,7 @@
 #include "preview.h"
 #include "AVIExport.h"
 #include "common/EnvScope.h"
+#include "common/TempFolder.h"
 #include "main_window_support.h"
 #include "vcl/FormReader.h"
 #include "vcl/Registry.h"
@@ -51,10 +52,7 @@ INSTANTIATE_TEST_SUITE_P(Values, SettingToIntTest,
 class SettingsTest : public testing::Test {
 protected:
     SettingsTest()
-        : folder_(fs::temp_directory_path() /
-                  ("skarvel-startup-" + std::to_string(::getpid()) + "-" +
-                   testing::UnitTest::GetInstance()->current_test_info()->name())),
-          scope_("SKARVEL_REGISTRY_DIR", folder_.string()) {
+        : folder_(TestRunPath("skarvel-startup")), scope_("SKARVEL_REGISTRY_DIR", folder_.string()) {
         fs::remove_all(folder_);
     }
     ~SettingsTest() override { fs::remove_all(folder_); }

@@ -1,12 +1,27 @@
-// Test helper: a fresh folder under the test temporary directory, removed with its contents.
+// Test helpers: a fresh folder under the test temporary directory, removed with its contents, and
+// a path of its own for each run of a test.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+
+// A path under the temporary directory that no other run of any test in any process names
+// (prefix, process, run, test name), so what the program keeps per file name in the process (a
+// notice told once) starts afresh in each run of --gtest_repeat. Nothing is created there.
+inline std::filesystem::path TestRunPath(const std::string& prefix) {
+    static int runs = 0;
+    std::string test = testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(test.begin(), test.end(), '/', '_');
+    return std::filesystem::temp_directory_path() /
+           (prefix + "-" + std::to_string(::getpid()) + "-" + std::to_string(++runs) + "-" + test);
+}
 
 class TTempFolder {
 public:

@@ -4,6 +4,7 @@
 
 #include "common/SmallPictures.h"
 #include "gdi/PictureBounds.h"
+#include "testing/ReaderTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -182,7 +183,7 @@ TEST(PictureInput, IconsAreCheckedBeforeAnyDecode) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        const unsigned long before = PictureBounds::DecodesForTesting();
+        const unsigned long before = ReaderTesting::PictureDecodes();
         TIcon icon;
         if (c.Decoded) {
             ASSERT_NO_THROW(icon.LoadFromBytes(c.Bytes.data(), c.Bytes.size()));
@@ -201,7 +202,7 @@ TEST(PictureInput, IconsAreCheckedBeforeAnyDecode) {
             EXPECT_NO_THROW(picture.ReadData(data));
         else
             EXPECT_THROW(picture.ReadData(data), EInvalidGraphic);
-        EXPECT_EQ(PictureBounds::DecodesForTesting() - before, c.Decoded ? 2u : 0u);
+        EXPECT_EQ(ReaderTesting::PictureDecodes() - before, c.Decoded ? 2u : 0u);
     }
 }
 

@@ -1,4 +1,6 @@
 // Settings files that cannot be read are kept, hand-edited key lines read, INI values read back whole.
+#include "common/TempFolder.h"
+#include "testing/ReaderTesting.h"
 #include "vcl/IniFiles.h"
 #include "vcl/Registry.h"
 #include "vcl/SysUtils.h"
@@ -12,6 +14,10 @@
 #include <functional>
 #include <sstream>
 
+#include <csignal>
+#include <cstring>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,9 +45,7 @@ protected:
         const char* old = std::getenv("SKARVEL_REGISTRY_DIR");
         hadOld_ = old != nullptr;
         if (old) saved_ = old;
-        AnsiString test = testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::replace(test.begin(), test.end(), '/', '_');
-        dir_ = fs::temp_directory_path() / ("skarvel_settings_" + std::to_string(::getpid()) + "_" + test);
+        dir_ = TestRunPath("skarvel_settings");
         RemoveAll();
         fs::create_directories(dir_);
         ::setenv("SKARVEL_REGISTRY_DIR", dir_.c_str(), 1);
@@ -301,15 +305,15 @@ TEST_F(SettingsFileTest, ParsedOnceWhileUnchanged) {
         r.CloseKey();
         return gain;
     };
-    const unsigned long before = TRegistry::ParsesForTesting();
+    const unsigned long before = ReaderTesting::SettingsParses();
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(readGain(), "42");
-    EXPECT_EQ(TRegistry::ParsesForTesting() - before, 1u);
+    EXPECT_EQ(ReaderTesting::SettingsParses() - before, 1u);
 
     WriteFile(file, "Skarvel registry 1\n[\\Software\\Skarvo]\n\"GAIN\"=\"7\"\nend\n");
     EXPECT_EQ(readGain(), "7");
     EXPECT_EQ(readGain(), "7");
-    EXPECT_EQ(TRegistry::ParsesForTesting() - before, 2u);
+    EXPECT_EQ(ReaderTesting::SettingsParses() - before, 2u);
 
     {
         TRegistry w;
@@ -319,49 +323,258 @@ TEST_F(SettingsFileTest, ParsedOnceWhileUnchanged) {
     }
     EXPECT_EQ(readGain(), "8");
     EXPECT_EQ(readGain(), "8");
-    EXPECT_EQ(TRegistry::ParsesForTesting() - before, 3u); // the write changes the parse it had
+    EXPECT_EQ(ReaderTesting::SettingsParses() - before, 3u); // the write changes the parse it had
 }
 
-// A settings file of 4 MiB is read; one byte more is not a settings file: the defaults are used,
-// the user is told, and the file is moved aside whole at the first write. No write makes a file
-// the next start would not read.
-TEST_F(SettingsFileTest, FourMiBIsTheMostRead) {
+// A settings file of up to 4 MiB is read, and one the program accepts can be saved: in place when
+// the saved file stays within 4 MiB, else it is kept aside whole as a larger one is and a new file
+// holds the write. One byte more is not a settings file: the defaults are used, the user is told,
+// and the first write keeps it aside. No write makes a file the next start would not read.
+struct TLimitCase {
+    const char* Name;
+    AnsiString Head;  // the file up to its padding value
+    std::size_t Size; // of the whole file
+    AnsiString Value; // written to GAIN
+    bool Read;        // the file's settings are read
+    bool KeptAside;   // the write keeps the file aside and starts a new one
+};
+
+const AnsiString kProgramHead = "Skarvel registry 1\n\n[\\Software\\Skarvo]\n\"GAIN\"=\"42\"\n\"PAD\"=\"";
+const AnsiString kHandHead = "Skarvel registry 1\n[\\Software\\Skarvo]\n\"GAIN\"=\"42\"\n\"PAD\"=\"";
+constexpr std::size_t kLimit = std::size_t(4) << 20;
+
+void PrintTo(const TLimitCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class SettingsFileAtTheLimit : public SettingsFileTest, public testing::WithParamInterface<TLimitCase> {};
+
+TEST_P(SettingsFileAtTheLimit, IsSavedOrKeptAside) {
+    const TLimitCase& c = GetParam();
     const fs::path file = dir_ / "HKEY_LOCAL_MACHINE.reg";
-    fs::create_directories(dir_);
-    const AnsiString head = "Skarvel registry 1\n[\\Software\\Skarvo]\n\"GAIN\"=\"42\"\n\"PAD\"=\"";
     const AnsiString tail = "\"\nend\n";
-    for (const std::size_t size : {std::size_t(4) << 20, (std::size_t(4) << 20) + 1}) {
-        SCOPED_TRACE(size);
-        TakeFileNotices();
-        fs::remove(dir_ / "HKEY_LOCAL_MACHINE.reg.damaged");
-        WriteFile(file, head + AnsiString(size - head.size() - tail.size(), 'x') + tail);
-        ASSERT_EQ(fs::file_size(file), size);
+    const AnsiString text = c.Head + AnsiString(c.Size - c.Head.size() - tail.size(), 'x') + tail;
+    WriteFile(file, text);
+    ASSERT_EQ(fs::file_size(file), c.Size);
+    TRegistry r;
+    r.SetRootKey(HKEY_LOCAL_MACHINE);
+    EXPECT_EQ(r.OpenKey("\\Software\\Skarvo", false), c.Read);
+    EXPECT_EQ(r.ReadString("GAIN"), c.Read ? "42" : "");
+    std::vector<AnsiString> notices = TakeFileNotices();
+    ASSERT_EQ(notices.size(), c.Read ? 0u : 1u);
+    if (!c.Read) {
+        EXPECT_NE(notices[0].find("too large"), AnsiString::npos) << notices[0];
+    }
+
+    ASSERT_TRUE(r.OpenKey("\\Software\\Skarvo", true));
+    r.WriteString("GAIN", c.Value);
+    EXPECT_EQ(r.ReadString("GAIN"), c.Value);
+    const fs::path damaged = dir_ / "HKEY_LOCAL_MACHINE.reg.damaged";
+    ASSERT_EQ(fs::exists(damaged), c.KeptAside);
+    if (c.KeptAside) {
+        EXPECT_EQ(ReadFile(damaged), text) << "kept whole";
+        EXPECT_FALSE(r.ValueExists("PAD")) << "a new file holds the write";
+        notices = TakeFileNotices();
+        if (c.Read) { // the user is told where the file went
+            ASSERT_EQ(notices.size(), 1u);
+            EXPECT_NE(notices[0].find(damaged.string()), AnsiString::npos) << notices[0];
+        }
+    } else {
+        EXPECT_EQ(fs::file_size(file), c.Size) << "saved in place";
+        EXPECT_EQ(r.ReadString("PAD").size(), c.Size - c.Head.size() - tail.size());
+        EXPECT_TRUE(TakeFileNotices().empty());
+    }
+    EXPECT_LE(fs::file_size(file), kLimit);
+    TRegistry back;
+    back.SetRootKey(HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(back.OpenKey("\\Software\\Skarvo", false)) << "the next start reads it";
+    EXPECT_EQ(back.ReadString("GAIN"), c.Value);
+    // A value too large for any settings file is refused, and the file stays.
+    const AnsiString before = ReadFile(file);
+    EXPECT_THROW(back.WriteString("BIG", AnsiString(kLimit, 'y')), ERegistryException);
+    EXPECT_EQ(ReadFile(file), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsFileAtTheLimit,
+    testing::Values(TLimitCase{"SavedAsItIs", kProgramHead, kLimit, "43", true, false},
+                    TLimitCase{"GrowsPastTheLimit", kProgramHead, kLimit, "4242", true, true},
+                    TLimitCase{"SavedLarger", kHandHead, kLimit, "43", true, true},
+                    TLimitCase{"OneByteOver", kProgramHead, kLimit + 1, "43", false, true}),
+    [](const testing::TestParamInfo<TLimitCase>& info) { return AnsiString(info.param.Name); });
+
+// ------------------------------------------------------------------ settings files behind links
+
+// A settings file that is a symbolic link stays one: the file it leads to is replaced, atomically,
+// in that file's own folder, which keeps no temporary file.
+struct TLinkCase {
+    const char* Name;
+    // Makes the link at path, leading (perhaps through others) to target.
+    std::function<void(const fs::path& path, const fs::path& target)> Make;
+    bool TargetExists; // else the link dangles and the write creates the file
+};
+
+const TLinkCase kLinks[] = {
+    {"Absolute", [](const fs::path& p, const fs::path& t) { fs::create_symlink(t, p); }, true},
+    {"Relative",
+     [](const fs::path& p, const fs::path& t) {
+         fs::create_symlink(fs::path("..") / t.parent_path().filename() / t.filename(), p);
+     },
+     true},
+    {"Chain",
+     [](const fs::path& p, const fs::path& t) {
+         // Each relative link is taken from its own folder.
+         fs::create_symlink(t.filename(), t.parent_path() / "middle.reg");
+         fs::create_symlink(t.parent_path() / "middle.reg", p.parent_path() / "first.reg");
+         fs::create_symlink("first.reg", p);
+     },
+     true},
+    {"Dangling", [](const fs::path& p, const fs::path& t) { fs::create_symlink(t, p); }, false},
+};
+
+void PrintTo(const TLinkCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class LinkedSettingsFile : public SettingsFileTest, public testing::WithParamInterface<TLinkCase> {
+protected:
+    // Makes the link named name in the settings folder, leading to the shared folder's file, which
+    // holds initial unless the link dangles.
+    fs::path Link(const AnsiString& name, const AnsiString& initial) {
+        settings_ = dir_ / "settings";
+        shared_ = dir_ / "shared";
+        target_ = shared_ / "skarvel.settings";
+        fs::create_directories(settings_);
+        fs::create_directories(shared_);
+        if (GetParam().TargetExists) WriteFile(target_, initial);
+        GetParam().Make(settings_ / name, target_);
+        ::setenv("SKARVEL_REGISTRY_DIR", settings_.c_str(), 1);
+        before_ = Inode();
+        return settings_ / name;
+    }
+    // The link stays, the file it leads to was replaced by one that holds written, and neither
+    // folder keeps a temporary file.
+    void ExpectWrittenThrough(const fs::path& link, const AnsiString& written) {
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link))) << "the link was replaced";
+        ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(target_)));
+        EXPECT_NE(Inode(), before_) << "replaced, not rewritten in place";
+        const AnsiString text = ReadFile(target_);
+        EXPECT_NE(text.find(written), AnsiString::npos) << text;
+        for (const fs::path& folder : {settings_, shared_})
+            for (const auto& e : fs::directory_iterator(folder))
+                EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+        EXPECT_TRUE(TakeFileNotices().empty());
+    }
+    ino_t Inode() const {
+        struct stat info {};
+        return ::stat(target_.c_str(), &info) == 0 ? info.st_ino : ino_t{0};
+    }
+    fs::path settings_, shared_, target_;
+    ino_t before_ = 0;
+};
+
+TEST_P(LinkedSettingsFile, RegistryWritesThrough) {
+    const fs::path file = Link("HKEY_LOCAL_MACHINE.reg", kSettings);
+    {
         TRegistry r;
         r.SetRootKey(HKEY_LOCAL_MACHINE);
-        const bool read = size == std::size_t(4) << 20;
-        EXPECT_EQ(r.OpenKey("\\Software\\Skarvo", false), read);
-        EXPECT_EQ(r.ReadString("GAIN"), read ? "42" : "");
-        const std::vector<AnsiString> notices = TakeFileNotices();
-        EXPECT_EQ(notices.size(), read ? 0u : 1u);
-        if (!read) {
-            EXPECT_NE(notices[0].find("too large"), AnsiString::npos) << notices[0];
-        }
         ASSERT_TRUE(r.OpenKey("\\Software\\Skarvo", true));
-        // At the limit a write that would take the file past it fails and leaves the file.
-        if (read) {
-            EXPECT_THROW(r.WriteString("LANGUAGE", "G"), ERegistryException);
-            EXPECT_EQ(fs::file_size(file), size);
-        } else {
-            r.WriteString("LANGUAGE", "G");
-            EXPECT_EQ(r.ReadString("LANGUAGE"), "G");
-        }
-        EXPECT_EQ(fs::exists(dir_ / "HKEY_LOCAL_MACHINE.reg.damaged"), !read);
-        if (!read) {
-            EXPECT_EQ(fs::file_size(dir_ / "HKEY_LOCAL_MACHINE.reg.damaged"), size);
-        }
-        EXPECT_EQ(r.ReadString("GAIN"), read ? "42" : "");
+        r.WriteString("LANGUAGE", "G");
     }
+    ExpectWrittenThrough(file, "\"LANGUAGE\"=\"G\"");
+    TRegistry back;
+    back.SetRootKey(HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(back.OpenKey("\\Software\\Skarvo", false));
+    EXPECT_EQ(back.ReadString("LANGUAGE"), "G");
+    EXPECT_EQ(back.ReadString("GAIN"), GetParam().TargetExists ? "42" : "");
 }
+
+TEST_P(LinkedSettingsFile, IniFileWritesThrough) {
+    const fs::path file = Link("skarvel.ini", "[Main]\nGAIN=42\n");
+    TIniFile(file.string()).WriteString("Main", "LANGUAGE", "G");
+    ExpectWrittenThrough(file, "LANGUAGE=G");
+    TIniFile back(file.string());
+    EXPECT_EQ(back.ReadString("Main", "GAIN", ""), GetParam().TargetExists ? "42" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LinkedSettingsFile, testing::ValuesIn(kLinks),
+                         [](const testing::TestParamInfo<TLinkCase>& info) {
+                             return AnsiString(info.param.Name);
+                         });
+
+// ------------------------------------------------------------------ a copy that cannot be made
+
+// Files may grow no further than a limit for the time of a test; the signal that a write past it
+// raises is ignored, so the write fails with EFBIG.
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        signal_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~TFileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, signal_);
+    }
+    TFileSizeLimit(const TFileSizeLimit&) = delete;
+    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*signal_)(int) = SIG_DFL;
+};
+
+// A damaged file whose .damaged copy cannot be made is not replaced, and the failure names the
+// copy's own error and says the file was not kept, wherever the copy stops.
+struct TCopyCutCase {
+    const char* Name;
+    std::size_t Stray; // bytes of the line that does not parse
+    rlim_t Limit;      // where the copy stops
+};
+
+void PrintTo(const TCopyCutCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class DamagedCopyCut : public SettingsFileTest, public testing::WithParamInterface<TCopyCutCase> {};
+
+TEST_P(DamagedCopyCut, IsReportedWithItsOwnError) {
+    const fs::path file = dir_ / "HKEY_LOCAL_MACHINE.reg";
+    const AnsiString damaged = kSettings + AnsiString(GetParam().Stray, 's') + "\n";
+    WriteFile(file, damaged);
+    TRegistry r;
+    r.SetRootKey(HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(r.OpenKey("\\Software\\Skarvo", false));
+    const std::vector<AnsiString> notices = TakeFileNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].find("is kept as"), AnsiString::npos) << "nothing is kept yet: " << notices[0];
+    AnsiString message;
+    {
+        const TFileSizeLimit limit(GetParam().Limit);
+        try {
+            r.WriteString("LANGUAGE", "G");
+        } catch (const ERegistryException& e) {
+            message = e.Message();
+        }
+    }
+    EXPECT_NE(message.find(std::strerror(EFBIG)), AnsiString::npos) << message;
+    EXPECT_EQ(message.find(std::strerror(EIO)), AnsiString::npos) << message;
+    EXPECT_NE(message.find("could not be kept"), AnsiString::npos) << message;
+    EXPECT_EQ(ReadFile(file), damaged) << "not replaced";
+    for (const auto& e : fs::directory_iterator(dir_))
+        EXPECT_EQ(e.path().filename(), "HKEY_LOCAL_MACHINE.reg") << "no copy left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedCopyCut,
+                         testing::Values(TCopyCutCase{"InItsFirstBlock", 40, 40},
+                                         TCopyCutCase{"AfterAKilobyte", 2200, 1024},
+                                         TCopyCutCase{"AfterManyBlocks", 300000, 200000}),
+                         [](const testing::TestParamInfo<TCopyCutCase>& info) {
+                             return AnsiString(info.param.Name);
+                         });
 
 // ------------------------------------------------------------------ INI values
 
