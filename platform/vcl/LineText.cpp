@@ -2,6 +2,7 @@
 #include "vcl/LineText.h"
 
 #include <QSignalBlocker>
+#include <QStringEncoder>
 
 namespace {
 bool HasPairs(const QString& s) {
@@ -22,6 +23,32 @@ QString TLineText::Whole() const {
     s += edit_->text();
     s += tail_;
     return s;
+}
+
+std::string TLineText::Utf8() const {
+    const QString line = edit_->text();
+    const QStringView parts[] = {head_, line, tail_};
+    // The length first (a pair takes four bytes, anything else of three or more units three at
+    // most), so that the text is written once, with no copy of it.
+    std::size_t bytes = 0;
+    bool high = false;
+    for (const QStringView part : parts)
+        for (const QChar c : part) {
+            if (high && c.isLowSurrogate()) {
+                bytes += 1; // the pair's four, its high unit counted three
+                high = false;
+                continue;
+            }
+            high = c.isHighSurrogate();
+            bytes += c.unicode() < 0x80 ? 1 : c.unicode() < 0x800 ? 2 : 3;
+        }
+    std::string out(bytes, '\0');
+    QStringEncoder encoder(QStringConverter::Utf8);
+    char* end = out.data();
+    for (const QStringView part : parts)
+        end = encoder.appendToBuffer(end, part);
+    out.resize(static_cast<std::size_t>(end - out.data()));
+    return out;
 }
 
 qsizetype TLineText::Anchor() const {

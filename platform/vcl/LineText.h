@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <string>
 
 // The toolkit's line edit lays out all the text it holds at every change and paint, at dozens of
 // bytes a character, so a text longer than Span() UTF-16 units is kept here in three parts: the
@@ -30,6 +31,8 @@ public:
     void SetSpan(qsizetype span, qsizetype room);
 
     QString Whole() const;
+    // The whole text in UTF-8, written once into its string.
+    std::string Utf8() const;
     qsizetype Size() const { return head_.size() + edit_->text().size() + tail_.size(); }
     // Whether part of the text is held here, outside the line edit.
     bool Split() const { return !head_.isEmpty() || !tail_.isEmpty(); }

@@ -622,18 +622,17 @@ AnsiString TCustomEdit::GetText() const {
 }
 
 void TCustomEdit::TextChanged() {
-    QString whole = line_->Whole();
+    text_ = line_->Utf8();
     if (charCase_ != ecNormal) {
         // The caret keeps its distance from the end (a mapping can lengthen the text before it).
-        const AnsiString u = Vcl::FromQString(whole);
-        QString c = Vcl::ToQString(charCase_ == ecUpperCase ? AnsiUpperCase(u) : AnsiLowerCase(u));
-        if (c != whole) {
-            const qsizetype caret = std::max<qsizetype>(0, c.size() - (whole.size() - line_->Caret()));
-            line_->Set(c, caret, caret);
-            whole = std::move(c);
+        AnsiString mapped = charCase_ == ecUpperCase ? AnsiUpperCase(text_) : AnsiLowerCase(text_);
+        if (mapped != text_) {
+            QString c = Vcl::ToQString(mapped);
+            const qsizetype caret = std::max<qsizetype>(0, c.size() - (line_->Size() - line_->Caret()));
+            line_->Set(std::move(c), caret, caret);
+            text_ = std::move(mapped);
         }
     }
-    text_ = Vcl::FromQString(whole);
     Perform(CN_COMMAND, MAKEWPARAM(0, EN_CHANGE), 0);
 }
 
@@ -651,7 +650,7 @@ void TCustomEdit::SetText(const AnsiString& s) {
     // Change fires once, when the text differs from what the edit holds.
     settingText_ = true;
     const QString text = Vcl::ToQString(s);
-    const bool changed = text != line_->Whole();
+    const bool changed = text.size() != line_->Size() || text != line_->Whole();
     line_->Set(text, text.size(), text.size());
     QPointer<QLineEdit> alive(edit_);
     if (changed) TextChanged();
