@@ -4,6 +4,8 @@
 #include <QSignalBlocker>
 #include <QStringEncoder>
 
+#include <utility>
+
 namespace {
 bool HasPairs(const QString& s) {
     return std::any_of(s.begin(), s.end(), [](QChar c) { return c.isLowSurrogate(); });
@@ -114,6 +116,10 @@ void TLineText::Replace(const QString& text) {
         if (from < line.size()) return QStringView(line).sliced(from, std::min(to, line.size()) - from);
         return QStringView(tail_).sliced(from - line.size(), to - from);
     };
+    undoAnchor_ = Anchor();
+    undoCaret_ = Caret();
+    undo_ = Whole();
+    undoable_ = true;
     QString whole;
     whole.reserve(Size() - (end - start) + text.size());
     const qsizetype size = Size();
@@ -129,6 +135,12 @@ void TLineText::Replace(const QString& text) {
         at += p.size();
     }
     Place(std::move(whole), start + text.size(), start + text.size());
+}
+
+void TLineText::Undo() {
+    if (!undoable_) return;
+    undoable_ = false;
+    Place(std::exchange(undo_, QString()), undoAnchor_, undoCaret_);
 }
 
 void TLineText::Select(qsizetype anchor, qsizetype caret) {

@@ -57,6 +57,15 @@ public:
     // Before a step of the line edit's own: room around the caret, and the line edit's part no
     // longer than twice Span.
     void MakeRoom();
+    // The text as it was before the last change made through this class (the line edit's own
+    // history is cleared whenever its part is placed anew), kept until another change comes.
+    bool CanUndo() const { return undoable_; }
+    void Undo();
+    // The text changed otherwise (by the line edit, or set anew): there is nothing to undo here.
+    void Forget() {
+        undoable_ = false;
+        undo_ = QString();
+    }
     // Whether the selection reaches out of the line edit's part.
     bool Outer() const { return outer_ >= 0; }
     // The line edit's selection changed by its own step: it is the selection now, unless the step
@@ -84,4 +93,7 @@ private:
     bool headPairs_ = false; // whether head_ holds surrogate pairs
     bool tailPairs_ = false;
     bool extending_ = false;
+    QString undo_;
+    qsizetype undoAnchor_ = 0, undoCaret_ = 0;
+    bool undoable_ = false;
 };

@@ -602,7 +602,10 @@ TCustomEdit::TCustomEdit(TComponent* owner) : TWinControl(owner) {
     edit_->setAcceptDrops(false);
     edit_->setContextMenuPolicy(Qt::DefaultContextMenu);
     edit_->show();
-    QObject::connect(edit_, &QLineEdit::textChanged, [this] { TextChanged(); });
+    QObject::connect(edit_, &QLineEdit::textChanged, [this] {
+        line_->Forget();
+        TextChanged();
+    });
     QObject::connect(edit_, &QLineEdit::selectionChanged, [this] { line_->LineSelectionChanged(); });
     QObject::connect(edit_, &QLineEdit::cursorPositionChanged, [this] { line_->LineSelectionChanged(); });
     SetTabStop(true);
@@ -651,6 +654,7 @@ void TCustomEdit::SetText(const AnsiString& s) {
     settingText_ = true;
     const QString text = Vcl::ToQString(s);
     const bool changed = text.size() != line_->Size() || text != line_->Whole();
+    line_->Forget();
     line_->Set(text, text.size(), text.size());
     QPointer<QLineEdit> alive(edit_);
     if (changed) TextChanged();
@@ -767,11 +771,17 @@ void TCustomEdit::SelectAll() {
 }
 
 bool TCustomEdit::CanUndo() const {
-    return edit_->isUndoAvailable();
+    return edit_->isUndoAvailable() || line_->CanUndo();
 }
 
 void TCustomEdit::Undo() {
-    edit_->undo();
+    // The line edit's history first: it holds only changes made after one on the whole text.
+    if (edit_->isUndoAvailable()) return edit_->undo();
+    if (!line_->CanUndo()) return;
+    QPointer<QLineEdit> alive(edit_);
+    line_->Undo();
+    TextChanged();
+    if (alive) modified_ = true;
 }
 
 void TCustomEdit::SetFocus() {
@@ -1008,6 +1018,7 @@ void TCustomEdit::NativeKeyDown(WORD key) {
     if (ctrl) mods |= Qt::ControlModifier;
     if (alt) mods |= Qt::AltModifier;
     QKeyEvent ev(QEvent::KeyPress, qtKey, mods, QString());
+    if (ev.matches(QKeySequence::Undo) && !edit_->isUndoAvailable() && line_->CanUndo()) return Undo();
     line_->MakeRoom();
     if (WholeTextKey(key, &ev)) return;
     const QString before = edit_->text();

@@ -155,8 +155,10 @@ inline constexpr TBevelEdges BevelEdgesAll = 0x0F;
 // them (a letter with its combining marks, an emoji with its skin tone, a flag: one each). A commit
 // or paste that does not fit is refused whole. Text the program sets is kept whole.
 // A long text (megabytes pasted) is laid out only around the caret, so typing, pasting and painting
-// cost in proportion to its length; in such a text, word steps and a mouse selection stop where the
-// part laid out ends, and Undo reaches back only to the last time that part moved.
+// cost in proportion to its length. In such a text, word steps and a mouse selection stop where the
+// part laid out ends; Undo takes back a change made on the whole text (a paste, a selection wider
+// than that part deleted) while no change followed it, and otherwise the changes made since the
+// part last moved.
 class TCustomEdit : public TWinControl {
     VCL_DECLARE_CLASS(TCustomEdit, TWinControl)
 public:

@@ -219,3 +219,38 @@ TEST(EditLongText, BigPasteLeavesTextAndCaretLaidOutAroundTheCaret) {
     EXPECT_EQ(edit->GetText(), "");
     EXPECT_EQ(changes, 3);
 }
+
+// Undo takes a change on a long text back: the paste that made it long, and a deletion of all of it.
+TEST(EditLongText, UndoTakesBackABigPasteAndABigDeletion) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 400, 100);
+    auto* edit = new TEdit(&form);
+    edit->SetParent(&form);
+    edit->SetBounds(10, 10, 300, 24);
+    form.Show();
+    const HWND h = edit->GetHandle();
+    edit->SetText("abc");
+    edit->SetSelStart(1);
+    EXPECT_FALSE(edit->CanUndo());
+    const std::string clip = Words(200000);
+    SetClipboardText(clip);
+    edit->PasteFromClipboard();
+    ASSERT_TRUE(edit->CanUndo());
+    EditTesting::SendKey(h, 'Z', {ssCtrl});
+    EXPECT_EQ(edit->GetText(), "abc");
+    EXPECT_EQ(edit->GetSelStart(), 1);
+
+    edit->PasteFromClipboard();
+    edit->SelectAll();
+    EditTesting::SendKey(h, VK_DELETE, {});
+    EXPECT_EQ(edit->GetText(), "");
+    edit->Undo();
+    EXPECT_TRUE(edit->GetText() == "a" + clip + "bc");
+    EXPECT_EQ(edit->GetSelLength(), 200003);
+    // A change after it is what Undo takes back, not the one before.
+    EditTesting::SendKey(h, VK_END, {});
+    EditTesting::SendTypedText(h, "!");
+    edit->Undo();
+    EXPECT_TRUE(edit->GetText() == "a" + clip + "bc");
+    EXPECT_LT(EditTesting::LaidOutLength(h), 20000);
+}
