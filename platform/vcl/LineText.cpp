@@ -185,6 +185,7 @@ void TLineText::Place(QString whole, qsizetype anchor, qsizetype caret) {
         // Never half of a pair at either end.
         if (from > 0 && whole.at(from).isLowSurrogate()) --from;
         if (to < n && whole.at(to).isLowSurrogate()) ++to;
+        if (anchor >= from && anchor <= to) outer_ = -1;
     }
     const QString line = from == 0 && to == n ? whole : whole.mid(from, to - from);
     tail_ = whole.mid(to);
