@@ -27,6 +27,19 @@ std::string Words(std::size_t count) {
     return s;
 }
 
+// An edit on a shown form.
+struct TShownEdit {
+    TShownEdit() {
+        form.SetBounds(0, 0, 400, 100);
+        edit = new TEdit(&form);
+        edit->SetParent(&form);
+        edit->SetBounds(10, 10, 300, 24);
+        form.Show();
+    }
+    TForm form{nullptr};
+    TEdit* edit = nullptr;
+};
+
 struct TEditPair : testing::Test {
     void SetUp() override {
         form = std::make_unique<TForm>(nullptr);
@@ -184,14 +197,10 @@ TEST_F(TEditPair, StepsAtTheEdgesOfThePartLaidOutMatchTheWholeText) {
 // A paste of a million characters leaves the text and the caret after it, laid out only around the
 // caret; typing, moving to the ends and deleting everything go on from there.
 TEST(EditLongText, BigPasteLeavesTextAndCaretLaidOutAroundTheCaret) {
-    TForm form(nullptr);
-    form.SetBounds(0, 0, 400, 100);
-    auto* edit = new TEdit(&form);
-    edit->SetParent(&form);
-    edit->SetBounds(10, 10, 300, 24);
+    TShownEdit shown;
+    TEdit* edit = shown.edit;
     int changes = 0;
     edit->OnChange = [&](TObject*) { ++changes; };
-    form.Show();
     edit->SetText("abc");
     edit->SetSelStart(1);
     changes = 0;
@@ -222,12 +231,8 @@ TEST(EditLongText, BigPasteLeavesTextAndCaretLaidOutAroundTheCaret) {
 
 // Undo takes a change on a long text back: the paste that made it long, and a deletion of all of it.
 TEST(EditLongText, UndoTakesBackABigPasteAndABigDeletion) {
-    TForm form(nullptr);
-    form.SetBounds(0, 0, 400, 100);
-    auto* edit = new TEdit(&form);
-    edit->SetParent(&form);
-    edit->SetBounds(10, 10, 300, 24);
-    form.Show();
+    TShownEdit shown;
+    TEdit* edit = shown.edit;
     const HWND h = edit->GetHandle();
     edit->SetText("abc");
     edit->SetSelStart(1);
