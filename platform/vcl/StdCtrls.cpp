@@ -604,7 +604,7 @@ TCustomEdit::TCustomEdit(TComponent* owner) : TWinControl(owner) {
     edit_->show();
     QObject::connect(edit_, &QLineEdit::textChanged, [this] {
         line_->Forget();
-        TextChanged();
+        EditTextChanged();
     });
     QObject::connect(edit_, &QLineEdit::selectionChanged, [this] { line_->LineSelectionChanged(); });
     QObject::connect(edit_, &QLineEdit::cursorPositionChanged, [this] { line_->LineSelectionChanged(); });
@@ -624,7 +624,7 @@ AnsiString TCustomEdit::GetText() const {
     return text_;
 }
 
-void TCustomEdit::TextChanged() {
+void TCustomEdit::EditTextChanged() {
     text_ = line_->Utf8();
     if (charCase_ != ecNormal) {
         // The caret keeps its distance from the end (a mapping can lengthen the text before it).
@@ -642,7 +642,7 @@ void TCustomEdit::TextChanged() {
 void TCustomEdit::ReplaceSelection(const QString& text) {
     QPointer<QLineEdit> alive(edit_);
     line_->Replace(text);
-    TextChanged();
+    EditTextChanged();
     if (alive) modified_ = true;
 }
 
@@ -657,7 +657,7 @@ void TCustomEdit::SetText(const AnsiString& s) {
     line_->Forget();
     line_->Set(text, text.size(), text.size());
     QPointer<QLineEdit> alive(edit_);
-    if (changed) TextChanged();
+    if (changed) EditTextChanged();
     if (!alive) return;
     settingText_ = false;
     modified_ = false;
@@ -780,7 +780,7 @@ void TCustomEdit::Undo() {
     if (!line_->CanUndo()) return;
     QPointer<QLineEdit> alive(edit_);
     line_->Undo();
-    TextChanged();
+    EditTextChanged();
     if (alive) modified_ = true;
 }
 

@@ -260,7 +260,7 @@ private:
     // MaxLength.
     void TypeCommitted(const AnsiString& text, bool ranged, int start, int length);
     // After every change of the text: the case rule, the kept copy, one change notice.
-    void TextChanged();
+    void EditTextChanged();
     // The selection replaced on the whole text (a long one), told and marked as the user's change.
     void ReplaceSelection(const QString& text);
     // Keys that reach the ends of a long text or change it beyond the part laid out; true when taken.
