@@ -1,4 +1,8 @@
 // Standard controls: label, group box, check box, radio button, edit box and push button.
+//
+// Sections: drawing helpers - TLabel - TGroupBox - check box and radio button - TCustomEdit (the
+// line edit inside it, text and selection, keys and clipboard, bevels) - TButton. A long text's
+// parts are kept by TLineText (vcl/LineText.h).
 #include "vcl/StdCtrls.h"
 
 #include "user/UserQt.h"
