@@ -8,10 +8,11 @@
 #include "vcl/Registry.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <vector>
+#include <string_view>
 
 namespace {
 bool IsDigit(char c) {
@@ -155,47 +156,81 @@ double AdvEditText::PointToFloat(const AnsiString& s) {
 }
 
 namespace {
-// UTF-8 text split into its characters (a stray continuation byte stays with the character before).
-std::vector<AnsiString> Characters(const AnsiString& s) {
-    std::vector<AnsiString> r;
-    for (std::size_t i = 0; i < s.size();) {
-        std::size_t j = i + 1;
-        while (j < s.size() && !IsUtf8Lead(s[j]))
-            ++j;
-        r.push_back(s.substr(i, j - i));
-        i = j;
-    }
-    return r;
+// The byte just past the UTF-8 character at byte at (a stray continuation byte stays with the
+// character before).
+std::size_t NextCharacter(const AnsiString& s, std::size_t at) {
+    std::size_t next = at + 1;
+    while (next < s.size() && !IsUtf8Lead(s[next]))
+        ++next;
+    return next;
 }
 } // namespace
 
 AnsiString AdvEditText::MixedCase(const AnsiString& s) {
-    static const AnsiString separators = " \"$()*,-./:[\\]";
-    // Case mapping keeps one character per character, so the three splits line up.
-    const std::vector<AnsiString> chars = Characters(s), up = Characters(AnsiUpperCase(s)),
-                                  low = Characters(AnsiLowerCase(s));
-    if (up.size() != chars.size() || low.size() != chars.size()) return s;
-    const std::size_t n = chars.size();
-    std::vector<AnsiString> r(n);
-    auto is = [&](std::size_t i, const char* ascii) { return i < n && r[i] == ascii; };
-    for (std::size_t i = 0; i < n; ++i) {
-        const bool first =
-            i == 0 || (chars[i - 1].size() == 1 && separators.find(chars[i - 1][0]) != AnsiString::npos);
-        r[i] = first ? up[i] : low[i];
+    static const auto separator = [] {
+        std::array<bool, 256> is{};
+        for (const char c : std::string_view(" \"$()*,-./:[\\]"))
+            is[static_cast<unsigned char>(c)] = true;
+        return is;
+    }();
+    // Whether the character at i of n goes upper case, from the source character before and the
+    // last three written, newest first (each as its byte when it is one byte long, else 0):
+    // "Mc" and "Mac" at the start, " Mc" inside, " I" and " II" in the last two places.
+    const auto raise = [](std::size_t i, std::size_t n, char before, const char* w) {
+        const auto was = [w](const char* ascii) {
+            for (int back = 0; ascii[back]; ++back)
+                if (w[back] != ascii[back]) return false;
+            return true;
+        };
+        return i == 0 || separator[static_cast<unsigned char>(before)] || (i == 2 && was("cM")) ||
+               (i == 3 && was("caM")) || (i >= 3 && was("cM ")) ||
+               (i + 2 >= n && ((i >= 2 && was("I ")) || (i >= 3 && was("II "))));
+    };
+    char written[3] = {0, 0, 0};
+    const auto wrote = [&written](char c) {
+        written[2] = written[1];
+        written[1] = written[0];
+        written[0] = c;
+    };
+    if (std::all_of(s.begin(), s.end(), [](char c) { return !(static_cast<unsigned char>(c) & 0x80); })) {
+        AnsiString out(s.size(), '\0');
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            const auto c = static_cast<unsigned char>(s[i]);
+            const bool up = raise(i, s.size(), i ? s[i - 1] : '\0', written);
+            out[i] = static_cast<char>(up ? (c >= 'a' && c <= 'z' ? c - 32 : c)
+                                          : (c >= 'A' && c <= 'Z' ? c + 32 : c));
+            wrote(out[i]);
+        }
+        return out;
     }
-    if (n > 2 && is(0, "M") && is(1, "c")) r[2] = up[2];
-    if (n > 3 && is(0, "M") && is(1, "a") && is(2, "c")) r[3] = up[3];
-    for (std::size_t i = 3; i < n; ++i)
-        if (is(i - 3, " ") && is(i - 2, "M") && is(i - 1, "c")) r[i] = up[i];
-    for (std::size_t i = n >= 2 ? n - 2 : 0; i < n; ++i) {
-        if ((i >= 2 && is(i - 2, " ") && is(i - 1, "I")) ||
-            (i >= 3 && is(i - 3, " ") && is(i - 2, "I") && is(i - 1, "I")))
-            r[i] = up[i];
-    }
+    const AnsiString upper = AnsiUpperCase(s), lower = AnsiLowerCase(s);
+    // Characters as the walk counts them: a stray continuation byte in front is one.
+    const std::size_t n = static_cast<std::size_t>(Length(s)) + (IsUtf8Lead(s[0]) ? 0 : 1);
     AnsiString out;
     out.reserve(s.size());
-    for (const AnsiString& c : r)
-        out += c;
+    char before = 0;
+    const auto single = [](const AnsiString& t, std::size_t at, std::size_t next) {
+        return next == at + 1 ? t[at] : '\0';
+    };
+    std::size_t at = 0, atUp = 0, atLow = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        // Case mapping keeps one character per character, so the three walk in step.
+        if (atUp >= upper.size() || atLow >= lower.size()) return s;
+        const std::size_t next = NextCharacter(s, at), nextUp = NextCharacter(upper, atUp),
+                          nextLow = NextCharacter(lower, atLow);
+        if (raise(i, n, before, written)) {
+            out.append(upper, atUp, nextUp - atUp);
+            wrote(single(upper, atUp, nextUp));
+        } else {
+            out.append(lower, atLow, nextLow - atLow);
+            wrote(single(lower, atLow, nextLow));
+        }
+        before = single(s, at, next);
+        at = next;
+        atUp = nextUp;
+        atLow = nextLow;
+    }
+    if (atUp != upper.size() || atLow != lower.size()) return s;
     return out;
 }
 
@@ -223,8 +258,20 @@ char32_t AdvEditText::CaseChar(char32_t c, bool upper) {
 }
 
 bool AdvEditText::AllIn(const AnsiString& text, const AnsiString& set) {
-    for (const AnsiString& c : Characters(text))
-        if (set.find(c) == AnsiString::npos) return false;
+    std::array<bool, 128> ascii{};
+    for (const char c : set)
+        if (!(static_cast<unsigned char>(c) & 0x80)) ascii[static_cast<unsigned char>(c)] = true;
+    for (std::size_t at = 0; at < text.size();) {
+        const auto c = static_cast<unsigned char>(text[at]);
+        if (!(c & 0x80) && (at + 1 == text.size() || IsUtf8Lead(text[at + 1]))) {
+            if (!ascii[c]) return false;
+            ++at;
+            continue;
+        }
+        const std::size_t next = NextCharacter(text, at);
+        if (set.find(std::string_view(text).substr(at, next - at)) == AnsiString::npos) return false;
+        at = next;
+    }
     return true;
 }
 

@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
+#include <limits>
+#include <utility>
 
 using AdvEditText::Length;
 
@@ -43,29 +46,40 @@ bool NumberShape(const AnsiString& v, bool sign, bool decimals) {
     }
     if (i < v.size() && v[i] == ts) return false;
     bool fraction = false;
+    std::size_t lastTs = AnsiString::npos;
     for (; i < v.size(); ++i) {
         const char c = v[i];
+        // The text kind takes only points and commas for separators.
+        if ((c == ds || c == ts) && c != '.' && c != ',') return false;
         if (c == ds) {
             if (fraction || !decimals) return false;
             fraction = true;
         } else if (c == ts) {
-            if (fraction) return false;
+            // As the text kind counts them: separators at least three apart.
+            if (fraction || (lastTs != AnsiString::npos && i - lastTs < 3)) return false;
+            lastTs = i;
         } else if (!IsDigit(static_cast<unsigned char>(c))) {
             return false;
         }
     }
-    const TAdvTextKind kind = AdvEditText::Kind(v);
-    return v.empty() || kind == tkInteger || kind == tkFloat;
+    return true;
 }
 
 // A number text beyond the largest double: FloatValue could not read it.
 bool TooLarge(const AnsiString& v) {
+    const char ts = TS(), ds = DS();
     AnsiString t;
-    for (char c : v)
-        if (c != TS()) t += c;
-    if (!t.empty() && t.back() == DS()) t.pop_back();
+    t.reserve(v.size());
+    std::remove_copy(v.begin(), v.end(), std::back_inserter(t), ts);
+    if (!t.empty() && t.back() == ds) t.pop_back();
+    if (t.empty() || t == "-" || !NumberShape(t, true, true)) return false;
+    // More digits before the separator than the largest double has (after leading zeros): too
+    // large without converting them all.
+    const std::size_t first = t.find_first_not_of("-0");
+    const std::size_t point = std::min(t.find(ds), t.size());
+    if (first < point && point - first > std::numeric_limits<double>::max_exponent10 + 1) return true;
     double d = 0;
-    return !t.empty() && t != "-" && NumberShape(t, true, true) && !TryStrToFloat(t, d);
+    return !TryStrToFloat(t, d);
 }
 
 int HexDigits(const AnsiString& v) {
@@ -565,8 +579,8 @@ void TAdvEdit::PasteMessage() {
     const AnsiString value = GetText();
     const int pos = std::clamp(GetSelStart() - pl, 0, Length(value));
     const int selLength = GetSelLength();
-    const AnsiString newValue = AdvEditText::Copy(value, 1, pos) + clip +
-                                AdvEditText::Copy(value, pos + selLength + 1, Length(value));
+    AnsiString newValue = AdvEditText::Copy(value, 1, pos) + clip +
+                          AdvEditText::Copy(value, pos + selLength + 1, Length(value));
     if (OnClipboardPaste) {
         bool allow = true;
         OnClipboardPaste(this, newValue, allow);
@@ -581,12 +595,12 @@ void TAdvEdit::PasteMessage() {
     case etString:
     case etPassword:
         take = true;
-        taken = newValue;
+        taken = std::move(newValue);
         break;
     case etNumeric:
         take = AdvEditText::Kind(newValue) == tkInteger && (signed_ || !hasMinus) &&
                newValue.find(TS()) == AnsiString::npos && NumberShape(newValue, signed_, false);
-        taken = newValue;
+        taken = std::move(newValue);
         break;
     case etFloat:
     case etMoney: {
@@ -594,7 +608,7 @@ void TAdvEdit::PasteMessage() {
         take = (kind == tkInteger || kind == tkFloat) &&
                !(precision_ == 0 && clip.find(DS()) != AnsiString::npos) && (signed_ || !hasMinus) &&
                NumberShape(newValue, signed_, true);
-        taken = newValue;
+        taken = std::move(newValue);
         break;
     }
     case etUppercase:
@@ -612,11 +626,11 @@ void TAdvEdit::PasteMessage() {
     case etAlphaNumeric:
         take = std::all_of(clip.begin(), clip.end(),
                            [](char c) { return IsAlphaNumeric(static_cast<unsigned char>(c)); });
-        taken = newValue;
+        taken = std::move(newValue);
         break;
     case etValidChars:
         take = AdvEditText::AllIn(clip, validChars_);
-        taken = newValue;
+        taken = std::move(newValue);
         break;
     case etRange:
     case etHex:

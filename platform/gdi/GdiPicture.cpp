@@ -140,6 +140,30 @@ QByteArray WithoutPngTexts(const QByteArray& b) {
     return out + b.mid(at);
 }
 
+// An icon or cursor file cut to its first image, the one the reader decodes, with that image's
+// text chunks dropped when it is a PNG (the reader hands an embedded PNG to the PNG reader with
+// everything in it). A first image that is a bitmap, or lies outside the file, leaves the file as
+// it is for the reader to judge.
+QByteArray WithoutIconPngTexts(const QByteArray& b) {
+    if (b.size() < 6 + 16) return b;
+    const std::uint64_t length = Le(b, 6 + 8, 4), offset = Le(b, 6 + 12, 4);
+    const auto size = static_cast<std::uint64_t>(b.size());
+    if (offset > size || length > size - offset) return b;
+    const QByteArray image = b.mid(static_cast<qsizetype>(offset), static_cast<qsizetype>(length));
+    if (!image.startsWith(QByteArray("\x89PNG\r\n\x1a\n", 8))) return b;
+    const QByteArray png = WithoutPngTexts(image);
+    QByteArray out = b.left(6 + 16);
+    out[4] = 1; // one image
+    out[5] = 0;
+    const auto put = [&out](int at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    put(6 + 8, static_cast<std::uint32_t>(png.size()));
+    put(6 + 12, 6 + 16);
+    return out + png;
+}
+
 } // namespace
 
 QImage ReadPicture(const QByteArray& bytes, const char* format) {
@@ -151,7 +175,9 @@ QImage ReadPicture(const QByteArray& bytes, const char* format) {
     if ((name == "ico" || name == "cur") && !IconImageAllowed(bytes)) return QImage();
     if (name == "gif" && !GifScreenAllowed(bytes)) return QImage();
     // Shared, not copied, unless text chunks are dropped: the buffer only reads.
-    QByteArray copy = name == "png" ? WithoutPngTexts(bytes) : bytes;
+    QByteArray copy = name == "png"                    ? WithoutPngTexts(bytes)
+                      : name == "ico" || name == "cur" ? WithoutIconPngTexts(bytes)
+                                                       : bytes;
     const auto fileBytes = static_cast<std::uint64_t>(copy.size()); // what the budget is for
     QBuffer buffer(&copy);
     if (!buffer.open(QIODevice::ReadOnly)) return QImage();

@@ -19,6 +19,8 @@
 #include <QPainter>
 #include <QRegion>
 
+#include <utility>
+
 // A DC drawing through an active painter of a surface of the given size (device pixels).
 HDC CreateDCForPainter(QPainter* painter, int width, int height);
 // Frees a DC made by CreateDCForPainter; objects selected into it are released.
@@ -49,9 +51,16 @@ QRegion QtRegionOf(HRGN region);
 // Decodes a picture file of any format Qt reads (format as Qt names it, or null to tell it from
 // the bytes: the checks of a format and its reader then go by the name the bytes begin with). The
 // declared size is read first and must pass PictureBounds for the byte count, at four bytes a
-// pixel (an icon's image by its own header); a BMP must hold every pixel row it declares. Null image when refused or
-// unreadable; nothing larger than the bound is ever allocated.
+// pixel (an icon's image by its own header); a BMP must hold every pixel row it declares. Null image when
+// refused or unreadable; nothing larger than the bound is ever allocated.
 QImage ReadPicture(const QByteArray& bytes, const char* format = nullptr);
 
 // The Qt font a GDI font handle stands for (pixel size, weight, style, substituted family).
 QFont QtFontOf(HFONT font);
+
+// Where the character at index of text (with the marks that belong to it) stands when the text is
+// drawn as one line from x = 0 in the font, the painter laying it out in direction: the left and
+// right ends of its cell. Right-to-left runs stand in the order drawing gives them. {0, 0} for an
+// index outside the text.
+std::pair<qreal, qreal> CharacterSpan(const QString& text, int index, const QFont& font,
+                                      Qt::LayoutDirection direction);

@@ -3,6 +3,9 @@
 #include "gdi/GdiQt.h"
 
 #include <QFontMetrics>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cstring>
@@ -39,13 +42,43 @@ void DrawRun(TDc& d, QPainter* p, int x, int y, const QString& s, const QFont& f
     p->setPen(ToQColor(d.S.TextColor));
     p->drawText(QPoint(0, m.ascent()), s);
     if (underlineAt >= 0 && underlineAt < s.size()) {
-        int ux = Width(m, s.left(underlineAt)), uw = Width(m, s.mid(underlineAt, 1));
-        p->fillRect(QRect(ux, m.ascent() + std::max(1, m.underlinePos()), uw, std::max(1, m.lineWidth())),
+        const auto [left, right] = CharacterSpan(s, underlineAt, font, p->layoutDirection());
+        const int ux = qRound(left);
+        p->fillRect(QRect(ux, m.ascent() + std::max(1, m.underlinePos()), std::max(1, qRound(right) - ux),
+                          std::max(1, m.lineWidth())),
                     ToQColor(d.S.TextColor));
     }
     p->restore();
 }
 } // namespace
+
+std::pair<qreal, qreal> CharacterSpan(const QString& text, int index, const QFont& font,
+                                      Qt::LayoutDirection direction) {
+    if (index < 0 || index >= text.size()) return {0, 0};
+    QTextLayout layout(text, font);
+    QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
+    option.setTextDirection(direction);
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const int end = std::max(index + 1, layout.nextCursorPosition(index));
+    // The glyphs shaped from those characters, wherever the bidirectional order put them.
+    qreal left = 0, right = 0;
+    bool found = false;
+    for (const QGlyphRun& run : layout.glyphRuns(index, end - index)) {
+        const QList<QPointF> positions = run.positions();
+        const QList<QPointF> advances = run.rawFont().advancesForGlyphIndexes(run.glyphIndexes());
+        for (qsizetype i = 0; i < positions.size() && i < advances.size(); ++i) {
+            const qreal a = positions[i].x(), b = a + advances[i].x();
+            left = found ? std::min(left, std::min(a, b)) : std::min(a, b);
+            right = found ? std::max(right, std::max(a, b)) : std::max(a, b);
+            found = true;
+        }
+    }
+    return {left, right};
+}
 
 BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT length,
                  const INT* dx) {

@@ -380,10 +380,9 @@ Status GdipDrawString(GpGraphics* graphics, const WCHAR* text, INT length, const
         QPointF origin(line.Box.left() + pad, line.Box.top() + layout.Ascent);
         p->drawText(origin, line.Text);
         if (line.Underline >= 0) {
-            double x0 = m.horizontalAdvance(line.Text.left(line.Underline));
-            double w = m.horizontalAdvance(line.Text.mid(line.Underline, 1));
+            const auto [left, right] = CharacterSpan(line.Text, line.Underline, qf, p->layoutDirection());
             double thick = std::max(1.0, m.lineWidth());
-            p->fillRect(QRectF(origin.x() + x0, origin.y() + m.underlinePos(), w, thick), color);
+            p->fillRect(QRectF(origin.x() + left, origin.y() + m.underlinePos(), right - left, thick), color);
         }
     }
     return Ok;

@@ -3,6 +3,7 @@
 
 #include "user/UserQt.h"
 #include "vcl/ControlsQt.h"
+#include "vcl/LineText.h"
 
 #include <QCoreApplication>
 #include <QInputMethodEvent>
@@ -14,6 +15,14 @@
 #include <algorithm>
 
 using Vcl::ToQString;
+
+namespace {
+// The line edit of an edit box's window, or null.
+QLineEdit* LineEditOf(HWND window) {
+    QWidget* widget = WidgetFromHandle(window);
+    return widget ? qobject_cast<QLineEdit*>(widget->focusProxy()) : nullptr;
+}
+} // namespace
 
 BOOL EditTesting::SendTypedText(HWND window, const AnsiString& text) {
     QPointer<QWidget> widget = WidgetFromHandle(window);
@@ -57,18 +66,22 @@ BOOL EditTesting::SendInputMethodCommit(HWND window, const AnsiString& text, int
     // The event counts UTF-16 units from the caret.
     int start = 0, units = 0;
     if (auto* line = qobject_cast<QLineEdit*>(target); line && (from != 0 || length != 0)) {
-        // Counted as the line edit counts them: from the caret once the selection is gone.
-        const QString t = line->text();
-        const int first = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
-        const int last = first + static_cast<int>(line->selectedText().size());
+        // Counted as the line edit counts them: from the caret once the selection is gone, over the
+        // whole text where the line edit holds a part of it.
+        const auto* whole = static_cast<const TLineText*>(line->property(TLineText::Property).value<void*>());
+        const QString t = whole ? whole->Whole() : line->text();
+        const qsizetype first = whole                     ? whole->SelStart()
+                                : line->hasSelectedText() ? line->selectionStart()
+                                                          : line->cursorPosition();
+        const qsizetype last = whole ? whole->SelEnd() : first + line->selectedText().size();
         auto unitAt = [&](int chars) {
-            int at = chars < 0 ? first : last;
-            const int edge = at;
+            qsizetype at = chars < 0 ? first : last;
+            const qsizetype edge = at;
             for (; chars > 0 && at < t.size(); --chars)
                 at += (t.at(at).isHighSurrogate() && at + 1 < t.size()) ? 2 : 1;
             for (; chars < 0 && at > 0; ++chars)
                 at -= (t.at(at - 1).isLowSurrogate() && at > 1) ? 2 : 1;
-            return at - edge + chars; // beyond the text: as far as asked
+            return static_cast<int>(at - edge + chars); // beyond the text: as far as asked
         };
         start = unitAt(from);
         units = unitAt(from + std::max(0, length)) - start;
@@ -79,5 +92,36 @@ BOOL EditTesting::SendInputMethodCommit(HWND window, const AnsiString& text, int
     QInputMethodEvent event;
     event.setCommitString(ToQString(text), start, units);
     QCoreApplication::sendEvent(target, &event);
+    return TRUE;
+}
+
+BOOL EditTesting::SendKey(HWND window, WORD virtualKey, TShiftState shift) {
+    QPointer<QWidget> widget = WidgetFromHandle(window);
+    if (!widget) return FALSE;
+    Qt::KeyboardModifiers mods;
+    if (shift.Contains(ssShift)) mods |= Qt::ShiftModifier;
+    if (shift.Contains(ssCtrl)) mods |= Qt::ControlModifier;
+    if (shift.Contains(ssAlt)) mods |= Qt::AltModifier;
+    const int key = QtKeyFromVirtualKey(virtualKey);
+    QWidget* target = widget->focusProxy() ? widget->focusProxy() : widget.data();
+    QKeyEvent press(QEvent::KeyPress, key, mods, QString());
+    QCoreApplication::sendEvent(target, &press);
+    if (!widget) return TRUE;
+    target = widget->focusProxy() ? widget->focusProxy() : widget.data();
+    QKeyEvent release(QEvent::KeyRelease, key, mods, QString());
+    QCoreApplication::sendEvent(target, &release);
+    return TRUE;
+}
+
+int EditTesting::LaidOutLength(HWND window) {
+    const QLineEdit* line = LineEditOf(window);
+    return line ? static_cast<int>(line->text().size()) : -1;
+}
+
+BOOL EditTesting::SetLaidOutSpan(HWND window, int span, int room) {
+    const QLineEdit* line = LineEditOf(window);
+    auto* text = line ? static_cast<TLineText*>(line->property(TLineText::Property).value<void*>()) : nullptr;
+    if (!text) return FALSE;
+    text->SetSpan(span, room);
     return TRUE;
 }

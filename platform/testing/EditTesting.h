@@ -3,6 +3,7 @@
 #pragma once
 
 #include "user/User.h"
+#include "vcl/Classes.h"
 
 namespace EditTesting {
 // Types text into the window at once as a keyboard of any layout would: per character one key
@@ -19,4 +20,14 @@ BOOL SendInputMethodCommit(HWND window, const AnsiString& text);
 // (negative: before it), as an input method replaces text around the caret; an empty text deletes
 // them.
 BOOL SendInputMethodCommit(HWND window, const AnsiString& text, int from, int length);
+// One press and release of a key (a virtual key code) with the shift state's modifiers, sent to
+// the window's edit box at once as the keyboard delivers it. FALSE for an unknown handle.
+BOOL SendKey(HWND window, WORD virtualKey, TShiftState shift);
+// The UTF-16 units the edit box's line edit holds, and lays out at every change and paint; -1 for
+// a window that is no edit box.
+int LaidOutLength(HWND window);
+// Makes the edit box lay out at most span units of a longer text, room of them on each side of the
+// caret (0: the defaults), so that a test crosses the edges of the part laid out often. FALSE for a
+// window that is no edit box.
+BOOL SetLaidOutSpan(HWND window, int span, int room);
 } // namespace EditTesting

@@ -1,9 +1,14 @@
 // Standard controls: label, group box, check box, radio button, edit box and push button.
+//
+// Sections: drawing helpers - TLabel - TGroupBox - check box and radio button - TCustomEdit (the
+// line edit inside it, text and selection, keys and clipboard, bevels) - TButton. A long text's
+// parts are kept by TLineText (vcl/LineText.h).
 #include "vcl/StdCtrls.h"
 
 #include "user/UserQt.h"
 #include "vcl/ControlsQt.h"
 #include "vcl/Forms.h"
+#include "vcl/LineText.h"
 #include "vcl/SysUtils.h"
 
 #include "gdi/GdiQt.h"
@@ -12,7 +17,6 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QLineEdit>
 #include <QPainter>
@@ -442,19 +446,9 @@ bool HasCharPhase(unsigned code) {
     }
 }
 
-// Character index <-> UTF-16 index of a text.
-int CharIndex(const QString& t, int unit) {
-    unit = std::clamp(unit, 0, static_cast<int>(t.size()));
-    int n = 0;
-    for (int i = 0; i < unit; ++i)
-        if (!t.at(i).isLowSurrogate()) ++n;
-    return n;
-}
-int UnitIndex(const QString& t, int index) {
-    int n = 0, i = 0;
-    for (; i < t.size() && n < index; ++i)
-        if (!(i + 1 < t.size() && t.at(i).isHighSurrogate())) ++n;
-    return i;
+// A count of characters or units of the whole text as the class library's int.
+int Count(qsizetype n) {
+    return static_cast<int>(std::min<qsizetype>(n, INT_MAX));
 }
 } // namespace
 
@@ -583,14 +577,15 @@ protected:
         const Qt::FocusReason reason = e->reason();
         const bool entered = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
                              reason == Qt::ShortcutFocusReason || reason == Qt::OtherFocusReason;
-        const bool hadSelection = hasSelectedText();
-        const int caret = cursorPosition();
+        if (!owner_) return QLineEdit::focusInEvent(e);
+        const bool hadSelection = owner_->line_->HasSelection();
+        const qsizetype caret = owner_->line_->Caret();
         QLineEdit::focusInEvent(e); // selects all itself on Tab and shortcuts
         if (owner_) {
             if (entered && owner_->GetAutoSelect())
-                selectAll();
+                owner_->SelectAll();
             else if (entered && !hadSelection && hasSelectedText())
-                setCursorPosition(caret);
+                owner_->line_->Select(caret, caret);
             owner_->Perform(WM_SETFOCUS);
         }
     }
@@ -605,25 +600,18 @@ VCL_REGISTER_CLASS(TCustomEdit) {}
 TCustomEdit::TCustomEdit(TComponent* owner) : TWinControl(owner) {
     color_ = clWindow;
     edit_ = new TLineEdit(this, widget_);
+    line_ = std::make_unique<TLineText>(edit_);
+    edit_->setProperty(TLineText::Property, QVariant::fromValue(static_cast<void*>(line_.get()))); // tests
     edit_->setMaxLength(std::numeric_limits<int>::max()); // MaxLength 0: no limit
     edit_->setAcceptDrops(false);
     edit_->setContextMenuPolicy(Qt::DefaultContextMenu);
     edit_->show();
-    QObject::connect(edit_, &QLineEdit::textChanged, [this](const QString& t) {
-        if (charCase_ != ecNormal) {
-            // The caret keeps its distance from the end (a mapping can lengthen the text before it).
-            const AnsiString u = Vcl::FromQString(t);
-            QString c = Vcl::ToQString(charCase_ == ecUpperCase ? AnsiUpperCase(u) : AnsiLowerCase(u));
-            if (c != t) {
-                const auto fromEnd = t.size() - edit_->cursorPosition();
-                edit_->setText(c);
-                edit_->setCursorPosition(static_cast<int>(std::max<qsizetype>(0, c.size() - fromEnd)));
-                return;
-            }
-        }
-        text_ = Vcl::FromQString(t);
-        Perform(CN_COMMAND, MAKEWPARAM(0, EN_CHANGE), 0);
+    QObject::connect(edit_, &QLineEdit::textChanged, [this] {
+        line_->Forget();
+        EditTextChanged();
     });
+    QObject::connect(edit_, &QLineEdit::selectionChanged, [this] { line_->LineSelectionChanged(); });
+    QObject::connect(edit_, &QLineEdit::cursorPositionChanged, [this] { line_->LineSelectionChanged(); });
     SetTabStop(true);
     widget_->setFocusProxy(edit_);
     SetBounds(0, 0, 121, 21);
@@ -640,13 +628,41 @@ AnsiString TCustomEdit::GetText() const {
     return text_;
 }
 
+void TCustomEdit::EditTextChanged() {
+    text_ = line_->Utf8();
+    if (charCase_ != ecNormal) {
+        // The caret keeps its distance from the end (a mapping can lengthen the text before it).
+        AnsiString mapped = charCase_ == ecUpperCase ? AnsiUpperCase(text_) : AnsiLowerCase(text_);
+        if (mapped != text_) {
+            QString c = Vcl::ToQString(mapped);
+            const qsizetype caret = std::max<qsizetype>(0, c.size() - (line_->Size() - line_->Caret()));
+            line_->Set(std::move(c), caret, caret);
+            text_ = std::move(mapped);
+        }
+    }
+    Perform(CN_COMMAND, MAKEWPARAM(0, EN_CHANGE), 0);
+}
+
+void TCustomEdit::ReplaceSelection(const QString& text) {
+    QPointer<QLineEdit> alive(edit_);
+    line_->Replace(text);
+    EditTextChanged();
+    if (alive) modified_ = true;
+}
+
 void TCustomEdit::SetText(const AnsiString& s) {
     modified_ = false;
     if (s == text_) return;
     // Text set by the program is kept whole: MaxLength limits only what the user types and pastes.
-    // Change fires once, from the line edit's signal.
+    // Change fires once, when the text differs from what the edit holds.
     settingText_ = true;
-    edit_->setText(Vcl::ToQString(s));
+    const QString text = Vcl::ToQString(s);
+    const bool changed = text.size() != line_->Size() || text != line_->Whole();
+    line_->Forget();
+    line_->Set(text, text.size(), text.size());
+    QPointer<QLineEdit> alive(edit_);
+    if (changed) EditTextChanged();
+    if (!alive) return;
     settingText_ = false;
     modified_ = false;
 }
@@ -659,19 +675,18 @@ void TCustomEdit::SetMaxLength(int v) {
 
 bool TCustomEdit::FitsMaxLength(const AnsiString& insert) const {
     if (maxLength_ <= 0) return true;
-    QString t = edit_->text();
-    const bool selected = edit_->hasSelectedText();
-    const int start = selected ? edit_->selectionStart() : edit_->cursorPosition();
-    t.replace(start, selected ? edit_->selectedText().size() : 0, Vcl::ToQString(insert));
+    QString t = line_->Whole();
+    const qsizetype start = line_->SelStart();
+    t.replace(start, line_->SelEnd() - start, Vcl::ToQString(insert));
     return GraphemeCount(Vcl::FromQString(t)) <= maxLength_;
 }
 
 void TCustomEdit::TypeCommitted(const AnsiString& text, bool ranged, int start, int length) {
     QPointer<QLineEdit> alive(edit_);
-    const QString before = edit_->text();
-    const int caret = edit_->cursorPosition();
-    const int selStart = edit_->hasSelectedText() ? edit_->selectionStart() : -1;
-    const int selLength = static_cast<int>(edit_->selectedText().size());
+    const QString before = line_->Whole();
+    const qsizetype caret = line_->Caret(), anchor = line_->Anchor();
+    const qsizetype selStart = line_->HasSelection() ? line_->SelStart() : -1;
+    const qsizetype selLength = line_->SelEnd() - line_->SelStart();
     QString typed = Vcl::ToQString(text);
     typed.removeIf([](QChar c) { return c.unicode() < 32 || c.unicode() == 127; });
     bool rangeEmpty = true;
@@ -689,17 +704,18 @@ void TCustomEdit::TypeCommitted(const AnsiString& text, bool ranged, int start, 
         } else if (gone > 0) {
             Perform(WM_CLEAR);
             if (!alive) return;
-            size = edit_->text().size();
-            first = edit_->hasSelectedText() ? edit_->selectionStart() : edit_->cursorPosition();
+            size = line_->Size();
+            first = line_->SelStart();
             from = std::clamp<qint64>(first + start, 0, size);
             to = std::clamp<qint64>(from + std::max(0, length), from, size);
         }
         // Whole characters: never half of a pair.
-        const QString t = edit_->text();
-        if (from > 0 && from < size && t.at(from).isLowSurrogate() && t.at(from - 1).isHighSurrogate())
-            --from;
-        if (to > 0 && to < size && t.at(to).isLowSurrogate() && t.at(to - 1).isHighSurrogate()) ++to;
-        edit_->setSelection(static_cast<int>(from), static_cast<int>(to - from));
+        const auto paired = [this](qint64 at) {
+            return line_->At(at).isLowSurrogate() && line_->At(at - 1).isHighSurrogate();
+        };
+        if (from > 0 && from < size && paired(from)) --from;
+        if (to > 0 && to < size && paired(to)) ++to;
+        line_->Select(from, to);
         rangeEmpty = to == from;
     }
     if (typed.isEmpty()) {
@@ -711,13 +727,9 @@ void TCustomEdit::TypeCommitted(const AnsiString& text, bool ranged, int start, 
             if (!alive) return;
         }
     }
-    if (!alive || !ranged || edit_->text() != before) return;
+    if (!alive || !ranged || line_->Whole() != before) return;
     // Nothing was taken: the caret and selection go back to where they were.
-    if (selStart >= 0)
-        edit_->setSelection(caret == selStart ? selStart + selLength : selStart,
-                            caret == selStart ? -selLength : selLength);
-    else
-        edit_->setCursorPosition(caret);
+    line_->Select(anchor, caret);
 }
 
 void TCustomEdit::SetReadOnly(bool v) {
@@ -736,42 +748,44 @@ void TCustomEdit::SetPasswordChar(char c) {
 }
 
 int TCustomEdit::GetSelStart() const {
-    const int u = edit_->hasSelectedText() ? edit_->selectionStart() : edit_->cursorPosition();
-    return CharIndex(edit_->text(), u);
+    return Count(line_->Characters(line_->SelStart()));
 }
 
 void TCustomEdit::SetSelStart(int v) {
-    edit_->setCursorPosition(UnitIndex(edit_->text(), std::max(0, v)));
+    const qsizetype at = line_->Unit(std::max(0, v));
+    line_->Select(at, at);
 }
 
 int TCustomEdit::GetSelLength() const {
-    if (!edit_->hasSelectedText()) return 0;
-    const QString t = edit_->text();
-    const int start = edit_->selectionStart();
-    return CharIndex(t, start + static_cast<int>(edit_->selectedText().size())) - CharIndex(t, start);
+    if (!line_->HasSelection()) return 0;
+    return Count(line_->Characters(line_->SelEnd()) - line_->Characters(line_->SelStart()));
 }
 
 void TCustomEdit::SetSelLength(int v) {
-    const QString t = edit_->text();
-    const int start = UnitIndex(t, GetSelStart());
-    const int end = UnitIndex(t, GetSelStart() + std::max(0, v));
-    edit_->setSelection(start, end - start);
+    const int start = GetSelStart();
+    line_->Select(line_->Unit(start), line_->Unit(static_cast<qsizetype>(start) + std::max(0, v)));
 }
 
 AnsiString TCustomEdit::GetSelText() const {
-    return Vcl::FromQString(edit_->selectedText());
+    return Vcl::FromQString(line_->Selected());
 }
 
 void TCustomEdit::SelectAll() {
-    edit_->selectAll();
+    line_->Select(0, line_->Size());
 }
 
 bool TCustomEdit::CanUndo() const {
-    return edit_->isUndoAvailable();
+    return edit_->isUndoAvailable() || line_->CanUndo();
 }
 
 void TCustomEdit::Undo() {
-    edit_->undo();
+    // The line edit's history first: it holds only changes made after one on the whole text.
+    if (edit_->isUndoAvailable()) return edit_->undo();
+    if (!line_->CanUndo()) return;
+    QPointer<QLineEdit> alive(edit_);
+    line_->Undo();
+    EditTextChanged();
+    if (alive) modified_ = true;
 }
 
 void TCustomEdit::SetFocus() {
@@ -888,18 +902,19 @@ void TCustomEdit::SetTextRect(const TRect& r) {
 
 int TCustomEdit::CharFromPos(int x, int y) const {
     const int u = edit_->cursorPositionAt(QPoint(x - edit_->x(), y - edit_->y()));
-    return CharIndex(edit_->text(), u);
+    return Count(line_->Characters(line_->Base() + u));
 }
 
 TPoint TCustomEdit::PosFromChar(int index) const {
-    // The caret's place at that index, the selection kept as it was.
-    const QString t = edit_->text();
+    // The caret's place at that index, the selection kept as it was. An index outside the part of
+    // a long text laid out stands at that part's end.
     const bool sel = edit_->hasSelectedText();
     const int start = edit_->selectionStart();
     const int length = static_cast<int>(edit_->selectedText().size());
     const int caret = edit_->cursorPosition();
+    const qsizetype at = line_->Unit(std::max(0, index)) - line_->Base();
     const QSignalBlocker block(edit_);
-    edit_->setCursorPosition(UnitIndex(t, std::max(0, index)));
+    edit_->setCursorPosition(static_cast<int>(std::clamp<qsizetype>(at, 0, edit_->text().size())));
     const QRect r = edit_->CaretRect();
     if (sel)
         edit_->setSelection(caret == start ? start + length : start, caret == start ? -length : length);
@@ -1006,6 +1021,10 @@ void TCustomEdit::NativeKeyDown(WORD key) {
     if (sh) mods |= Qt::ShiftModifier;
     if (ctrl) mods |= Qt::ControlModifier;
     if (alt) mods |= Qt::AltModifier;
+    QKeyEvent ev(QEvent::KeyPress, qtKey, mods, QString());
+    if (ev.matches(QKeySequence::Undo) && !edit_->isUndoAvailable() && line_->CanUndo()) return Undo();
+    line_->MakeRoom();
+    if (WholeTextKey(key, &ev)) return;
     const QString before = edit_->text();
     // A password's layout steps by UTF-16 unit: Delete takes a whole pair here, and a caret moved
     // into a pair goes on to its edge, so no character is ever cut in half.
@@ -1018,8 +1037,11 @@ void TCustomEdit::NativeKeyDown(WORD key) {
         modified_ = true;
         return;
     }
-    QKeyEvent ev(QEvent::KeyPress, qtKey, mods, QString());
-    edit_->NativeKey(&ev);
+    // Shift extends a selection: one reaching out of the part laid out keeps its far end.
+    if (sh)
+        line_->ExtendOuter([&] { edit_->NativeKey(&ev); });
+    else
+        edit_->NativeKey(&ev);
     const QString now = edit_->text();
     const int caret = edit_->cursorPosition();
     if (caret > 0 && caret < now.size() && now.at(caret).isLowSurrogate() &&
@@ -1030,6 +1052,39 @@ void TCustomEdit::NativeKeyDown(WORD key) {
             edit_->cursorBackward(sh, 1);
     }
     if (now != before) modified_ = true;
+}
+
+bool TCustomEdit::WholeTextKey(WORD key, const void* qtKeyEvent) {
+    if (!line_->Split()) return false;
+    const auto* e = static_cast<const QKeyEvent*>(qtKeyEvent);
+    const auto is = [e](QKeySequence::StandardKey k) { return e->matches(k); };
+    const qsizetype size = line_->Size();
+    if (is(QKeySequence::SelectAll)) {
+        SelectAll();
+    } else if (is(QKeySequence::MoveToStartOfLine) || is(QKeySequence::MoveToStartOfBlock) ||
+               is(QKeySequence::MoveToStartOfDocument)) {
+        line_->Select(0, 0);
+    } else if (is(QKeySequence::MoveToEndOfLine) || is(QKeySequence::MoveToEndOfBlock) ||
+               is(QKeySequence::MoveToEndOfDocument)) {
+        line_->Select(size, size);
+    } else if (is(QKeySequence::SelectStartOfLine) || is(QKeySequence::SelectStartOfBlock) ||
+               is(QKeySequence::SelectStartOfDocument)) {
+        line_->Select(line_->Anchor(), 0);
+    } else if (is(QKeySequence::SelectEndOfLine) || is(QKeySequence::SelectEndOfBlock) ||
+               is(QKeySequence::SelectEndOfDocument)) {
+        line_->Select(line_->Anchor(), size);
+    } else if (is(QKeySequence::DeleteEndOfLine) || is(QKeySequence::DeleteCompleteLine) ||
+               (line_->Outer() && key == VK_DELETE)) {
+        if (readOnly_) return true;
+        if (!line_->Outer()) {
+            const qsizetype caret = line_->Caret();
+            line_->Select(is(QKeySequence::DeleteCompleteLine) ? 0 : caret, size);
+        }
+        if (line_->HasSelection()) ReplaceSelection(QString());
+    } else {
+        return false;
+    }
+    return true;
 }
 
 void TCustomEdit::NativeChar(unsigned code) {
@@ -1045,6 +1100,8 @@ void TCustomEdit::NativeChar(unsigned code) {
         return;
     case 8:
         if (readOnly_) return;
+        if (line_->Outer()) return ReplaceSelection(QString());
+        line_->MakeRoom();
         if (!edit_->hasSelectedText()) {
             // The whole character before the caret, also where the layout steps by UTF-16 unit.
             const QString t = edit_->text();
@@ -1060,6 +1117,7 @@ void TCustomEdit::NativeChar(unsigned code) {
             return;
         const QString one = QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
         if (!FitsMaxLength(Vcl::FromQString(one))) return;
+        if (line_->Outer()) return ReplaceSelection(one);
         edit_->insert(one);
         modified_ = true;
         return;
@@ -1079,28 +1137,34 @@ void TCustomEdit::DefaultHandler(TMessage& msg) {
         if (msg.WParam != 0) NativeChar(static_cast<unsigned>(msg.WParam));
         return;
     case WM_COPY:
-        if (!passwordChar_ && edit_->hasSelectedText())
-            SetClipboardText(Vcl::FromQString(edit_->selectedText()));
+        if (!passwordChar_ && line_->HasSelection()) SetClipboardText(Vcl::FromQString(line_->Selected()));
         return;
     case WM_CUT:
-        if (passwordChar_ || readOnly_ || !edit_->hasSelectedText()) return;
-        SetClipboardText(Vcl::FromQString(edit_->selectedText()));
+        if (passwordChar_ || readOnly_ || !line_->HasSelection()) return;
+        SetClipboardText(Vcl::FromQString(line_->Selected()));
+        if (line_->Outer()) return ReplaceSelection(QString());
         edit_->del();
         modified_ = true;
         return;
     case WM_PASTE: {
         if (readOnly_) return;
-        QString t = Vcl::ToQString(GetClipboardText());
-        const qsizetype br = t.indexOf(QRegularExpression("[\r\n]"));
-        if (br >= 0) t.truncate(br);
+        AnsiString clip = GetClipboardText();
+        const std::size_t br = clip.find_first_of("\r\n");
+        if (br != AnsiString::npos) clip.erase(br);
         // Taken whole or not at all: a paste never ends in half of what the user sees.
-        if (t.isEmpty() || !FitsMaxLength(Vcl::FromQString(t))) return;
+        if (clip.empty() || !FitsMaxLength(clip)) return;
+        const QString t = Vcl::ToQString(clip);
+        // A text that grows long goes in on the whole text, not through the line edit.
+        if (line_->Split() ||
+            line_->Size() - (line_->SelEnd() - line_->SelStart()) + t.size() > line_->Span())
+            return ReplaceSelection(t);
         edit_->insert(t);
         modified_ = true;
         return;
     }
     case WM_CLEAR:
-        if (readOnly_ || !edit_->hasSelectedText()) return;
+        if (readOnly_ || !line_->HasSelection()) return;
+        if (line_->Outer()) return ReplaceSelection(QString());
         edit_->del();
         modified_ = true;
         return;
@@ -1116,7 +1180,11 @@ void TCustomEdit::DefaultHandler(TMessage& msg) {
         auto* e = static_cast<QMouseEvent*>(pendingMouse_);
         pendingMouse_ = nullptr;
         QPointer<QLineEdit> alive(edit_);
-        edit_->NativeMouse(e);
+        // Shift extends a selection: one reaching out of the part laid out keeps its far end.
+        if (e->modifiers() & Qt::ShiftModifier)
+            line_->ExtendOuter([&] { edit_->NativeMouse(e); });
+        else
+            edit_->NativeMouse(e);
         if (!alive) return;
     } else if (msg.Msg == WM_LBUTTONDOWN && GetEnabled()) {
         const QPoint at(GET_X_LPARAM(msg.LParam) - edit_->x(), GET_Y_LPARAM(msg.LParam) - edit_->y());

@@ -4,6 +4,11 @@
 
 #include "vcl/Controls.h"
 
+#include <memory>
+
+class QString;
+class TLineText;
+
 enum TTextLayout { tlTop, tlCenter, tlBottom };
 enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
 enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
@@ -149,6 +154,11 @@ inline constexpr TBevelEdges BevelEdgesAll = 0x0F;
 // MaxLength limits what the user types, commits and pastes, counted in characters as the user sees
 // them (a letter with its combining marks, an emoji with its skin tone, a flag: one each). A commit
 // or paste that does not fit is refused whole. Text the program sets is kept whole.
+// A long text (megabytes pasted) is laid out only around the caret, so typing, pasting and painting
+// cost in proportion to its length. In such a text, word steps and a mouse selection stop where the
+// part laid out ends; Undo takes back a change made on the whole text (a paste, a selection wider
+// than that part deleted) while no change followed it, and otherwise the changes made since the
+// part last moved.
 class TCustomEdit : public TWinControl {
     VCL_DECLARE_CLASS(TCustomEdit, TWinControl)
 public:
@@ -249,8 +259,15 @@ private:
     // range the control takes nothing for stays as it was. Refused whole when it does not fit
     // MaxLength.
     void TypeCommitted(const AnsiString& text, bool ranged, int start, int length);
+    // After every change of the text: the case rule, the kept copy, one change notice.
+    void EditTextChanged();
+    // The selection replaced on the whole text (a long one), told and marked as the user's change.
+    void ReplaceSelection(const QString& text);
+    // Keys that reach the ends of a long text or change it beyond the part laid out; true when taken.
+    bool WholeTextKey(WORD key, const void* qtKeyEvent);
     void PaintBevel(TCanvas* canvas);
     TLineEdit* edit_ = nullptr;
+    std::unique_ptr<TLineText> line_;
     int maxLength_ = 0;
     bool readOnly_ = false;
     TBorderStyle borderStyle_ = bsSingle;

@@ -130,14 +130,15 @@ inline std::uint32_t Adler32(std::uint8_t byte, std::uint64_t count, const TByte
     return (b << 16) | a;
 }
 
-// A 1 x 1 PNG with texts compressed chunks before its data: each about 7.5 KB of file that
-// inflates to about 1.2 MB of 'a's (fixed codes: one letter, then copies of 258).
-inline TBytes PngWithTexts(int texts) {
+// A width x height RGBA PNG of the given pixels (four bytes each, row by row), with texts
+// compressed text chunks before its data: each about 7.5 KB of file that inflates to about 1.2 MB
+// of 'a's (fixed codes: one letter, then copies of 258). The pixels are stored, not compressed.
+inline TBytes PngOfPixels(std::uint32_t width, std::uint32_t height, const TBytes& rgba, int texts) {
     const TBytes small = SmallPng();
     TBytes out(small.begin(), small.begin() + 8);
     TBytes header;
-    PutBe32(header, 1);
-    PutBe32(header, 1);
+    PutBe32(header, width);
+    PutBe32(header, height);
     header.insert(header.end(), {8, 6, 0, 0, 0});
     PutPngChunk(out, "IHDR", header);
     constexpr int copies = 4600;
@@ -167,22 +168,41 @@ inline TBytes PngWithTexts(int texts) {
     PutBe32(text, Adler32('a', 1 + std::uint64_t(258) * copies, {}));
     for (int i = 0; i < texts; ++i)
         PutPngChunk(out, "zTXt", text);
-    // One row: no filter, one transparent black pixel, stored.
-    TBytes data = {0x78, 0x01, 0x01, 5, 0, 0xFA, 0xFF, 0, 0, 0, 0, 0};
-    PutBe32(data, Adler32(0, 5, {}));
+    // The rows, each after its filter byte (none), in one stored block.
+    TBytes raw;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        raw.push_back(0);
+        raw.insert(raw.end(), rgba.begin() + y * width * 4, rgba.begin() + (y + 1) * width * 4);
+    }
+    const auto n = static_cast<std::uint16_t>(raw.size());
+    TBytes data = {0x78,
+                   0x01,
+                   0x01,
+                   static_cast<std::uint8_t>(n),
+                   static_cast<std::uint8_t>(n >> 8),
+                   static_cast<std::uint8_t>(~n),
+                   static_cast<std::uint8_t>(~n >> 8)};
+    data.insert(data.end(), raw.begin(), raw.end());
+    PutBe32(data, Adler32(0, 0, raw));
     PutPngChunk(out, "IDAT", data);
     PutPngChunk(out, "IEND", {});
     return out;
 }
 
-// An icon file of one image (the directory says 0 x 0: the image's own header tells).
-inline TBytes IcoHolding(const TBytes& image) {
+// A 1 x 1 PNG (one transparent black pixel) with texts compressed text chunks before its data.
+inline TBytes PngWithTexts(int texts) {
+    return PngOfPixels(1, 1, {0, 0, 0, 0}, texts);
+}
+
+// An icon file of one image (the directory says 0 x 0: the image's own header tells); type 2 makes
+// it a cursor, whose entry holds the hot spot (here 1, 2) where an icon's holds planes and bits.
+inline TBytes IcoHolding(const TBytes& image, unsigned type = 1) {
     TBytes out;
-    for (unsigned v : {0u, 1u, 1u})
+    for (unsigned v : {0u, type, 1u})
         PutLe16(out, v);
     out.insert(out.end(), {0, 0, 0, 0});
-    PutLe16(out, 1);
-    PutLe16(out, 32);
+    PutLe16(out, 1);                  // planes, or the hot spot's x
+    PutLe16(out, type == 2 ? 2 : 32); // bits, or the hot spot's y
     PutLe32(out, static_cast<std::uint32_t>(image.size()));
     PutLe32(out, 6 + 16);
     out.insert(out.end(), image.begin(), image.end());

@@ -316,6 +316,17 @@ const TMixedCase MixedCases[] = {
     {"RomanTwo", "henry ii", "Henry II"},
     {"RomanThree", "henry iii", "Henry III"},
     {"Empty", "", ""},
+    {"NonAsciiWords",
+     "\xC3\x9C"
+     "BER \xC3\xA9lan mcdonald",
+     "\xC3\x9C"
+     "ber \xC3\x89lan McDonald"},
+    {"NonAsciiRomanTwo", "\xC3\xA9mile ii", "\xC3\x89mile II"},
+    {"StrayByteInFront",
+     "\x80"
+     "abc dEF",
+     "\x80"
+     "abc Def"},
 };
 
 class AdvEditMixed : public testing::TestWithParam<TMixedCase> {};

@@ -258,3 +258,28 @@ TEST_F(VrNumEditOnForm, PostedCharactersPassTheKeyFilter) {
 }
 
 } // namespace
+
+// A paste of 300,000 digits leaves the text and the caret after it, laid out only around the
+// caret; leaving the edit finds the number out of range and asks OnError.
+TEST(VrNumEdit, LargePasteLeavesTextAndCaretLaidOutAroundTheCaret) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 300, 80);
+    auto* edit = new TVrNumEdit(&form);
+    edit->SetParent(&form);
+    form.Show();
+    edit->SetText("12");
+    edit->SetSelStart(1);
+    std::string digits(300000, '0');
+    for (std::size_t i = 0; i < digits.size(); ++i)
+        digits[i] = static_cast<char>('1' + i % 9);
+    SetClipboardText(digits);
+    edit->PasteFromClipboard();
+    EXPECT_TRUE(edit->GetText() == "1" + digits + "2");
+    EXPECT_EQ(edit->GetSelStart(), 1 + 300000);
+    EXPECT_LT(EditTesting::LaidOutLength(edit->GetHandle()), 20000);
+    int errors = 0;
+    edit->OnError = [&](TObject*, bool&) { ++errors; };
+    edit->ValidateText();
+    EXPECT_EQ(errors, 1);
+    EXPECT_EQ(edit->GetText().size(), digits.size() + 2);
+}

@@ -6,6 +6,8 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 
+#include "../../common/AccessUnderline.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -175,4 +177,21 @@ TEST(GlowRender, TransparentShowsTheParentsGraphicChildren) {
     auto face = Face(*b);
     EXPECT_EQ(face->GetCanvas()->GetPixel(20, 30), 0x0000FFu); // parent x 30: the shape
     EXPECT_EQ(face->GetCanvas()->GetPixel(80, 30), 0x00C000u); // parent x 90: the panel
+}
+
+// The access letter of a caption is underlined under its own glyph, in right-to-left and mixed
+// captions too.
+TEST(GlowRender, AccessLetterUnderlinedUnderItsGlyph) {
+    constexpr int fontHeight = 17;
+    AccessUnderline::Check(fontHeight, [](const std::string& caption) {
+        TPanel panel(nullptr);
+        panel.SetBounds(0, 0, 320, 60);
+        auto* b = new TAdvGlowButton(&panel);
+        b->SetParent(&panel);
+        b->SetBounds(0, 0, 300, 40);
+        b->GetFont()->SetName("DejaVu Sans");
+        b->GetFont()->SetHeight(-fontHeight);
+        b->SetCaption(caption);
+        return Face(*b);
+    });
 }

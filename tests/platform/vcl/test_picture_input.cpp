@@ -247,6 +247,42 @@ TEST(PictureInput, DecodeWorkIsBoundedByTheFileSize) {
     }
 }
 
+// An icon or cursor holding a PNG with large compressed text chunks decodes to the PNG's pixels
+// without inflating its texts: the texts alone would take over 100 MB.
+TEST(PictureInput, IconsAndCursorsDropTheTextsOfTheirPng) {
+    using namespace SmallPictures;
+    const std::uint32_t width = 4, height = 3;
+    TBytes rgba;
+    std::vector<std::uint32_t> expected;
+    for (std::uint32_t i = 0; i < width * height; ++i) {
+        const std::uint8_t r = static_cast<std::uint8_t>(20 * i), g = static_cast<std::uint8_t>(255 - 9 * i),
+                           b = static_cast<std::uint8_t>(i % 2 ? 200 : 40),
+                           a = static_cast<std::uint8_t>(255 - i);
+        rgba.insert(rgba.end(), {r, g, b, a});
+        expected.push_back((std::uint32_t(a) << 24) | (std::uint32_t(r) << 16) | (std::uint32_t(g) << 8) | b);
+    }
+    struct TCase {
+        const char* Name;
+        unsigned Type;
+        int Texts;
+    };
+    const TCase cases[] = {{"IconOf100Texts", 1, 100}, {"CursorOf100Texts", 2, 100}, {"IconOfNoText", 1, 0}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TBytes file = IcoHolding(PngOfPixels(width, height, rgba, c.Texts), c.Type);
+        TPeakMemory peak;
+        const bool measured = peak.Reset();
+        TIcon icon;
+        ASSERT_NO_THROW(icon.LoadFromBytes(file.data(), file.size()));
+        ASSERT_EQ(icon.GetWidth(), static_cast<int>(width));
+        ASSERT_EQ(icon.GetHeight(), static_cast<int>(height));
+        EXPECT_EQ(icon.Pixels(), expected);
+        if (measured) {
+            EXPECT_LT(peak.GrowthKiB(), 16 * 1024);
+        }
+    }
+}
+
 TEST(PictureInput, JpegScansAreCountedFromTheSegments) {
     using namespace SmallPictures;
     struct TCase {
