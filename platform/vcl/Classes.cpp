@@ -405,12 +405,41 @@ VCL_REGISTER_CLASS(TComponent) {
     b.Int("Tag", &TComponent::GetTag, &TComponent::SetTag, 0);
 }
 
+TDestroyWatch::TDestroyWatch(TComponent* component) : component_(component) {
+    if (!component_) return;
+    next_ = component_->watches_;
+    component_->watches_ = this;
+}
+
+TDestroyWatch::~TDestroyWatch() {
+    if (!component_) return;
+    for (TDestroyWatch** w = &component_->watches_; *w; w = &(*w)->next_)
+        if (*w == this) {
+            *w = next_;
+            return;
+        }
+}
+
+TWatchedFlag::TWatchedFlag(TComponent* component, bool& flag, bool value)
+    : component_(component), watch_(component), flag_(flag), old_(flag) {
+    flag = value;
+}
+
+TWatchedFlag::~TWatchedFlag() {
+    if (!Destroyed()) flag_ = old_;
+}
+
 TComponent::TComponent(TComponent* owner) {
     if (owner) owner->InsertComponent(this);
 }
 
 TComponent::~TComponent() {
     destroying_ = true;
+    while (TDestroyWatch* w = watches_) {
+        watches_ = w->next_;
+        w->component_ = nullptr;
+        w->next_ = nullptr;
+    }
     // Those that asked to hear of our end forget us, and we forget them.
     while (!freeNotifies_.empty()) {
         TComponent* c = freeNotifies_.back();

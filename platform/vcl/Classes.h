@@ -695,6 +695,44 @@ protected:
     virtual void AssignTo(TPersistent* destination) const;
 };
 
+// Tells a call site whether a component was destroyed while it was watched. An event handler may
+// free the control that fired it, or that control's form: a call site that still has work to do
+// after an event makes a watch on the stack first and, when Destroyed() says so after the event,
+// touches nothing of the component any more. Watches nest and may watch the same component; they
+// cost no allocation. User-interface thread only.
+class TDestroyWatch {
+public:
+    explicit TDestroyWatch(TComponent* component);
+    ~TDestroyWatch();
+    TDestroyWatch(const TDestroyWatch&) = delete;
+    TDestroyWatch& operator=(const TDestroyWatch&) = delete;
+    bool Destroyed() const { return component_ == nullptr; }
+
+private:
+    friend class TComponent;
+    TComponent* component_;
+    TDestroyWatch* next_ = nullptr;
+};
+
+// Sets a flag of a component for the length of a scope and puts the old value back at its end,
+// unless the component was freed meanwhile (the flag went with it). A flag of no component (null
+// component) is always put back. User-interface thread only.
+class TWatchedFlag {
+public:
+    TWatchedFlag(TComponent* component, bool& flag, bool value);
+    ~TWatchedFlag();
+    TWatchedFlag(const TWatchedFlag&) = delete;
+    TWatchedFlag& operator=(const TWatchedFlag&) = delete;
+    // The component was freed while the flag was set.
+    bool Destroyed() const { return component_ && watch_.Destroyed(); }
+
+private:
+    TComponent* component_;
+    TDestroyWatch watch_;
+    bool& flag_;
+    bool old_;
+};
+
 // Owner frees owned components in its destructor; Name, Components, FindComponent, loading state.
 class TComponent : public TPersistent {
     VCL_DECLARE_CLASS(TComponent, TPersistent)
@@ -744,9 +782,11 @@ private:
     std::vector<TComponent*> components_;
     std::vector<TComponent*> freeNotifies_;
     std::vector<std::pair<AnsiString, AnsiString>> handlerNames_;
+    TDestroyWatch* watches_ = nullptr; // the watches on this component, latest first
     int tag_ = 0;
     bool loading_ = false;
     bool destroying_ = false;
+    friend class TDestroyWatch;
 };
 
 namespace Vcl {

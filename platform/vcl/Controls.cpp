@@ -198,6 +198,8 @@ bool SendKeyMessagesFrom(TControl* control, QKeyEvent* e, bool press, bool paint
     TKeyTranslation key = TranslateKeyEvent(e);
     WORD vk = key.VirtualKey;
     bool eaten = false;
+    // A handler that frees the control ends the key: it counts as taken.
+    TDestroyWatch watch(control);
     if (press) {
         // Return and Escape go first to the form's controls (default and cancel buttons) unless
         // the focused control wants every key.
@@ -212,6 +214,7 @@ bool SendKeyMessagesFrom(TControl* control, QKeyEvent* e, bool press, bool paint
         if (vk != 0) {
             TMessage m{WM_KEYDOWN, vk, 1, 0};
             control->WndProc(m);
+            if (watch.Destroyed()) return true;
             eaten = m.WParam == 0;
         }
         const bool alt = e->modifiers() & Qt::AltModifier;
@@ -220,6 +223,7 @@ bool SendKeyMessagesFrom(TControl* control, QKeyEvent* e, bool press, bool paint
         if (!eaten && ch != 0 && !alt) {
             TMessage m{WM_CHAR, static_cast<BYTE>(ch), 1, 0};
             control->WndProc(m);
+            if (watch.Destroyed()) return true;
             ch = static_cast<char>(m.WParam);
             eaten = ch == 0;
         }
@@ -228,7 +232,7 @@ bool SendKeyMessagesFrom(TControl* control, QKeyEvent* e, bool press, bool paint
     } else if (vk != 0) {
         TMessage m{WM_KEYUP, vk, 1, 0};
         control->WndProc(m);
-        eaten = m.WParam == 0;
+        eaten = watch.Destroyed() || m.WParam == 0;
     }
     return eaten;
 }
@@ -248,26 +252,50 @@ QT_END_NAMESPACE
 void Vcl::MouseInput(const TPoint& screen, TMouseButton button, bool down, int timestampMs) {
     static Qt::MouseButtons held;
     const QPoint global(screen.x, screen.y);
-    QWindow* window = QGuiApplication::topLevelAt(global);
-    if (!window) return;
     const Qt::MouseButton b = button == mbRight    ? Qt::RightButton
                               : button == mbMiddle ? Qt::MiddleButton
                                                    : Qt::LeftButton;
+    // A release where no window is left still lets go of the button.
     if (down)
         held |= b;
     else
         held &= ~b;
+    QWindow* window = QGuiApplication::topLevelAt(global);
+    if (!window) return;
     qt_handleMouseEvent(window, window->mapFromGlobal(QPointF(global)), QPointF(global), held, b,
                         down ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease,
                         QGuiApplication::keyboardModifiers(), timestampMs);
 }
 
 void Vcl::Guarded(TControl* control, const std::function<void()>& work) {
+    TDestroyWatch watch(control);
     try {
         work();
     } catch (...) {
-        if (Application) Application->HandleException(control);
+        if (Application) Application->HandleException(watch.Destroyed() ? nullptr : control);
     }
+}
+
+namespace {
+int WidgetCallDepth = 0;
+} // namespace
+
+Vcl::TWidgetCallScope::TWidgetCallScope() {
+    ++WidgetCallDepth;
+}
+
+Vcl::TWidgetCallScope::~TWidgetCallScope() {
+    --WidgetCallDepth;
+}
+
+void Vcl::DisposeWidget(QWidget* widget) {
+    if (!widget) return;
+    if (WidgetCallDepth == 0) {
+        delete widget;
+        return;
+    }
+    widget->hide();
+    widget->deleteLater();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -282,9 +310,11 @@ void TControlWidget::paintEvent(QPaintEvent* e) {
     if (!control_) return;
     QPainter p(this);
     QRect r = e->rect();
+    Vcl::TWidgetCallScope scope;
     painting_ = true;
-    control_->GuardedPaint(
-        [&] { control_->WidgetPaint(p, TRect(r.left(), r.top(), r.right() + 1, r.bottom() + 1)); });
+    TControl* control = control_;
+    control->GuardedPaint(
+        [&] { control->WidgetPaint(p, TRect(r.left(), r.top(), r.right() + 1, r.bottom() + 1)); });
     painting_ = false;
 }
 
@@ -296,11 +326,11 @@ void TControlWidget::mousePressEvent(QMouseEvent* e) {
 // Either may activate the form first. A control without csDoubleClicks gets a plain press.
 void TControlWidget::Press(QMouseEvent* e, bool dbl) {
     if (!control_) return;
-    QPointer<TControlWidget> self(this);
+    TDestroyWatch watch(control_);
     if (TCustomForm* form = control_->GetParentForm()) {
         if (!form->Active()) {
             LRESULT r = form->Perform(WM_MOUSEACTIVATE, 0, 0);
-            if (!self || !control_) return;
+            if (watch.Destroyed()) return;
             if (r == MA_NOACTIVATEANDEAT || r == MA_ACTIVATEANDEAT) return;
         }
     }
@@ -333,27 +363,35 @@ void TControlWidget::mouseMoveEvent(QMouseEvent* e) {
     Vcl::Guarded(control_, [&] { control_->WndProc(m); });
 }
 
+// The key's messages; the widget is gone when the control was freed by them.
 void TControlWidget::keyPressEvent(QKeyEvent* e) {
+    if (!control_) return QWidget::keyPressEvent(e);
+    TControl* control = control_;
+    TDestroyWatch watch(control);
     bool eaten = true;
-    if (control_) Vcl::Guarded(control_, [&] { eaten = SendKeyMessagesFrom(control_, e, true, true); });
-    if (!control_ || !eaten) QWidget::keyPressEvent(e);
+    Vcl::Guarded(control, [&] { eaten = SendKeyMessagesFrom(control, e, true, true); });
+    if (!watch.Destroyed() && !eaten) QWidget::keyPressEvent(e);
 }
 
 void TControlWidget::keyReleaseEvent(QKeyEvent* e) {
+    if (!control_) return QWidget::keyReleaseEvent(e);
+    TControl* control = control_;
+    TDestroyWatch watch(control);
     bool eaten = true;
-    if (control_) Vcl::Guarded(control_, [&] { eaten = Vcl::SendKeyMessages(control_, e, false); });
-    if (!control_ || !eaten) QWidget::keyReleaseEvent(e);
+    Vcl::Guarded(control, [&] { eaten = Vcl::SendKeyMessages(control, e, false); });
+    if (!watch.Destroyed() && !eaten) QWidget::keyReleaseEvent(e);
 }
 
 void TControlWidget::focusInEvent(QFocusEvent* e) {
     QWidget::focusInEvent(e);
     if (!control_) return;
-    Vcl::Guarded(control_, [&] {
-        QPointer<TControlWidget> self(this);
-        control_->Perform(WM_SETFOCUS);
-        if (!self || !control_) return;
-        if (TCustomForm* form = control_->GetParentForm())
-            form->Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(control_));
+    TControl* control = control_;
+    Vcl::Guarded(control, [&] {
+        TDestroyWatch watch(control);
+        control->Perform(WM_SETFOCUS);
+        if (watch.Destroyed()) return;
+        if (TCustomForm* form = control->GetParentForm())
+            form->Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(control));
     });
 }
 
@@ -401,13 +439,15 @@ bool TControlWidget::event(QEvent* e) {
     // Tab moves the focus unless the control asks for it (WM_GETDLGCODE answers DLGC_WANTTAB).
     if (e->type() == QEvent::KeyPress && control_) {
         auto* k = static_cast<QKeyEvent*>(e);
+        TControl* control = control_;
+        TDestroyWatch watch(control);
         bool wantTab = false;
-        Vcl::Guarded(control_, [&] {
+        Vcl::Guarded(control, [&] {
             wantTab = (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) &&
-                      (control_->Perform(WM_GETDLGCODE) & DLGC_WANTTAB);
-            if (wantTab) SendKeyMessagesFrom(control_, k, true, true);
+                      (control->Perform(WM_GETDLGCODE) & DLGC_WANTTAB);
+            if (wantTab && !watch.Destroyed()) SendKeyMessagesFrom(control, k, true, true);
         });
-        if (wantTab) return true;
+        if (wantTab || watch.Destroyed()) return true;
     }
     return QWidget::event(e);
 }
@@ -522,7 +562,7 @@ TControl::~TControl() {
     if (auto* w = dynamic_cast<TControlWidget*>(widget_)) w->Detach();
     if (parent_) parent_->RemoveControl(this);
     if (popupMenu_) popupMenu_->RemoveFreeNotification(this);
-    delete widget_;
+    Vcl::DisposeWidget(widget_);
     widget_ = nullptr;
 }
 
@@ -751,8 +791,9 @@ void TControl::FontChanged() {
 void TControl::SetText(const AnsiString& s) {
     if (s == text_) return;
     text_ = s;
+    TDestroyWatch watch(this);
     TextChanged();
-    Perform(CM_TEXTCHANGED);
+    if (!watch.Destroyed()) Perform(CM_TEXTCHANGED);
 }
 
 void TControl::TextChanged() {
@@ -811,16 +852,18 @@ void TControl::Repaint() {
 }
 
 void TControl::GuardedPaint(const std::function<void()>& paint) {
+    TDestroyWatch watch(this);
     try {
         paint();
     } catch (...) {
-        if (paintFailureReported_) return;
-        paintFailureReported_ = true;
+        const bool gone = watch.Destroyed();
+        if (!gone && paintFailureReported_) return;
+        if (!gone) paintFailureReported_ = true;
         std::exception_ptr error = std::current_exception();
         // Reported from the event loop: the painter of a paint event is still active here, and a
         // synchronous repaint's caller may be in the middle of an update. The sender is the
         // application once the control is gone.
-        QPointer<QWidget> alive(widget_);
+        QPointer<QWidget> alive(gone ? nullptr : widget_);
         auto report = [this, alive, error] {
             if (Application)
                 Application->ReportException(error, alive ? static_cast<TObject*>(this) : nullptr);
@@ -940,11 +983,13 @@ void TControl::DefaultHandler(TMessage& msg) {
     case WM_MBUTTONDOWN:
         MouseDown(mbMiddle, shift, x, y);
         break;
-    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONDBLCLK: {
         clickPending_ = false;
+        TDestroyWatch watch(this);
         MouseDown(mbLeft, shift << ssDouble << ssLeft, x, y);
-        DblClick();
+        if (!watch.Destroyed()) DblClick();
         break;
+    }
     case WM_RBUTTONDBLCLK:
         MouseDown(mbRight, shift << ssDouble, x, y);
         break;
@@ -957,12 +1002,15 @@ void TControl::DefaultHandler(TMessage& msg) {
     case WM_LBUTTONUP: {
         bool click = clickPending_ && x >= 0 && y >= 0 && x < width_ && y < height_;
         clickPending_ = false;
+        TDestroyWatch watch(this);
         MouseUp(mbLeft, shift, x, y);
-        if (click) Click();
+        if (click && !watch.Destroyed()) Click();
         break;
     }
     case WM_RBUTTONUP: {
+        TDestroyWatch watch(this);
         MouseUp(mbRight, shift, x, y);
+        if (watch.Destroyed()) break;
         // The nearest popup menu up the parent chain opens at the click.
         for (TControl* c = this; c; c = c->parent_) {
             if (c->popupMenu_ && c->popupMenu_->GetAutoPopup()) {
@@ -1607,7 +1655,9 @@ void TCustomControl::Repaint() {
         return;
     }
     dirty_ = true;
+    TDestroyWatch watch(this);
     GuardedPaint([this] { PaintBacking(); });
+    if (watch.Destroyed()) return;
     TWinControl::Invalidate();
     if (widget_ && widget_->isVisible()) widget_->repaint();
 }
@@ -1621,13 +1671,16 @@ void TCustomControl::PaintBacking() {
     pendingArea_ = nullptr;
     dirty_ = false;
     repaintAsked_ = false;
+    TDestroyWatch watch(this);
     PaintBackingOnce(area);
+    if (watch.Destroyed()) return;
     // A paint that asked for another (its handler moved a margin or the bounds) is followed by
     // one of the whole control, with the geometry it left; what that one asks for is dropped, so
     // a handler that always changes something cannot keep the control painting.
     if (!std::exchange(repaintAsked_, false)) return;
     PrepareBacking();
     PaintBackingOnce(nullptr);
+    if (watch.Destroyed()) return;
     repaintAsked_ = false;
     dirty_ = false;
     if (pendingArea_) DeleteObject(pendingArea_);
@@ -1637,15 +1690,18 @@ void TCustomControl::PaintBacking() {
 void TCustomControl::PaintBackingOnce(HRGN area) {
     inPaint_ = true;
     TCanvas* c = backing_->GetCanvas();
+    // A handler of the paint may free the control, and its bitmap with it.
+    TDestroyWatch watch(this);
     struct TClipScope {
+        const TDestroyWatch& Watch;
         HDC Dc;
         HRGN Area;
         ~TClipScope() {
             if (!Area) return;
-            SelectClipRgn(Dc, nullptr);
+            if (!Watch.Destroyed()) SelectClipRgn(Dc, nullptr);
             DeleteObject(Area);
         }
-    } clip{c->GetHandle(), area};
+    } clip{watch, c->GetHandle(), area};
     if (area) {
         // The marked areas are in client coordinates, the clip in the bitmap's pixels.
         SelectClipRgn(clip.Dc, area);
@@ -1662,10 +1718,13 @@ void TCustomControl::PaintBackingOnce(HRGN area) {
     try {
         Paint();
     } catch (...) {
-        inPaint_ = false;
-        repaintAsked_ = false;
+        if (!watch.Destroyed()) {
+            inPaint_ = false;
+            repaintAsked_ = false;
+        }
         throw;
     }
+    if (watch.Destroyed()) return;
     inPaint_ = false;
     paintFailureReported_ = false;
 }
@@ -1674,12 +1733,17 @@ void TCustomControl::WidgetPaint(QPainter& painter, const TRect&) {
     // Asked again from inside its own Paint (a child painting its background): the picture so far.
     // A Paint that throws still leaves what it drew on the screen; the exception goes on after.
     std::exception_ptr failed;
+    TDestroyWatch watch(this);
     if (!inPaint_) {
         try {
             PaintBacking();
         } catch (...) {
             failed = std::current_exception();
         }
+    }
+    if (watch.Destroyed()) {
+        if (failed) std::rethrow_exception(failed);
+        return;
     }
     int w = backing_->GetWidth(), h = backing_->GetHeight();
     // The bitmap's rows run bottom-up: view the memory as an image, drawn upright.
@@ -1740,14 +1804,22 @@ void TGraphicControl::WidgetPaint(QPainter& painter, const TRect&) {
     const bool followUp = std::exchange(followUp_, false);
     repaintAsked_ = false;
     inPaint_ = true;
+    // A handler of the paint may free the control: then only the painter's context goes.
+    TDestroyWatch watch(this);
     try {
         Paint();
     } catch (...) {
-        inPaint_ = false;
-        repaintAsked_ = false;
-        canvas_->SetHandle(nullptr);
+        if (!watch.Destroyed()) {
+            inPaint_ = false;
+            repaintAsked_ = false;
+            canvas_->SetHandle(nullptr);
+        }
         ReleasePainterDC(dc);
         throw;
+    }
+    if (watch.Destroyed()) {
+        ReleasePainterDC(dc);
+        return;
     }
     inPaint_ = false;
     paintFailureReported_ = false;

@@ -255,14 +255,24 @@ void TButtonControl::SetAlignment(TAlignment a) {
 }
 
 void TButtonControl::KeyPress(char& key) {
+    TDestroyWatch watch(this);
     TWinControl::KeyPress(key);
+    if (watch.Destroyed()) return;
     if (key == ' ') {
-        fromUser_ = true;
-        Toggle();
-        if (fromUser_) Click();
-        fromUser_ = false;
         key = 0;
+        UserClick();
     }
+}
+
+// A user's click toggles first; Toggle fires the click itself through the state change. The
+// click handler may free the control.
+void TButtonControl::UserClick() {
+    TDestroyWatch watch(this);
+    fromUser_ = true;
+    Toggle();
+    if (watch.Destroyed()) return;
+    if (fromUser_) Click(); // no state change happened (radio already checked, button)
+    if (!watch.Destroyed()) fromUser_ = false;
 }
 
 void TButtonControl::Click() {
@@ -271,17 +281,12 @@ void TButtonControl::Click() {
 
 void TButtonControl::DefaultHandler(TMessage& msg) {
     if (msg.Msg == WM_LBUTTONUP) {
-        // A user's click toggles first; Toggle fires the click itself through the state change.
         const int x = GET_X_LPARAM(msg.LParam), y = GET_Y_LPARAM(msg.LParam);
         bool inside = clickPending_ && x >= 0 && y >= 0 && x < width_ && y < height_;
         clickPending_ = false;
+        TDestroyWatch watch(this);
         MouseUp(mbLeft, Vcl::ShiftFromMouseFlags(msg.WParam), x, y);
-        if (inside && enabled_) {
-            fromUser_ = true;
-            Toggle();
-            if (fromUser_) Click(); // no state change happened (radio already checked, button)
-            fromUser_ = false;
-        }
+        if (!watch.Destroyed() && inside && enabled_) UserClick();
         return;
     }
     TWinControl::DefaultHandler(msg);
@@ -534,11 +539,11 @@ protected:
         if (e->modifiers() & Qt::ShiftModifier) flags |= MK_SHIFT;
         if (e->modifiers() & Qt::ControlModifier) flags |= MK_CONTROL;
         const QPoint p = mapTo(parentWidget(), e->position().toPoint());
-        QPointer<TLineEdit> self(this);
         TCustomEdit* owner = owner_;
+        TDestroyWatch watch(owner);
         owner->pendingMouse_ = e;
         Vcl::Guarded(owner, [&] { owner->Perform(msg, flags, MAKELPARAM(p.x(), p.y())); });
-        if (self && owner_) owner_->pendingMouse_ = nullptr;
+        if (!watch.Destroyed()) owner->pendingMouse_ = nullptr;
     }
     void mousePressEvent(QMouseEvent* e) override {
         Mouse(e, WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN);
@@ -610,13 +615,16 @@ TCustomEdit::TCustomEdit(TComponent* owner) : TWinControl(owner) {
     edit_->setContextMenuPolicy(Qt::DefaultContextMenu);
     edit_->show();
     QObject::connect(edit_, &QLineEdit::textChanged, [this](const QString& t) {
+        Vcl::TWidgetCallScope scope;
         if (charCase_ != ecNormal) {
             // The caret keeps its distance from the end (a mapping can lengthen the text before it).
             const AnsiString u = Vcl::FromQString(t);
             QString c = Vcl::ToQString(charCase_ == ecUpperCase ? AnsiUpperCase(u) : AnsiLowerCase(u));
             if (c != t) {
                 const auto fromEnd = t.size() - edit_->cursorPosition();
+                TDestroyWatch watch(this);
                 edit_->setText(c);
+                if (watch.Destroyed()) return;
                 edit_->setCursorPosition(static_cast<int>(std::max<qsizetype>(0, c.size() - fromEnd)));
                 return;
             }
@@ -646,7 +654,9 @@ void TCustomEdit::SetText(const AnsiString& s) {
     // Text set by the program is kept whole: MaxLength limits only what the user types and pastes.
     // Change fires once, from the line edit's signal.
     settingText_ = true;
+    TDestroyWatch watch(this);
     edit_->setText(Vcl::ToQString(s));
+    if (watch.Destroyed()) return;
     settingText_ = false;
     modified_ = false;
 }
@@ -667,7 +677,7 @@ bool TCustomEdit::FitsMaxLength(const AnsiString& insert) const {
 }
 
 void TCustomEdit::TypeCommitted(const AnsiString& text, bool ranged, int start, int length) {
-    QPointer<QLineEdit> alive(edit_);
+    TDestroyWatch watch(this);
     const QString before = edit_->text();
     const int caret = edit_->cursorPosition();
     const int selStart = edit_->hasSelectedText() ? edit_->selectionStart() : -1;
@@ -688,7 +698,7 @@ void TCustomEdit::TypeCommitted(const AnsiString& text, bool ranged, int start, 
             to += gone;
         } else if (gone > 0) {
             Perform(WM_CLEAR);
-            if (!alive) return;
+            if (watch.Destroyed()) return;
             size = edit_->text().size();
             first = edit_->hasSelectedText() ? edit_->selectionStart() : edit_->cursorPosition();
             from = std::clamp<qint64>(first + start, 0, size);
@@ -708,10 +718,10 @@ void TCustomEdit::TypeCommitted(const AnsiString& text, bool ranged, int start, 
         for (const char32_t c : typed.toUcs4()) {
             TMessage m{WM_CHAR, static_cast<WPARAM>(c), 1, 0};
             WndProc(m);
-            if (!alive) return;
+            if (watch.Destroyed()) return;
         }
     }
-    if (!alive || !ranged || edit_->text() != before) return;
+    if (watch.Destroyed() || !ranged || edit_->text() != before) return;
     // Nothing was taken: the caret and selection go back to where they were.
     if (selStart >= 0)
         edit_->setSelection(caret == selStart ? selStart + selLength : selStart,
@@ -942,21 +952,22 @@ void TCustomEdit::KeyEvent(void* qtKeyEvent) {
     const bool charPhase = HasCharPhase(code) && !(mods & Qt::AltModifier);
     const bool several = e->text().toUcs4().size() > 1 && !(mods & (Qt::ControlModifier | Qt::AltModifier));
     const LPARAM data = static_cast<LPARAM>(1u | (ScanCode(vk, mods & Qt::KeypadModifier) << 16));
-    QPointer<QLineEdit> alive(edit_);
+    TDestroyWatch watch(this);
     focusMoved_ = false;
-    if ((vk == VK_RETURN || vk == VK_ESCAPE) && Perform(CM_WANTSPECIALKEY, vk) == 0 &&
-        !(Perform(WM_GETDLGCODE) & DLGC_WANTALLKEYS)) {
+    const bool special = (vk == VK_RETURN || vk == VK_ESCAPE) && Perform(CM_WANTSPECIALKEY, vk) == 0;
+    if (watch.Destroyed()) return;
+    if (special && !(Perform(WM_GETDLGCODE) & DLGC_WANTALLKEYS)) {
         TCustomForm* form = GetParentForm();
         const unsigned shiftBits = ((mods & Qt::ShiftModifier) ? ssShift : 0u) |
                                    ((mods & Qt::ControlModifier) ? ssCtrl : 0u) |
                                    ((mods & Qt::AltModifier) ? ssAlt : 0u);
         if (form && form->Perform(CM_DIALOGKEY, vk, static_cast<LPARAM>(shiftBits)) != 0) return;
-        if (!alive) return;
+        if (watch.Destroyed()) return;
     }
     if (vk != 0) {
         TMessage m{WM_KEYDOWN, vk, data, 0};
         WndProc(m);
-        if (!alive) return;
+        if (watch.Destroyed()) return;
     }
     if (several && !focusMoved_) {
         // A key that carries several characters (a composed sequence) types them all, as a commit.
@@ -1014,12 +1025,13 @@ void TCustomEdit::NativeKeyDown(WORD key) {
         before.at(at).isHighSurrogate() && before.at(at + 1).isLowSurrogate()) {
         if (readOnly_) return;
         edit_->setSelection(at, 2);
-        edit_->del();
-        modified_ = true;
+        Edited([this] { edit_->del(); });
         return;
     }
     QKeyEvent ev(QEvent::KeyPress, qtKey, mods, QString());
+    TDestroyWatch watch(this);
     edit_->NativeKey(&ev);
+    if (watch.Destroyed()) return;
     const QString now = edit_->text();
     const int caret = edit_->cursorPosition();
     if (caret > 0 && caret < now.size() && now.at(caret).isLowSurrogate() &&
@@ -1030,6 +1042,12 @@ void TCustomEdit::NativeKeyDown(WORD key) {
             edit_->cursorBackward(sh, 1);
     }
     if (now != before) modified_ = true;
+}
+
+void TCustomEdit::Edited(const std::function<void()>& edit) {
+    TDestroyWatch watch(this);
+    edit();
+    if (!watch.Destroyed()) modified_ = true;
 }
 
 void TCustomEdit::NativeChar(unsigned code) {
@@ -1052,16 +1070,14 @@ void TCustomEdit::NativeChar(unsigned code) {
             if (at >= 2 && t.at(at - 1).isLowSurrogate() && t.at(at - 2).isHighSurrogate())
                 edit_->setSelection(at, -2);
         }
-        edit_->backspace();
-        modified_ = true;
+        Edited([this] { edit_->backspace(); });
         return;
     default:
         if (code < 32 || code == 127 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) || readOnly_)
             return;
         const QString one = QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
         if (!FitsMaxLength(Vcl::FromQString(one))) return;
-        edit_->insert(one);
-        modified_ = true;
+        Edited([&] { edit_->insert(one); });
         return;
     }
 }
@@ -1070,14 +1086,18 @@ void TCustomEdit::NativeChar(unsigned code) {
 // then reaches the mouse events.
 void TCustomEdit::DefaultHandler(TMessage& msg) {
     switch (msg.Msg) {
-    case WM_KEYDOWN:
+    case WM_KEYDOWN: {
+        TDestroyWatch watch(this);
         TWinControl::DefaultHandler(msg);
-        if (msg.WParam != 0) NativeKeyDown(static_cast<WORD>(msg.WParam));
+        if (!watch.Destroyed() && msg.WParam != 0) NativeKeyDown(static_cast<WORD>(msg.WParam));
         return;
-    case WM_CHAR:
+    }
+    case WM_CHAR: {
+        TDestroyWatch watch(this);
         if (msg.WParam < 0x80) TWinControl::DefaultHandler(msg);
-        if (msg.WParam != 0) NativeChar(static_cast<unsigned>(msg.WParam));
+        if (!watch.Destroyed() && msg.WParam != 0) NativeChar(static_cast<unsigned>(msg.WParam));
         return;
+    }
     case WM_COPY:
         if (!passwordChar_ && edit_->hasSelectedText())
             SetClipboardText(Vcl::FromQString(edit_->selectedText()));
@@ -1085,8 +1105,7 @@ void TCustomEdit::DefaultHandler(TMessage& msg) {
     case WM_CUT:
         if (passwordChar_ || readOnly_ || !edit_->hasSelectedText()) return;
         SetClipboardText(Vcl::FromQString(edit_->selectedText()));
-        edit_->del();
-        modified_ = true;
+        Edited([this] { edit_->del(); });
         return;
     case WM_PASTE: {
         if (readOnly_) return;
@@ -1095,14 +1114,12 @@ void TCustomEdit::DefaultHandler(TMessage& msg) {
         if (br >= 0) t.truncate(br);
         // Taken whole or not at all: a paste never ends in half of what the user sees.
         if (t.isEmpty() || !FitsMaxLength(Vcl::FromQString(t))) return;
-        edit_->insert(t);
-        modified_ = true;
+        Edited([&] { edit_->insert(t); });
         return;
     }
     case WM_CLEAR:
         if (readOnly_ || !edit_->hasSelectedText()) return;
-        edit_->del();
-        modified_ = true;
+        Edited([this] { edit_->del(); });
         return;
     case CN_COMMAND:
         if (HIWORD(msg.WParam) == EN_CHANGE) Change();
@@ -1115,9 +1132,9 @@ void TCustomEdit::DefaultHandler(TMessage& msg) {
          msg.Msg == WM_LBUTTONDBLCLK || msg.Msg == WM_RBUTTONDOWN || msg.Msg == WM_RBUTTONUP)) {
         auto* e = static_cast<QMouseEvent*>(pendingMouse_);
         pendingMouse_ = nullptr;
-        QPointer<QLineEdit> alive(edit_);
+        TDestroyWatch watch(this);
         edit_->NativeMouse(e);
-        if (!alive) return;
+        if (watch.Destroyed()) return;
     } else if (msg.Msg == WM_LBUTTONDOWN && GetEnabled()) {
         const QPoint at(GET_X_LPARAM(msg.LParam) - edit_->x(), GET_Y_LPARAM(msg.LParam) - edit_->y());
         edit_->setCursorPosition(edit_->cursorPositionAt(at));
