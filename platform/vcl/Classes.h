@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -754,12 +755,16 @@ public:
 
     // Component state while a form description is read into it.
     bool IsLoading() const { return loading_; }
+    // True once the component's destruction has begun freeing what belongs to it.
+    bool IsDestroying() const { return destroying_; }
     bool IsDesigning() const { return false; }
     void BeginLoading() { loading_ = true; }
     // Clears the loading mark and calls Loaded.
     void EndLoading();
 
-    // Called when a component owned by this one, or referenced by it, is being freed.
+    // Called when a component owned by this one, or referenced by it, is being freed, and when one
+    // comes to be owned by it. A removal also reaches the other owned components, unless this one
+    // is being destroyed with them; references kept across owners ask FreeNotification.
     virtual void Notification(TComponent* component, bool removing);
     // References that must be cleared when another component goes away.
     void FreeNotification(TComponent* component);
@@ -775,11 +780,19 @@ public:
 protected:
     // After all properties of a form description were set.
     virtual void Loaded() {}
+    // Marks the destruction as begun, for a destructor that frees what belongs to the component
+    // before the class library's part runs.
+    void Destroying() { destroying_ = true; }
 
 private:
+    // Adds an owned component's name to the index of names, or takes it out.
+    void IndexName(TComponent* component, bool add);
+
     TComponent* owner_ = nullptr;
     AnsiString name_;
     std::vector<TComponent*> components_;
+    // The named owned components by their names in lower case (names are ASCII identifiers).
+    std::unique_ptr<std::unordered_map<AnsiString, TComponent*>> names_;
     std::vector<TComponent*> freeNotifies_;
     std::vector<std::pair<AnsiString, AnsiString>> handlerNames_;
     TDestroyWatch* watches_ = nullptr; // the watches on this component, latest first

@@ -560,10 +560,13 @@ TControl::TControl(TComponent* owner)
 TControl::~TControl() {
     SetAction(nullptr);
     if (auto* w = dynamic_cast<TControlWidget*>(widget_)) w->Detach();
+    // The widget goes from inside its parent's: moved out first, it would make the toolkit walk
+    // the whole window's focus chain.
+    QWidget* widget = std::exchange(widget_, nullptr);
+    if (widget) widget->hide();
     if (parent_) parent_->RemoveControl(this);
     if (popupMenu_) popupMenu_->RemoveFreeNotification(this);
-    Vcl::DisposeWidget(widget_);
-    widget_ = nullptr;
+    Vcl::DisposeWidget(widget);
 }
 
 void TControl::SetWidget(QWidget* w) {
@@ -1155,9 +1158,17 @@ TWinControl::TWinControl(TComponent* owner) : TControl(owner) {
 }
 
 TWinControl::~TWinControl() {
-    // Children that belong to other owners stay alive but lose their parent.
-    while (!controls_.empty())
-        controls_.back()->SetParent(nullptr);
+    // Children this control owns, or whose owner is being freed, go now, inside it; children that
+    // belong to other owners stay alive but lose their parent.
+    Destroying();
+    while (!controls_.empty()) {
+        TControl* c = controls_.back();
+        const TComponent* owner = c->GetOwner();
+        if (owner && owner->IsDestroying())
+            delete c;
+        else
+            c->SetParent(nullptr);
+    }
     if (handle_) DestroyWindowHandle(handle_);
     handle_ = nullptr;
 }
@@ -1171,7 +1182,7 @@ void TWinControl::AllocateHandle() {
 }
 
 void TWinControl::InsertControl(TControl* c) {
-    if (ContainsControl(c)) return;
+    if (c->parent_ == this) return;
     controls_.push_back(c);
     if (auto* w = dynamic_cast<TWinControl*>(c)) tabList_.push_back(w);
     c->parent_ = this;
@@ -1190,11 +1201,20 @@ void TWinControl::InsertControl(TControl* c) {
     if (c->align_ != alNone) Realign();
 }
 
+namespace {
+// Takes one element out of a list, searched from the end (the latest added go first when a
+// parent is freed); false when it is not there.
+template <class T, class U> bool EraseFromEnd(std::vector<T>& list, const U* item) {
+    auto it = std::find(list.rbegin(), list.rend(), item);
+    if (it == list.rend()) return false;
+    list.erase(std::next(it).base());
+    return true;
+}
+} // namespace
+
 void TWinControl::RemoveControl(TControl* c) {
-    auto it = std::find(controls_.begin(), controls_.end(), c);
-    if (it == controls_.end()) return;
-    controls_.erase(it);
-    tabList_.erase(std::remove(tabList_.begin(), tabList_.end(), c), tabList_.end());
+    if (!EraseFromEnd(controls_, c)) return;
+    EraseFromEnd(tabList_, c);
     c->parent_ = nullptr;
     if (c->widget_) {
         c->widget_->hide();
@@ -1210,8 +1230,15 @@ void TWinControl::RemoveControl(TControl* c) {
 void TWinControl::StackChild(TControl* c) {
     if (!c->widget_ || c->widget_->parentWidget() != ClientWidget()) return;
     const bool windowed = dynamic_cast<TWinControl*>(c) != nullptr;
-    auto it = std::find(controls_.begin(), controls_.end(), c);
-    if (it == controls_.end()) return;
+    // The latest child, its widget already the top one, as a child just added: where it stays
+    // when it is windowed or no windowed child is there to stay above it.
+    const QObjectList& stack = ClientWidget()->children();
+    if (!controls_.empty() && controls_.back() == c && !stack.isEmpty() && stack.last() == c->widget_ &&
+        (windowed || tabList_.empty()))
+        return;
+    auto it = std::find(controls_.rbegin(), controls_.rend(), c).base();
+    if (it == controls_.begin()) return;
+    --it;
     auto stacks = [this](const TControl* other) {
         return other->widget_ && other->widget_->parentWidget() == ClientWidget();
     };
