@@ -308,12 +308,8 @@ void TScale::SetOwnedByChart(bool v) {
 
 void TScale::RenderNow() {
     // Part of the chart's paint: what the events throw goes on to the chart's.
-    struct TRestore {
-        bool& Flag;
-        bool Value;
-        ~TRestore() { Flag = Value; }
-    } restore{suspendRendering_, suspendRendering_};
-    suspendRendering_ = false;
+    // Its handlers may free the scale (with its chart): then the flag goes with it.
+    TWatchedFlag rendering(this, suspendRendering_, false);
     if (transparent_ && !ownedByChart_)
         Invalidate();
     else
@@ -385,11 +381,14 @@ void TScale::Paint() {
     TCanvas* target = extCanvas_ ? extCanvas_ : GetCanvas();
     const int dx = extCanvas_ ? extDx_ : 0, dy = extCanvas_ ? extDy_ : 0;
     target->GetFont()->Assign(font_.get());
+    // The handlers may free the scale; then its paint ends there.
+    TDestroyWatch watch(this);
     if (OnBeforeScaleRendered) OnBeforeScaleRendered(this, target);
+    if (watch.Destroyed()) return;
     if (transparent_) {
         target->GetPen()->SetColor(colorScale_);
         DrawAxis(target, dx, dy);
-        if (OnAfterScaleRendered) OnAfterScaleRendered(this, target);
+        if (!watch.Destroyed() && OnAfterScaleRendered) OnAfterScaleRendered(this, target);
         return;
     }
     const int w = std::max(1, width_), h = std::max(1, height_);
@@ -403,7 +402,9 @@ void TScale::Paint() {
     c->FillRect(TRect(0, 0, w, h));
     c->GetPen()->SetColor(colorScale_);
     DrawAxis(c, 0, 0);
+    if (watch.Destroyed()) return;
     if (OnAfterScaleRendered) OnAfterScaleRendered(this, c);
+    if (watch.Destroyed()) return;
     DrawFrame(c, frameStyle_, 0, 0, w - 1, h - 1, colorHighlight_, clSilver, colorShadow_, clBlack, clBlack);
     target->Draw(dx, dy, &bmp);
 }
@@ -417,6 +418,7 @@ void TScale::DrawAxis(TCanvas* canvas, int dx, int dy) {
     // Ticks point away from the data: up and left for sctXB and sctYR.
     const int dir = scaleType_ == sctXB || scaleType_ == sctYR ? -1 : 1;
     auto text = [canvas](const TScaleText& t) { canvas->TextOut(t.At.x, t.At.y, t.Text); };
+    TDestroyWatch watch(this);
     for (const TScaleMark& m : plan.Marks) {
         canvas->MoveTo(m.X, m.Y);
         if (horizontal)
@@ -427,6 +429,7 @@ void TScale::DrawAxis(TCanvas* canvas, int dx, int dy) {
         if (OnScaleTickDrawn) {
             TCanvas* c = canvas;
             OnScaleTickDrawn(this, c, scaleType_, m.Value, m.X, m.Y);
+            if (watch.Destroyed()) return;
         }
         if (m.HasLabel && !m.LabelFirst) text(m.Label);
         if (m.HasDate) text(m.Date);

@@ -622,7 +622,10 @@ void TPlot3D::Paint() {
     c->GetBrush()->SetStyle(bsSolid);
     c->GetBrush()->SetColor(colorBakGnd_);
     c->FillRect(area);
+    // The render handlers may free the plot; then its paint ends there.
+    TDestroyWatch watch(this);
     Render(c);
+    if (watch.Destroyed()) return;
     DrawFrame(c, frameStyle_, 0, 0, w - 1, h - 1, clWhite, clSilver, clGray, clBlack, colorFrame_);
     GetCanvas()->CopyRect(area, c, area);
 }
@@ -648,14 +651,16 @@ void TPlot3D::Render(TCanvas* c) {
         for (int n : P3D::Neighbours(kb))
             pixels.Line(corner[kb], corner[n], colorCubeHidLin_);
     }
+    TDestroyWatch watch(this);
     DrawCells(pixels);
+    if (watch.Destroyed()) return;
     if (boundBoxStyle_ != bbNone)
         for (int n : P3D::Neighbours(kf))
             pixels.Line(corner[kf], corner[n], colorCubeFrame_);
     if (visibleXCoords_) DrawAxis(c, skXAxis, P3D::XAxisEdge(kf));
-    if (visibleYCoords_) DrawAxis(c, skYAxis, P3D::YAxisEdge(kf));
-    if (visibleZCoords_) DrawAxis(c, skZAxis, P3D::ZAxisEdge(rotation_));
-    if (OnDataRendered) OnDataRendered(this, c);
+    if (!watch.Destroyed() && visibleYCoords_) DrawAxis(c, skYAxis, P3D::YAxisEdge(kf));
+    if (!watch.Destroyed() && visibleZCoords_) DrawAxis(c, skZAxis, P3D::ZAxisEdge(rotation_));
+    if (!watch.Destroyed() && OnDataRendered) OnDataRendered(this, c);
 }
 
 void TPlot3D::DrawCells(P3D::TPixelPainter& pixels) {
@@ -688,7 +693,11 @@ void TPlot3D::DrawCells(P3D::TPixelPainter& pixels) {
                                            colorScaleHigh_, value);
             bool handled = false;
             TCanvas* target = image_->GetCanvas();
-            if (OnBeforeRenderPolygon) OnBeforeRenderPolygon(this, target, handled, col, r, q, color);
+            if (OnBeforeRenderPolygon) {
+                TDestroyWatch watch(this);
+                OnBeforeRenderPolygon(this, target, handled, col, r, q, color);
+                if (watch.Destroyed()) return;
+            }
             if (handled) continue;
             if (meshKind_ == mkMesh) {
                 pixels.Polygon(q, color, meshVisible_ ? colorMesh_ : color);
@@ -766,7 +775,11 @@ void TPlot3D::DrawAxis(TCanvas* c, TP3ScaleKind kind, const P3D::TEdge& edge) {
             FormatFloatField(1, dec == 0 ? 0 : 1, label, 0);
         if (label.size() > 14) label.resize(14);
         TCanvas* target = c;
-        if (OnBeforeDrawScaleLabel) OnBeforeDrawScaleLabel(this, target, kind, label, p.x, p.y);
+        if (OnBeforeDrawScaleLabel) {
+            TDestroyWatch watch(this);
+            OnBeforeDrawScaleLabel(this, target, kind, label, p.x, p.y);
+            if (watch.Destroyed()) return;
+        }
         const TSize size = c->TextExtent(label);
         int x = tip.x, y = tip.y;
         if (kind == skZAxis) {
@@ -787,9 +800,12 @@ void TPlot3D::DrawAxis(TCanvas* c, TP3ScaleKind kind, const P3D::TEdge& edge) {
 void TPlot3D::MouseMove(TShiftState shift, int x, int y) {
     int cellX = 0, cellY = 0;
     const bool over = P3D::HitCell(*storeX_, *storeY_, *storeOrder_, TPoint(x, y), cellX, cellY);
+    // The handlers may free the plot: then the move ends there.
+    TDestroyWatch watch(this);
     if (OnMouseMoveOverPlot) OnMouseMoveOverPlot(this, over, shift, cellX, cellY);
+    if (watch.Destroyed()) return;
     MouseDrag(shift, x, y);
-    TCustomControl::MouseMove(shift, x, y);
+    if (!watch.Destroyed()) TCustomControl::MouseMove(shift, x, y);
 }
 
 void TPlot3D::MouseDrag(TShiftState shift, int x, int y) {
@@ -843,7 +859,9 @@ void TPlot3D::MouseDrag(TShiftState shift, int x, int y) {
         break;
     }
     if (!acted) return;
+    TDestroyWatch watch(this);
     if (OnMouseAction) OnMouseAction(this, cx, cy, ax, az, mag, shift);
+    if (watch.Destroyed()) return;
     const bool turned = ax != viewAngleX_ || az != viewAngleZ_;
     centX_ = cx;
     centY_ = cy;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 namespace {
 const TColor kLayerColors[16] = {0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080,
@@ -273,14 +274,18 @@ void TCustomRChart::ShowItems() {
         if (updateCount_ > 0) {
             repaintHeld_ = true; // the paint at EndUpdate draws the items
         } else if (autoRedraw_) {
+            TDestroyWatch watch(this);
             if (!busy_)
-                GuardedPaint([this] {
+                GuardedPaint([&] {
                     DrawBackground(dataImg_->GetCanvas(), 0, 0);
                     RenderData(dataImg_->GetCanvas(), 0, 0);
-                    ShowCrossHairs(dataImg_.get(), marginLeft_, marginTop_);
+                    if (!watch.Destroyed()) ShowCrossHairs(dataImg_.get(), marginLeft_, marginTop_);
                 });
+            if (watch.Destroyed()) return;
         } else {
+            TDestroyWatch watch(this);
             Repaint();
+            if (watch.Destroyed()) return;
         }
     }
     RepaintPartners();
@@ -365,14 +370,18 @@ void TCustomRChart::UpdateSharingPartners() {
 }
 
 void TCustomRChart::RepaintPartners() {
-    auto repaint = [](TCustomRChart* c) { c->RepaintIfAuto(); };
+    std::vector<TCustomRChart*> partners;
     if (useDataOf_) {
-        repaint(useDataOf_);
-        for (TCustomRChart* u : useDataOf_->users_)
-            repaint(u);
+        partners.push_back(useDataOf_);
+        partners.insert(partners.end(), useDataOf_->users_.begin(), useDataOf_->users_.end());
     }
-    for (TCustomRChart* u : users_)
-        repaint(u);
+    partners.insert(partners.end(), users_.begin(), users_.end());
+    // A partner's paint handler may free charts of the group: only those still there repaint.
+    std::deque<TDestroyWatch> watches;
+    for (TCustomRChart* c : partners)
+        watches.emplace_back(c);
+    for (std::size_t i = 0; i < partners.size(); ++i)
+        if (!watches[i].Destroyed()) partners[i]->RepaintIfAuto();
 }
 
 void TCustomRChart::LeaveOwner() {

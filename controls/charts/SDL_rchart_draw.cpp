@@ -86,9 +86,13 @@ void TCustomRChart::Paint() {
     if ((!visible_ && !IsDesigning()) || IsLoading() || busy_) return;
     ResizeControlImage();
     TCanvas* c = wholeImg_->GetCanvas();
+    // The render handlers may free the chart; then its paint ends there.
+    TDestroyWatch watch(this);
     RenderFrame(c);
+    if (watch.Destroyed()) return;
     DrawBackground(dataImg_->GetCanvas(), 0, 0);
     RenderData(dataImg_->GetCanvas(), 0, 0);
+    if (watch.Destroyed()) return;
     CopyImage(c, marginLeft_, marginTop_, dataImg_.get(), dataOrigin_);
     ShowCrossHairs(wholeImg_.get(), 0, 0);
 }
@@ -164,10 +168,12 @@ void TCustomRChart::RenderFrame(TCanvas* c) {
         c->GetBrush()->SetStyle(bsSolid);
     }
     CalcScaling();
-    for (TLayer& L : layers_)
-        L.ScaleX->RenderNow();
-    for (TLayer& L : layers_)
-        L.ScaleY->RenderNow();
+    TDestroyWatch watch(this);
+    for (bool y : {false, true})
+        for (std::size_t i = 0; i < layers_.size(); ++i) {
+            (y ? layers_[i].ScaleY : layers_[i].ScaleX)->RenderNow();
+            if (watch.Destroyed()) return;
+        }
     if (OnScalesRendered) {
         TCanvas* canvas = c;
         OnScalesRendered(this, canvas, 0, 0);
@@ -320,7 +326,9 @@ void TCustomRChart::DrawPolyline(TCanvas* c, const TRChartPolyline& p, int dx, i
 void TCustomRChart::RenderData(TCanvas* c, int dx, int dy) {
     if (OnBeforeRenderData) {
         TCanvas* canvas = c;
+        TDestroyWatch watch(this);
         OnBeforeRenderData(this, canvas, marginTop_ - dy, marginLeft_ - dx);
+        if (watch.Destroyed()) return;
     }
     c->GetBrush()->SetColor(chartColor_);
     c->GetPen()->SetWidth(lineWidth_);

@@ -102,8 +102,9 @@ void TCustomRChart::PanOrZoom(int x, int y) {
         ApplyRanges(n, xl, yl, xh, yh);
     }
     busy_ = wasBusy;
+    TDestroyWatch watch(this);
     if (!busy_) RepaintIfAuto();
-    if (OnZoomPan) OnZoomPan(this);
+    if (!watch.Destroyed() && OnZoomPan) OnZoomPan(this);
 }
 
 void TCustomRChart::DrawZoomWindow() {
@@ -154,8 +155,9 @@ void TCustomRChart::DragCrossHair(TShiftState shift, int x, int y) {
     ch->SetPosX(PixelToWorldX(ch->GetLayer(), x));
     ch->SetPosY(PixelToWorldY(ch->GetLayer(), y));
     ch->OnChange = std::move(e);
+    TDestroyWatch watch(this);
     RepaintIfAuto();
-    if (OnCrossHairMove) OnCrossHairMove(this, ch);
+    if (!watch.Destroyed() && OnCrossHairMove) OnCrossHairMove(this, ch);
 }
 
 void TCustomRChart::DragLabel(TShiftState shift, int x, int y) {
@@ -183,12 +185,16 @@ void TCustomRChart::DragLabel(TShiftState shift, int x, int y) {
     TTextLabel* l = GetTextLabel(selectedLabel_);
     l->SetPosX(PixelToWorldX(l->GetLayer(), x));
     l->SetPosY(PixelToWorldY(l->GetLayer(), y));
+    TDestroyWatch watch(this);
     RepaintIfAuto();
-    if (OnTextLabelMove) OnTextLabelMove(this, l);
+    if (!watch.Destroyed() && OnTextLabelMove) OnTextLabelMove(this, l);
 }
 
 void TCustomRChart::MouseMove(TShiftState shift, int x, int y) {
+    // The mouse, paint and drag handlers may free the chart: then the move ends there.
+    TDestroyWatch watch(this);
     TCustomControl::MouseMove(shift, x, y);
+    if (watch.Destroyed()) return;
     switch (mouseAction_) {
     case maPan:
     case maPanHoriz:
@@ -224,6 +230,7 @@ void TCustomRChart::MouseMove(TShiftState shift, int x, int y) {
     default:
         break;
     }
+    if (watch.Destroyed()) return;
     const TCursor cursor = CursorFor(x, y);
     if (Screen && cursor != SDL::crKeepCursor) Screen->SetCursor(cursor);
     if (OnMouseMoveInChart)
@@ -232,7 +239,9 @@ void TCustomRChart::MouseMove(TShiftState shift, int x, int y) {
 }
 
 void TCustomRChart::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    TDestroyWatch watch(this);
     TCustomControl::MouseDown(button, shift, x, y);
+    if (watch.Destroyed()) return;
     if (button == mbLeft) EndDrags();
     if ((mouseAction_ == maZoomWind || mouseAction_ == maZoomWindPos) && button == mbLeft &&
         InDataArea(x, y) && !zoomOpen_) {
@@ -263,12 +272,15 @@ void TCustomRChart::CloseZoomWindow(bool apply) {
         ApplyRanges(n, x1, y1, x2, y2);
     }
     busy_ = wasBusy;
+    TDestroyWatch watch(this);
     if (!busy_) RepaintIfAuto();
-    if (OnZoomPan) OnZoomPan(this);
+    if (!watch.Destroyed() && OnZoomPan) OnZoomPan(this);
 }
 
 void TCustomRChart::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    TDestroyWatch watch(this);
     TCustomControl::MouseUp(button, shift, x, y);
+    if (watch.Destroyed()) return;
     if (button == mbLeft) EndDrags();
     if ((mouseAction_ == maZoomWind || mouseAction_ == maZoomWindPos) && zoomOpen_) {
         if (button == mbRight) CloseZoomWindow(false);

@@ -488,7 +488,9 @@ void TAdvEdit::SetText(const AnsiString& value) {
             v = Format(Decimals(precision_, 'f'), {AdvEditText::ToFloat(v)});
     }
     if (editType_ == etHex) v = UpperCase(v);
+    TDestroyWatch watch(this);
     SetWindowText(prefix_ + v + suffix_);
+    if (watch.Destroyed()) return;
     TCustomEdit::SetModified(false);
     isModified_ = false;
     UpdateURLLook();
@@ -519,6 +521,7 @@ void TAdvEdit::SetFloatValue(double v) {
     // Number edits show no exponent (their keys cannot type one) and no infinity.
     if (std::isnan(v)) v = 0;
     if (std::isinf(v)) v = v > 0 ? std::numeric_limits<double>::max() : -std::numeric_limits<double>::max();
+    TDestroyWatch watch(this);
     switch (editType_) {
     case etString:
         SetText(precision_ < 0 ? Format("%g", {v}) : Format(Decimals(precision_, 'f'), {v}));
@@ -529,7 +532,7 @@ void TAdvEdit::SetFloatValue(double v) {
         SetText(precision_ < 0 || precisionDisplay_ == pdShortest
                     ? AdvEditText::WithoutExponent(Format("%g", {v}))
                     : Format(Decimals(precision_, 'f'), {v}));
-        if (editType_ == etMoney) ApplyThousandSeparators();
+        if (!watch.Destroyed() && editType_ == etMoney) ApplyThousandSeparators();
         break;
     case etNumeric:
         SetText(precision_ < 0 ? AdvEditText::WithoutExponent(Format("%g", {v}))
@@ -541,16 +544,17 @@ void TAdvEdit::SetFloatValue(double v) {
     default:
         break;
     }
-    SetModified(true);
+    if (!watch.Destroyed()) SetModified(true);
 }
 
 void TAdvEdit::SetIntValue(int v) {
+    TDestroyWatch watch(this);
     switch (editType_) {
     case etNumeric:
     case etFloat:
     case etMoney:
         SetText(IntToStr(v));
-        if (editType_ == etMoney) ApplyThousandSeparators();
+        if (!watch.Destroyed() && editType_ == etMoney) ApplyThousandSeparators();
         break;
     case etHex:
         SetText(IntToHex(static_cast<std::int64_t>(v), 0));
@@ -558,7 +562,7 @@ void TAdvEdit::SetIntValue(int v) {
     default:
         break;
     }
-    SetModified(true);
+    if (!watch.Destroyed()) SetModified(true);
 }
 
 void TAdvEdit::ApplyThousandSeparators() {
@@ -691,15 +695,10 @@ void TAdvEdit::SetCanUndo(bool v) {
 
 bool TAdvEdit::ValidateValue(const AnsiString& value) {
     if (validating_) return true;
-    validating_ = true;
+    // The handler may free the edit: then the flag goes with it.
+    TWatchedFlag validating(this, validating_, true);
     bool valid = true;
-    try {
-        DoValidate(value, valid);
-    } catch (...) {
-        validating_ = false;
-        throw;
-    }
-    validating_ = false;
+    DoValidate(value, valid);
     return valid;
 }
 
@@ -751,8 +750,11 @@ void TAdvEdit::Loaded() {
 }
 
 void TAdvEdit::Change() {
+    TDestroyWatch watch(this);
     TCustomEdit::Change();
-    if (!IsLoading() && showError_) SetErrorState(!ValidateValue(GetText()));
+    if (watch.Destroyed() || IsLoading() || !showError_) return;
+    const bool valid = ValidateValue(GetText());
+    if (!watch.Destroyed()) SetErrorState(!valid);
 }
 
 void TAdvEdit::SelectValue() {
@@ -763,8 +765,9 @@ void TAdvEdit::SelectValue() {
 
 void TAdvEdit::DoEnter() {
     focused_ = true;
+    TDestroyWatch watch(this);
     TCustomEdit::DoEnter();
-    if (IsLoading()) return;
+    if (watch.Destroyed() || IsLoading()) return;
     entryText_ = GetText();
     if (focusColor_ != clNone) {
         normalColor_ = GetColor();
@@ -791,12 +794,13 @@ void TAdvEdit::DoEnter() {
     }
     if (focusLabel_) UpdateLabel();
     if (focusWidthInc_ > 0) {
-        alignChanging_ = true;
+        // The resize handler may free the edit.
+        TWatchedFlag changing(this, alignChanging_, true);
         const int before = GetWidth();
         SetWidth(before + focusWidthInc_);
+        if (changing.Destroyed()) return;
         // What the bounds allowed is what comes off again.
         focusWidthAdded_ = GetWidth() - before;
-        alignChanging_ = false;
     }
     savedAlign_ = editAlign_;
     if (focusAlign_ != eaDefault && focusAlign_ != editAlign_) ApplyAlignment(focusAlign_);
@@ -806,6 +810,8 @@ void TAdvEdit::DoEnter() {
 
 void TAdvEdit::DoExit() {
     focused_ = false;
+    // The change and exit handlers may free the edit.
+    TDestroyWatch watch(this);
     if (!IsLoading()) {
         if (lookupWindow_) lookupWindow_->Hide(); // the popup never takes the focus
         if (!error_) TControl::SetColor(normalColor_);
@@ -815,6 +821,7 @@ void TAdvEdit::DoExit() {
         if (precision_ > 0 && (editType_ == etFloat || editType_ == etMoney) && !emptyNull) {
             const bool wasModified = isModified_;
             SetFloatValue(GetFloatValue());
+            if (watch.Destroyed()) return;
             SetModified(wasModified);
         }
         if (GetText().empty() && !allowNumericNullValue_) {
@@ -822,13 +829,16 @@ void TAdvEdit::DoExit() {
                 SetText("0");
             else if (editType_ == etFloat || editType_ == etMoney)
                 SetFloatValue(0);
+            if (watch.Destroyed()) return;
         }
         ValidateValue(GetText());
+        if (watch.Destroyed()) return;
     }
     TCustomEdit::DoExit();
-    if (IsLoading() || alignChanging_) return;
+    if (watch.Destroyed() || IsLoading() || alignChanging_) return;
     if (focusBorder_) Invalidate();
     if (focusWidthAdded_ != 0) SetWidth(GetWidth() - focusWidthAdded_);
+    if (watch.Destroyed()) return;
     focusWidthAdded_ = 0;
     if (focusAlign_ != eaDefault) ApplyAlignment(savedAlign_);
     if (!emptyText_.empty() && GetText().empty()) Invalidate();

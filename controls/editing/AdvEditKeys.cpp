@@ -109,8 +109,9 @@ void TAdvEdit::AfterDeletion() {
         const AnsiString mixed = AdvEditText::MixedCase(v);
         if (mixed != v) {
             const int at = GetSelStart();
+            TDestroyWatch watch(this);
             SetWindowText(prefix_ + mixed + suffix_);
-            SetSelStart(at);
+            if (!watch.Destroyed()) SetSelStart(at);
         }
     }
 }
@@ -155,7 +156,9 @@ void TAdvEdit::ToggleSign() {
         v.insert(0, "-");
         move = 1;
     }
+    TDestroyWatch watch(this);
     SetWindowText(prefix_ + v + suffix_);
+    if (watch.Destroyed()) return;
     SetSelStart(std::max(pl, caret + move));
     SetModified(true);
 }
@@ -164,6 +167,7 @@ void TAdvEdit::WndProc(TMessage& msg) {
     if ((msg.Msg == WM_LBUTTONDOWN || msg.Msg == WM_MOUSEMOVE || msg.Msg == WM_LBUTTONUP) &&
         MouseMessage(msg))
         return;
+    TDestroyWatch watch(this);
     switch (msg.Msg) {
     case WM_CHAR:
         CharMessage(msg);
@@ -180,7 +184,7 @@ void TAdvEdit::WndProc(TMessage& msg) {
             OnClipboardCopy(this,
                             AdvEditText::Copy(GetText(), GetSelStart() - Length(prefix_) + 1, GetSelLength()),
                             allow);
-            if (!allow) return;
+            if (!allow || watch.Destroyed()) return;
         }
         break;
     }
@@ -189,7 +193,7 @@ void TAdvEdit::WndProc(TMessage& msg) {
         KeepSelectionInValue();
         if (GetReadOnly() || GetSelLength() == 0) return;
         TCustomEdit::WndProc(msg);
-        AfterDeletion();
+        if (!watch.Destroyed()) AfterDeletion();
         return;
     case WM_CUT: {
         KeepSelectionInValue();
@@ -199,7 +203,8 @@ void TAdvEdit::WndProc(TMessage& msg) {
             OnClipboardCut(this,
                            AdvEditText::Copy(GetText(), GetSelStart() - Length(prefix_) + 1, GetSelLength()),
                            allow);
-        if (allow) TCustomEdit::WndProc(msg);
+        if (allow && !watch.Destroyed()) TCustomEdit::WndProc(msg);
+        if (watch.Destroyed()) return;
         cutting_ = false;
         if (allow) AfterDeletion();
         return;
@@ -207,7 +212,7 @@ void TAdvEdit::WndProc(TMessage& msg) {
     case CM_WANTSPECIALKEY:
         // Escape restoring the text is the edit's own: the form's cancel button does not get it.
         if (msg.WParam == VK_ESCAPE && SpecialKey(VK_ESCAPE)) {
-            specialTaken_ = true;
+            if (!watch.Destroyed()) specialTaken_ = true;
             msg.Result = 1;
         }
         return;
@@ -230,7 +235,9 @@ bool TAdvEdit::SpecialKey(WORD key) {
     TCustomForm* form = GetParentForm();
     if (!form || form == static_cast<TControl*>(this)) return false;
     if (key == VK_ESCAPE && canUndo_ && !form->GetKeyPreview()) {
+        TDestroyWatch watch(this);
         SetText(entryText_);
+        if (watch.Destroyed()) return true;
         if (focusFontColor_ != clNone) GetFont()->SetColor(focusFontColor_);
         SelectValue();
         SetModified(false);
@@ -255,6 +262,8 @@ void TAdvEdit::CharMessage(TMessage& msg) {
     const AnsiString window = GetWindowText();
     const bool wholeSelected = !window.empty() && GetSelLength() == Length(window);
     wholeReplace_ = wholeSelected;
+    // The change and key handlers may free the edit: then the character ends there.
+    TDestroyWatch watch(this);
     auto drop = [&] {
         wholeReplace_ = false;
         msg.WParam = 0;
@@ -276,6 +285,7 @@ void TAdvEdit::CharMessage(TMessage& msg) {
     if (ch == 13) {
         char k = '\r';
         if (OnKeyPress) OnKeyPress(this, k);
+        if (watch.Destroyed()) return;
         return drop();
     }
     if (ch == 27 && !canUndo_) return passOn();
@@ -302,8 +312,9 @@ void TAdvEdit::CharMessage(TMessage& msg) {
             selLength > 0 ? Without(value, valuePos, selLength) : Without(value, valuePos - 1, 1);
         if (after != value) SetModified(true);
         passOn();
+        if (watch.Destroyed()) return;
         if (GetText().empty() && !after.empty()) Change();
-        AfterDeletion();
+        if (!watch.Destroyed()) AfterDeletion();
         return;
     }
     if (ch == 10 && ctrl) return drop();
@@ -331,10 +342,12 @@ void TAdvEdit::CharMessage(TMessage& msg) {
         if (ch == '-') {
             if (wholeSelected) {
                 SetWindowText(prefix_ + "-" + suffix_);
+                if (watch.Destroyed()) return;
                 SetSelStart(pl + 1);
                 SetModified(true);
             } else {
                 ToggleSign();
+                if (watch.Destroyed()) return;
             }
             return drop();
         }
@@ -354,6 +367,7 @@ void TAdvEdit::CharMessage(TMessage& msg) {
             if (!(ch == 8 || ch == 9 || ch == 13 || ch == '-' || IsDigit(ch) || ch == uds)) return drop();
             if (ch == uds && wholeSelected && precision_ > 0) {
                 SetWindowText(prefix_ + suffix_);
+                if (watch.Destroyed()) return;
                 SetSelStart(pl);
             }
         }
@@ -396,6 +410,7 @@ void TAdvEdit::CharMessage(TMessage& msg) {
         }
         if (ch == uds && v.empty() && vPos == 0) {
             SetWindowText(prefix_ + "0" + ds + suffix_);
+            if (watch.Destroyed()) return;
             SetSelStart(pl + 2);
             SetModified(true);
             return drop();
@@ -403,9 +418,11 @@ void TAdvEdit::CharMessage(TMessage& msg) {
         // A minus replaces a selection only at the start; anywhere else it toggles the sign.
         if (ch == '-' && (vSel == 0 || vPos > 0)) {
             ToggleSign();
+            if (watch.Destroyed()) return;
             return drop();
         }
         passOn();
+        if (watch.Destroyed()) return;
         passed = true;
         if (editType_ == etMoney && ch != uds && !GetText().empty()) ApplyThousandSeparators();
         break;
@@ -426,6 +443,7 @@ void TAdvEdit::CharMessage(TMessage& msg) {
             for (int i = 1; i <= Length(mapped); ++i) {
                 ch = static_cast<unsigned>(AdvEditText::FirstCodePoint(AdvEditText::Copy(mapped, i, 1)));
                 passOn();
+                if (watch.Destroyed()) return;
             }
         }
         passed = true;
@@ -433,9 +451,11 @@ void TAdvEdit::CharMessage(TMessage& msg) {
     }
     case etMixedCase: {
         passOn();
+        if (watch.Destroyed()) return;
         passed = true;
         const int at = GetSelStart();
         SetWindowText(prefix_ + AdvEditText::MixedCase(GetText()) + suffix_);
+        if (watch.Destroyed()) return;
         SetSelStart(at);
         break;
     }
@@ -484,9 +504,10 @@ void TAdvEdit::CharMessage(TMessage& msg) {
         passed = true;
         break;
     }
-    if (!passed) return;
+    if (!passed || watch.Destroyed()) return;
     // A replaced selection is a deletion too.
     if (selLength > 0 && ch >= 32) AfterDeletion();
+    if (watch.Destroyed()) return;
     KeepSelectionInValue();
     if (tabOnFullLength_ && lengthLimit_ > 0) {
         const AnsiString now = GetText();
@@ -506,7 +527,9 @@ void TAdvEdit::KeyDownMessage(TMessage& msg) {
     auto consume = [&] { msg.WParam = 0; };
     if (key == VK_ESCAPE || key == VK_RETURN) {
         // Asked already when the key came from the keyboard.
+        TDestroyWatch watch(this);
         const bool taken = specialTaken_ || SpecialKey(key);
+        if (watch.Destroyed()) return consume();
         specialTaken_ = false;
         if (taken) {
             escapeTaken_ = true;
@@ -563,8 +586,11 @@ void TAdvEdit::KeyDownMessage(TMessage& msg) {
         if (lengthLimit_ > 0 && IntegerLength(after) > lengthLimit_) return consume();
         SetModified(true);
     }
+    TDestroyWatch watch(this);
     TCustomEdit::WndProc(msg);
+    if (watch.Destroyed()) return;
     if (key == VK_DELETE && msg.WParam != 0) AfterDeletion();
+    if (watch.Destroyed()) return;
     if (GetSelStart() < pl && GetSelLength() == 0) SetSelStart(pl);
 }
 
@@ -581,10 +607,11 @@ void TAdvEdit::PasteMessage() {
     const int selLength = GetSelLength();
     AnsiString newValue = AdvEditText::Copy(value, 1, pos) + clip +
                           AdvEditText::Copy(value, pos + selLength + 1, Length(value));
+    TDestroyWatch watch(this);
     if (OnClipboardPaste) {
         bool allow = true;
         OnClipboardPaste(this, newValue, allow);
-        if (!allow) return;
+        if (!allow || watch.Destroyed()) return;
     }
     // Counted as the user sees characters, as typing counts them.
     if (GetMaxLength() > 0 && GraphemeCount(newValue) > GetMaxLength()) return;
@@ -638,7 +665,9 @@ void TAdvEdit::PasteMessage() {
     }
     if (!take || (IsNumericType() && TooLarge(taken))) return;
     SetWindowText(prefix_ + taken + suffix_);
+    if (watch.Destroyed()) return;
     if (editType_ == etFloat || editType_ == etMoney) SetFloatValue(GetFloatValue());
+    if (watch.Destroyed()) return;
     SetModified(true);
     if (editType_ == etMoney && Length(GetText()) > 3) {
         SelectValue();

@@ -210,8 +210,10 @@ bool TAdvEdit::LookupKeyDown(WORD key) {
 }
 
 void TAdvEdit::TakeLookupEntry() {
+    // The focus, select and change handlers may free the edit.
+    TDestroyWatch watch(this);
     if (CanFocus()) SetFocus();
-    if (!lookupWindow_) return;
+    if (watch.Destroyed() || !lookupWindow_) return;
     lookupWindow_->Hide();
     TListBox* list = lookupWindow_->GetListBox();
     const int row = list->GetItemIndex();
@@ -220,15 +222,17 @@ void TAdvEdit::TakeLookupEntry() {
     const TStringList* values = lookup_->GetValueList();
     AnsiString value = index < values->Count() ? values->Get(index) : list->GetItems()->Get(row);
     if (OnLookupSelect) OnLookupSelect(this, value);
+    if (watch.Destroyed()) return;
     if (OnLookupIndexSelect) OnLookupIndexSelect(this, index, value);
+    if (watch.Destroyed()) return;
     if (lookup_->GetMulti()) {
         const AnsiString text = GetText();
         const std::size_t sep = text.rfind(lookup_->GetSeparator());
         SetText((sep == AnsiString::npos ? AnsiString() : text.substr(0, sep + 1)) + value);
-        SetSelStart(Length(GetWindowText()) - Length(suffix_));
+        if (!watch.Destroyed()) SetSelStart(Length(GetWindowText()) - Length(suffix_));
     } else {
         SetText(value);
-        SelectValue();
+        if (!watch.Destroyed()) SelectValue();
     }
 }
 
@@ -320,12 +324,13 @@ void TAdvEdit::SetURLLook(bool on) {
 }
 
 void TAdvEdit::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    TDestroyWatch watch(this);
     TCustomEdit::MouseDown(button, shift, x, y);
-    if (button != mbLeft || !urlShown_ || !focused_ || !showURL_) return;
+    if (watch.Destroyed() || button != mbLeft || !urlShown_ || !focused_ || !showURL_) return;
     AnsiString url = GetText();
     bool show = true;
     if (OnURLClick) OnURLClick(this, url, show);
-    if (!show) return;
+    if (!show || watch.Destroyed()) return;
     // Bare addresses get their scheme so the desktop opener knows them.
     if (LowerCase(url).compare(0, 4, "www.") == 0)
         url = "http://" + url;
@@ -374,19 +379,24 @@ void TEditDropTarget::DropText(TPoint pt, const AnsiString& text) {
         return;
     }
     int insertAt = at;
-    if (edit_->DragInProgress() && !(keyState_ & MK_CONTROL)) {
-        const AnsiString window = edit_->GetWindowText();
-        edit_->SetWindowText(AdvEditText::Copy(window, 1, selStart) +
-                             AdvEditText::Copy(window, selStart + selLength + 1, Length(window)));
+    // The change handler may free the edit.
+    TAdvEdit* edit = edit_;
+    TDestroyWatch watch(edit);
+    if (edit->DragInProgress() && !(keyState_ & MK_CONTROL)) {
+        const AnsiString window = edit->GetWindowText();
+        edit->SetWindowText(AdvEditText::Copy(window, 1, selStart) +
+                            AdvEditText::Copy(window, selStart + selLength + 1, Length(window)));
+        if (watch.Destroyed()) return;
         if (at > selStart) insertAt -= selLength;
     }
-    edit_->SetDropCaret(TPoint(-1, -1));
-    const AnsiString window = edit_->GetWindowText();
-    edit_->SetWindowText(AdvEditText::Copy(window, 1, insertAt) + line +
-                         AdvEditText::Copy(window, insertAt + 1, Length(window)));
-    edit_->SetSelStart(insertAt + Length(line));
-    edit_->SetSelLength(0);
-    edit_->Invalidate();
+    edit->SetDropCaret(TPoint(-1, -1));
+    const AnsiString window = edit->GetWindowText();
+    edit->SetWindowText(AdvEditText::Copy(window, 1, insertAt) + line +
+                        AdvEditText::Copy(window, insertAt + 1, Length(window)));
+    if (watch.Destroyed()) return;
+    edit->SetSelStart(insertAt + Length(line));
+    edit->SetSelLength(0);
+    edit->Invalidate();
 }
 
 void TAdvEdit::SetDropCaret(TPoint p) {
@@ -429,12 +439,15 @@ bool TAdvEdit::MouseMessage(TMessage& msg) {
         dragInProgress_ = true;
         DWORD effect = DROPEFFECT_NONE;
         HRESULT r;
+        // Handlers run during the drag and the change may free the edit.
+        TDestroyWatch watch(this);
         try {
             r = StartTextDoDragDrop(text, AnsiString(), DROPEFFECT_COPY | DROPEFFECT_MOVE, effect);
         } catch (...) {
-            dragInProgress_ = dragPending_ = false;
+            if (!watch.Destroyed()) dragInProgress_ = dragPending_ = false;
             throw;
         }
+        if (watch.Destroyed()) return true;
         dragInProgress_ = false;
         dragPending_ = false;
         if (r == DRAGDROP_S_DROP && effect == DROPEFFECT_MOVE && GetSelLength() > 0) {
@@ -442,6 +455,7 @@ bool TAdvEdit::MouseMessage(TMessage& msg) {
             const int start = GetSelStart(), length = GetSelLength();
             SetWindowText(AdvEditText::Copy(window, 1, start) +
                           AdvEditText::Copy(window, start + length + 1, Length(window)));
+            if (watch.Destroyed()) return true;
             SetSelStart(start);
             SetModified(true);
         }

@@ -1115,15 +1115,17 @@ void TCustomTrackBar::Notification(TComponent* component, bool removing) {
 void TCustomTrackBar::SetMin(int value) {
     if (value == min_) return;
     min_ = value;
+    TDestroyWatch watch(this);
     if (min_ > position_) SetPosition(min_);
-    Invalidate();
+    if (!watch.Destroyed()) Invalidate();
 }
 
 void TCustomTrackBar::SetMax(int value) {
     if (value == max_) return;
     max_ = value;
+    TDestroyWatch watch(this);
     if (max_ < position_) SetPosition(max_);
-    Invalidate();
+    if (!watch.Destroyed()) Invalidate();
 }
 
 void TCustomTrackBar::SetOrientation(TTrackBarOrientation value) {
@@ -1330,7 +1332,9 @@ void TCustomTrackBar::PositionFromMouse() {
                                        pageSize_, mouseX_, mouseY_);
     if (next == position_) return;
     pageTowardMax_ = next > position_;
+    TDestroyWatch watch(this);
     SetPosition(next);
+    if (watch.Destroyed()) return;
     // Once the thumb has reached or passed the pointer the rest of the press pages no more.
     if (TrackBarPageReached(vertical, l.Content, thumb_->GetWidth(), min_, max_, position_, pageTowardMax_,
                             mouseX_, mouseY_))
@@ -1354,21 +1358,22 @@ void TCustomTrackBar::WndProc(TMessage& msg) {
         msg.Msg = WM_LBUTTONDOWN;
         break;
     case WM_MOUSEWHEEL: {
+        TDestroyWatch watch(this);
         TCustomControl::WndProc(msg);
-        Wheel(static_cast<std::int16_t>((msg.WParam >> 16) & 0xFFFF));
+        if (!watch.Destroyed()) Wheel(static_cast<std::int16_t>((msg.WParam >> 16) & 0xFFFF));
         msg.Result = 1;
         return;
     }
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
-        focused_ = msg.Msg == WM_SETFOCUS;
+    case CM_ENABLEDCHANGED: {
+        if (msg.Msg != CM_ENABLEDCHANGED) focused_ = msg.Msg == WM_SETFOCUS;
+        // The enter and exit handlers may free the bar.
+        TDestroyWatch watch(this);
         TCustomControl::WndProc(msg);
-        Invalidate();
+        if (!watch.Destroyed()) Invalidate();
         return;
-    case CM_ENABLEDCHANGED:
-        TCustomControl::WndProc(msg);
-        Invalidate();
-        return;
+    }
     default:
         break;
     }
@@ -1391,9 +1396,12 @@ void TCustomTrackBar::StartRepeat() {
 }
 
 void TCustomTrackBar::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    // The mouse, focus and change handlers may free the bar: then the press ends there.
+    TDestroyWatch watch(this);
     TCustomControl::MouseDown(button, shift, x, y);
+    if (watch.Destroyed()) return;
     if (!focused_ && !Focused() && CanFocus()) SetFocus();
-    if (button != mbLeft || RatingMode()) return;
+    if (watch.Destroyed() || button != mbLeft || RatingMode()) return;
     const TTrackBarLayout l = Layout();
     const TRect zone = Grow(l.Content, 4);
     const TPoint p(x, y);
@@ -1404,7 +1412,7 @@ void TCustomTrackBar::MouseDown(TMouseButton button, TShiftState shift, int x, i
             mouseX_ = x;
             mouseY_ = y;
             PositionFromMouse();
-            StartRepeat();
+            if (!watch.Destroyed()) StartRepeat();
             return;
         }
         if (buttons_->GetVisible()) {
@@ -1430,7 +1438,9 @@ void TCustomTrackBar::ShowDragHint(int value) {
     if (!trackHint_ || value == lastHintPos_ || !hintWindow_) return;
     lastHintPos_ = value;
     AnsiString hint = IntToStr(value);
+    TDestroyWatch watch(this);
     if (OnGetTrackHint) OnGetTrackHint(this, value, hint);
+    if (watch.Destroyed()) return;
     TRect r = hintWindow_->CalcHintRect(100, hint, nullptr);
     hintWindow_->SetCaption(hint);
     hintWindow_->SetColor(clInfoBk);
@@ -1442,8 +1452,9 @@ void TCustomTrackBar::ShowDragHint(int value) {
 }
 
 void TCustomTrackBar::MouseMove(TShiftState shift, int x, int y) {
+    TDestroyWatch watch(this);
     TCustomControl::MouseMove(shift, x, y);
-    if (RatingMode()) return;
+    if (watch.Destroyed() || RatingMode()) return;
     const TTrackBarLayout l = Layout();
     const TPoint p(x, y);
     if (!dragging_) {
@@ -1478,6 +1489,7 @@ void TCustomTrackBar::MouseMove(TShiftState shift, int x, int y) {
                                   position_, x, y);
     if (!IsValidPosition(value)) value = position_;
     if (value != position_) ShowDragHint(value);
+    if (watch.Destroyed()) return;
     paging_ = false;
     SetPosition(value);
 }
@@ -1485,6 +1497,8 @@ void TCustomTrackBar::MouseMove(TShiftState shift, int x, int y) {
 void TCustomTrackBar::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
     if (timer_) timer_->SetEnabled(false);
     paging_ = false;
+    // The change handler may free the bar: then the release ends there.
+    TDestroyWatch watch(this);
     if (RatingMode()) {
         if (button == mbLeft) {
             const TTrackBarLayout l = Layout();
@@ -1518,6 +1532,7 @@ void TCustomTrackBar::MouseUp(TMouseButton button, TShiftState shift, int x, int
                 minDown_ = false;
                 RepaintButton(false);
                 StepDown();
+                if (watch.Destroyed()) return;
             }
             if (l.MaxButton.Contains(p) && maxDown_) {
                 maxDown_ = false;
@@ -1526,7 +1541,7 @@ void TCustomTrackBar::MouseUp(TMouseButton button, TShiftState shift, int x, int
             }
         }
     }
-    TCustomControl::MouseUp(button, shift, x, y);
+    if (!watch.Destroyed()) TCustomControl::MouseUp(button, shift, x, y);
 }
 
 void TCustomTrackBar::RepeatTimer(TObject*) {
@@ -1544,8 +1559,9 @@ void TCustomTrackBar::RepeatTimer(TObject*) {
 }
 
 void TCustomTrackBar::KeyDown(WORD& key, TShiftState shift) {
+    TDestroyWatch watch(this);
     TCustomControl::KeyDown(key, shift);
-    if (shift.Contains(ssShift)) return;
+    if (watch.Destroyed() || shift.Contains(ssShift)) return;
     const bool vertical = orientation_ == trVertical;
     int target = position_;
     if (key == VK_END)
@@ -1562,7 +1578,9 @@ void TCustomTrackBar::Wheel(int delta) {
 }
 
 void TCustomTrackBar::MouseLeave() {
+    TDestroyWatch watch(this);
     TCustomControl::MouseLeave();
+    if (watch.Destroyed()) return;
     if (minHot_ || minDown_) {
         minHot_ = minDown_ = false;
         RepaintButton(false);

@@ -315,7 +315,9 @@ void TCustomTrackBar::DrawTo(TCanvas* c) {
     if (!RatingMode()) {
         PaintLabel(c, l);
         DrawSlider();
+        TDestroyWatch watch(this);
         PaintTicks(c, l);
+        if (watch.Destroyed()) return;
         DrawThumb();
         PaintButton(c, l, false);
         PaintButton(c, l, true);
@@ -479,6 +481,8 @@ void TCustomTrackBar::PaintTicks(TCanvas* c, const TTrackBarLayout& l) {
     const bool showText = t->GetShowText();
     const int size = t->GetSize(), gap = tickTextGap_, textH = tickTextHeight_;
     c->GetFont()->Assign(t->GetFont());
+    // The tick handler may free the bar: then no tick more is drawn.
+    TDestroyWatch watch(this);
 
     auto drawTick = [&](int v, int offset, bool topLeft) {
         const TRect& tr = topLeft ? l.TickTopLeft : l.TickBottomRight;
@@ -492,6 +496,7 @@ void TCustomTrackBar::PaintTicks(TCanvas* c, const TTrackBarLayout& l) {
             const TPoint at = vertical ? TPoint(tr.Left, along) : TPoint(along, tr.Top);
             OnDrawTick(this, c, at, v, topLeft ? tmTopLeft : tmBottomRight, len, colour, textColour, text,
                        defaultDraw);
+            if (watch.Destroyed()) return;
         } else if (showText) {
             text = IntToStr(v);
         }
@@ -554,7 +559,7 @@ void TCustomTrackBar::PaintTicks(TCanvas* c, const TTrackBarLayout& l) {
 
     auto visit = [&](int v, int offset) {
         if (l.TickTopLeft != NoRect) drawTick(v, offset, true);
-        if (l.TickBottomRight != NoRect) drawTick(v, offset, false);
+        if (l.TickBottomRight != NoRect && !watch.Destroyed()) drawTick(v, offset, false);
     };
     // Only ticks whose line, image or text can reach the shown part of the canvas.
     std::int64_t reach = 2;
@@ -577,8 +582,10 @@ void TCustomTrackBar::PaintTicks(TCanvas* c, const TTrackBarLayout& l) {
     const std::int64_t pixels = std::abs(static_cast<std::int64_t>(length) - thumb_->GetWidth()) + 1;
     const bool handler = OnDrawTick && static_cast<std::int64_t>(max_) - min_ < pixels;
     for (const TTickPlace& p : TrackBarTicks(min_, max_, position_, length, thumb_->GetWidth(),
-                                             handler ? 1 : steps, handler ? false : thumbOnly, first, last))
+                                             handler ? 1 : steps, handler ? false : thumbOnly, first, last)) {
+        if (watch.Destroyed()) return;
         visit(p.Value, p.Offset);
+    }
 }
 
 void TCustomTrackBar::PaintLabel(TCanvas* c, const TTrackBarLayout& l) {

@@ -17,17 +17,6 @@ AnsiString Fold(const AnsiString& s, bool matchCase) {
     return matchCase ? s : AnsiUpperCase(s);
 }
 
-// Runs f with flag set, clearing it again however f ends.
-template <class F> void WithFlag(bool& flag, F f) {
-    flag = true;
-    try {
-        f();
-    } catch (...) {
-        flag = false;
-        throw;
-    }
-    flag = false;
-}
 } // namespace
 
 VCL_REGISTER_CLASS(TLUPersist) {
@@ -130,10 +119,12 @@ void TLUEdit::KeyDown(WORD& key, TShiftState shift) {
         const int i = lookupItems_->IndexOf(GetText());
         if (i >= 0) {
             const AnsiString stored = lookupItems_->Get(i);
+            TDestroyWatch watch(this);
             if (stored != GetText())
                 SetText(stored);
             else
                 Change();
+            if (watch.Destroyed()) return;
         }
         if (returnIsTab_) PostMessage(GetHandle(), WM_KEYDOWN, VK_TAB, 0);
         break;
@@ -156,8 +147,9 @@ void TLUEdit::KeyUp(WORD& key, TShiftState shift) {
 }
 
 void TLUEdit::Change() {
+    TDestroyWatch watch(this);
     TEdit::Change();
-    if (completing_ || !autoComplete_) return;
+    if (watch.Destroyed() || completing_ || !autoComplete_) return;
     const AnsiString text = GetText();
     if (text != cleanText_) {
         if (!modified_) {
@@ -184,14 +176,16 @@ void TLUEdit::CompleteFromList(const AnsiString& typed) {
         const AnsiString entry = lookupItems_->Get(i);
         if (Fold(entry, matchCase_).compare(0, folded.size(), folded) != 0) continue;
         AnsiString completion = AdvEditText::Copy(entry, AdvEditText::Length(typed) + 1, 255);
+        TDestroyWatch watch(this);
         if (AutoComplete) AutoComplete(this, typed, completion, i);
+        if (watch.Destroyed()) return;
         const int start = AdvEditText::Length(typed);
         // Writing the text raises the change notice again: it must not complete once more.
-        WithFlag(completing_, [&] {
-            SetText(typed + completion);
-            SetSelStart(start);
-            SetSelLength(AdvEditText::Length(completion));
-        });
+        TWatchedFlag completing(this, completing_, true);
+        SetText(typed + completion);
+        if (completing.Destroyed()) return;
+        SetSelStart(start);
+        SetSelLength(AdvEditText::Length(completion));
         return;
     }
 }
@@ -208,11 +202,12 @@ void TLUEdit::CompleteFromFiles() {
         if (found != "." && AnsiUpperCase(found).compare(0, foldedPart.size(), foldedPart) == 0) {
             const AnsiString rest =
                 AdvEditText::Copy(found, AdvEditText::Length(part) + 1, AdvEditText::Length(found));
-            WithFlag(completing_, [&] {
-                SetText(text + rest);
+            TWatchedFlag completing(this, completing_, true);
+            SetText(text + rest);
+            if (!completing.Destroyed()) {
                 SetSelStart(AdvEditText::Length(text));
                 SetSelLength(AdvEditText::Length(rest));
-            });
+            }
         }
     }
     FindClose(rec);
@@ -227,8 +222,9 @@ void TLUEdit::AddToHistory(const AnsiString& s) {
         if (autoHistoryLimit_ > 0 && lookupItems_->Count() >= autoHistoryLimit_) lookupItems_->Delete(0);
         lookupItems_->Add(s);
     }
+    TDestroyWatch watch(this);
     if (OnAddToHistory) OnAddToHistory(this, s);
-    if (!autoSynchronize_ || !GetOwner()) return;
+    if (watch.Destroyed() || !autoSynchronize_ || !GetOwner()) return;
     TComponent* owner = GetOwner();
     for (int i = 0; i < owner->ComponentCount(); ++i) {
         auto* other = dynamic_cast<TLUEdit*>(owner->GetComponent(i));
@@ -243,12 +239,15 @@ void TLUEdit::AddToHistory(const AnsiString& s) {
 void TLUEdit::DoExit() {
     const AnsiString text = GetText();
     bool accepted = true;
+    TDestroyWatch watch(this);
     if (Accept) Accept(this, text, lookupItems_->IndexOf(text), accepted);
+    if (watch.Destroyed()) return;
     if (accepted) {
         if (autoHistory_ && !text.empty() && lookupItems_->IndexOf(text) < 0) AddToHistory(text);
-        TEdit::DoExit();
+        if (!watch.Destroyed()) TEdit::DoExit();
         return;
     }
     if (gTakingFocusBack) return;
-    WithFlag(gTakingFocusBack, [this] { SetFocus(); });
+    TWatchedFlag takingBack(nullptr, gTakingFocusBack, true);
+    SetFocus();
 }

@@ -105,8 +105,9 @@ double TVrNumEdit::GetValue() const {
 }
 
 void TVrNumEdit::SetValue(double v) {
+    TDestroyWatch watch(this);
     SetText(FloatToStr(v));
-    ValidateText();
+    if (!watch.Destroyed()) ValidateText();
 }
 
 void TVrNumEdit::ValidateText() {
@@ -120,8 +121,9 @@ void TVrNumEdit::ValidateText() {
     }
     if (!OnError) return;
     bool canExit = true;
+    TDestroyWatch watch(this);
     OnError(this, canExit);
-    if (!canExit && HandleAllocated()) PostMessage(GetHandle(), VrRefocusMessage, 0, 0);
+    if (!canExit && !watch.Destroyed() && HandleAllocated()) PostMessage(GetHandle(), VrRefocusMessage, 0, 0);
 }
 
 void TVrNumEdit::DefaultHandler(TMessage& msg) {
@@ -149,8 +151,9 @@ char TVrNumEdit::FilterKey(char key) {
             text.insert(0, 1, '-');
             ++caret;
         }
+        TDestroyWatch watch(this);
         SetText(text);
-        SetSelStart(std::max(0, caret));
+        if (!watch.Destroyed()) SetSelStart(std::max(0, caret));
         return 0;
     }
     if (key == DecimalSeparator && (decimals_ == 0 || GetText().find(DecimalSeparator) != AnsiString::npos))
@@ -159,8 +162,12 @@ char TVrNumEdit::FilterKey(char key) {
 }
 
 void TVrNumEdit::KeyPress(char& key) {
+    TDestroyWatch watch(this);
     TVrCustomEdit::KeyPress(key);
-    if (key != 0) key = FilterKey(key);
+    if (watch.Destroyed())
+        key = 0;
+    else if (key != 0)
+        key = FilterKey(key);
 }
 
 void TVrNumEdit::DoEnter() {
@@ -170,9 +177,10 @@ void TVrNumEdit::DoEnter() {
 
 void TVrNumEdit::DoExit() {
     // Leaving must never throw out of the focus handler.
+    TDestroyWatch watch(this);
     try {
         ValidateText();
     } catch (const std::exception&) {
     }
-    TVrCustomEdit::DoExit();
+    if (!watch.Destroyed()) TVrCustomEdit::DoExit();
 }

@@ -312,6 +312,8 @@ void TVrKeyPad::LayoutButtons() {
 }
 
 void TVrKeyPad::KeyPressed(int index) {
+    // The handler may free the pad (closing its form, say): then no key goes to the target.
+    TDestroyWatch watch(this);
     if (index >= 0 && index <= 9) {
         if (OnNumericKeyClick) OnNumericKeyClick(this, index);
     } else {
@@ -319,6 +321,7 @@ void TVrKeyPad::KeyPressed(int index) {
                                         &OnExtra2Click, &OnExtra3Click, &OnExtra4Click};
         if (index >= 10 && index < KeyCount && *events[index - 10]) (*events[index - 10])(this);
     }
+    if (watch.Destroyed()) return;
     const char ch = KeyChar(index);
     if (target_ && ch != 0 && target_->HandleAllocated()) Vcl::PostCharMessage(target_->GetHandle(), ch);
 }

@@ -31,8 +31,9 @@ TBitmap* TVrBitmapList::GetBitmap(int index) const {
 }
 
 void TVrBitmapList::Change() {
+    TDestroyWatch watch(this);
     if (OnChange) OnChange(this);
-    NotifyClients();
+    if (!watch.Destroyed()) NotifyClients();
 }
 
 void ChangePaletteColors(TBitmap* bitmap, const TVrPalette* palette, TColor colorLow, TColor colorHigh) {

@@ -541,8 +541,11 @@ void TVrTrackBar::Paint() {
 // Mouse and keys
 
 void TVrTrackBar::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    // The focus and change handlers may free the bar: then the press ends there.
+    TDestroyWatch watch(this);
     if (button == mbLeft) {
         if (tabStop_ && CanFocus()) SetFocus();
+        if (watch.Destroyed()) return;
         const TRect t = ThumbRect();
         if (t.Contains(TPoint(x, y))) {
             dragging_ = true;
@@ -556,6 +559,7 @@ void TVrTrackBar::MouseDown(TMouseButton button, TShiftState shift, int x, int y
             Redraw();
         } else if (HasOption(TVrTrackBarOption::toActiveClick)) {
             MoveThumbTo(Horizontal() ? x - ThumbWidth() / 2 : y - ThumbHeight() / 2);
+            if (watch.Destroyed()) return;
         }
     }
     TVrCustomImageControl::MouseDown(button, shift, x, y);
@@ -566,7 +570,9 @@ void TVrTrackBar::MouseMove(TShiftState shift, int x, int y) {
         // Where the window system does not confine the pointer, the position is held inside here.
         x = std::clamp(x, 0, std::max(0, GetClientWidth() - 1));
         y = std::clamp(y, 0, std::max(0, GetClientHeight() - 1));
+        TDestroyWatch watch(this);
         MoveThumbTo((Horizontal() ? x : y) - grip_);
+        if (watch.Destroyed()) return;
     }
     SetHot(ThumbRect().Contains(TPoint(x, y)));
     TVrCustomImageControl::MouseMove(shift, x, y);
@@ -609,7 +615,9 @@ void TVrTrackBar::SetHot(bool hot) {
 }
 
 void TVrTrackBar::KeyDown(WORD& key, TShiftState shift) {
+    TDestroyWatch watch(this);
     TVrCustomImageControl::KeyDown(key, shift);
+    if (watch.Destroyed()) return;
     int p = position_;
     if (key != 0 && KeyPosition(key, shift, p)) {
         SetPosition(p);
@@ -626,13 +634,15 @@ void TVrTrackBar::DefaultHandler(TMessage& msg) {
 }
 
 void TVrTrackBar::DoEnter() {
+    TDestroyWatch watch(this);
     TVrCustomImageControl::DoEnter();
-    Redraw();
+    if (!watch.Destroyed()) Redraw();
 }
 
 void TVrTrackBar::DoExit() {
+    TDestroyWatch watch(this);
     TVrCustomImageControl::DoExit();
-    Redraw();
+    if (!watch.Destroyed()) Redraw();
 }
 
 void TVrTrackBar::EnabledChanged() {
@@ -642,6 +652,7 @@ void TVrTrackBar::EnabledChanged() {
 }
 
 void TVrTrackBar::Resize() {
+    TDestroyWatch watch(this);
     TVrCustomImageControl::Resize();
-    Redraw();
+    if (!watch.Destroyed()) Redraw();
 }

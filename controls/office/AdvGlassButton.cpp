@@ -341,18 +341,24 @@ void TAdvCustomGlassButton::MouseDown(TMouseButton button, TShiftState shift, in
             drawState_ = 2;
             Invalidate();
         }
+        // The paint and focus handlers may free the button: then the press ends.
+        TDestroyWatch watch(this);
         if (style_ == tasCheck) {
             drawState_ = 2;
             Repaint();
+            if (watch.Destroyed()) return;
         }
         if (GetTabStop() && CanFocus()) SetFocus();
+        if (watch.Destroyed()) return;
         tracking_ = true;
     }
     TCustomControl::MouseDown(button, shift, x, y);
 }
 
 void TAdvCustomGlassButton::MouseMove(TShiftState shift, int x, int y) {
+    TDestroyWatch watch(this);
     TCustomControl::MouseMove(shift, x, y);
+    if (watch.Destroyed()) return;
     if (tracking_) {
         int state = down_ ? 4 : 0;
         if (Inside(x, y)) state = down_ ? 4 : 2;
@@ -367,6 +373,8 @@ void TAdvCustomGlassButton::MouseMove(TShiftState shift, int x, int y) {
 }
 
 void TAdvCustomGlassButton::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    // The enter and leave handlers may free the button: then the release ends.
+    TDestroyWatch watch(this);
     if (button == mbLeft) {
         held_ = false;
         Invalidate();
@@ -389,10 +397,11 @@ void TAdvCustomGlassButton::MouseUp(TMouseButton button, TShiftState shift, int 
                 Repaint();
             }
             HotTest();
+            if (watch.Destroyed()) return;
         }
     }
     TCustomControl::MouseUp(button, shift, x, y);
-    Invalidate();
+    if (!watch.Destroyed()) Invalidate();
 }
 
 void TAdvCustomGlassButton::KeyDown(WORD& key, TShiftState shift) {
@@ -405,8 +414,9 @@ void TAdvCustomGlassButton::KeyDown(WORD& key, TShiftState shift) {
 }
 
 void TAdvCustomGlassButton::KeyPress(char& key) {
+    TDestroyWatch watch(this);
     TCustomControl::KeyPress(key);
-    if (key == ' ') Click();
+    if (!watch.Destroyed() && key == ' ') Click();
 }
 
 void TAdvCustomGlassButton::EnabledChanged() {
@@ -472,15 +482,14 @@ void TAdvCustomGlassButton::WndProc(TMessage& msg) {
         hot_ = false;
         break;
     case WM_SETFOCUS:
-        focused_ = true;
+    case WM_KILLFOCUS: {
+        focused_ = msg.Msg == WM_SETFOCUS;
+        // The enter and exit handlers may free the button.
+        TDestroyWatch watch(this);
         TCustomControl::WndProc(msg);
-        Invalidate();
+        if (!watch.Destroyed()) Invalidate();
         return;
-    case WM_KILLFOCUS:
-        focused_ = false;
-        TCustomControl::WndProc(msg);
-        Invalidate();
-        return;
+    }
     case CM_BUTTONPRESSED:
         ButtonPressed(msg);
         return;

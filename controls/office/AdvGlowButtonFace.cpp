@@ -683,8 +683,9 @@ void TAdvCustomGlowButton::RepeatTimerTick() {
 }
 
 void TAdvCustomGlowButton::MouseEnter() {
+    TDestroyWatch watch(this);
     TCustomControl::MouseEnter();
-    if (hot_) return;
+    if (watch.Destroyed() || hot_) return;
     hotDrawing_ = true;
     if (leftWhilePressed_) pressed_ = true;
     const bool downFade = fadeTimer_ && fadePhase_ == 1;
@@ -698,8 +699,9 @@ void TAdvCustomGlowButton::MouseEnter() {
 }
 
 void TAdvCustomGlowButton::MouseLeave() {
+    TDestroyWatch watch(this);
     TCustomControl::MouseLeave();
-    if (!hot_) return;
+    if (watch.Destroyed() || !hot_) return;
     hot_ = mouseIn_ = hotDrawing_ = inDropDownArea_ = false;
     if (pressed_ && pressStarted_) {
         pressed_ = false;
@@ -741,31 +743,41 @@ void TAdvCustomGlowButton::MouseDown(TMouseButton button, TShiftState shift, int
             repeatTimer_->SetEnabled(true);
         }
         pressed_ = pressStarted_ = captured_ = true;
+        // The focus, drop-down, menu and paint handlers may free the button: then the press ends.
+        TDestroyWatch watch(this);
         if (GetTabStop() && CanFocus()) SetFocus();
+        if (watch.Destroyed()) return;
         StartFadeTimer();
         fadeStep_ = 20;
         fadePhase_ = 1;
         if (PressGoesToDropDown(x, y)) {
             hotDrawing_ = false;
             if (OnDropDown) OnDropDown(this);
+            if (watch.Destroyed()) return;
             if (dropDownMenu_) {
                 pressed_ = false;
                 dropDownShowing_ = true;
                 hot_ = true;
                 Repaint();
+                if (watch.Destroyed()) return;
                 PopupDropDownMenu();
+                if (watch.Destroyed()) return;
                 dropDownShowing_ = false;
                 HotRecheck();
+                if (watch.Destroyed()) return;
                 Repaint();
+                if (watch.Destroyed()) return;
             }
             Invalidate();
         } else {
             if (style_ == tasCheck) SetDown(!down_);
+            if (watch.Destroyed()) return;
             if (!down_) {
                 drawState_ = 2;
                 Invalidate();
             }
             if (style_ == tasCheck) Repaint();
+            if (watch.Destroyed()) return;
             tracking_ = true;
         }
     }
@@ -773,7 +785,9 @@ void TAdvCustomGlowButton::MouseDown(TMouseButton button, TShiftState shift, int
 }
 
 void TAdvCustomGlowButton::MouseMove(TShiftState shift, int x, int y) {
+    TDestroyWatch watch(this);
     TCustomControl::MouseMove(shift, x, y);
+    if (watch.Destroyed()) return;
     if (dropDownButton_) {
         const bool in = GlowInDropDownArea(x, y, GetClientWidth(), GetClientHeight(), dropDownPosition_, 12);
         if (in != inDropDownArea_) {
@@ -805,6 +819,8 @@ void TAdvCustomGlowButton::HotRecheck() {
 }
 
 void TAdvCustomGlowButton::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    // The paint, enter and mouse handlers may free the button: then the release ends.
+    TDestroyWatch watch(this);
     if (button == mbLeft) {
         captured_ = false;
         StartFadeTimer();
@@ -828,13 +844,18 @@ void TAdvCustomGlowButton::MouseUp(TMouseButton button, TShiftState shift, int x
             } else {
                 drawState_ = 0;
                 if (style_ == tasCheck && !inside && down_) SetDown(!down_);
+                if (watch.Destroyed()) return;
                 Repaint();
+                if (watch.Destroyed()) return;
                 if (inside) Invalidate();
             }
+            if (watch.Destroyed()) return;
             HotRecheck();
+            if (watch.Destroyed()) return;
         }
     }
     TCustomControl::MouseUp(button, shift, x, y);
+    if (watch.Destroyed()) return;
     if (button == mbLeft && repeatTimer_) repeatTimer_->SetEnabled(false);
     Invalidate();
 }
@@ -849,11 +870,15 @@ void TAdvCustomGlowButton::DoDropDown() {
     if (!HasDropDown() && !dropDownMenu_) return;
     if (dropDownMenu_) {
         drawState_ = 2;
+        TDestroyWatch watch(this);
         if (OnDropDown) OnDropDown(this);
+        if (watch.Destroyed()) return;
         Invalidate();
         PopupDropDownMenu();
+        if (watch.Destroyed()) return;
         drawState_ = 0;
         Repaint();
+        if (watch.Destroyed()) return;
     }
     Invalidate();
 }
@@ -862,13 +887,15 @@ void TAdvCustomGlowButton::KeyboardPress() {
     const bool toDropDown = (!dropDownButton_ && HasDropDown()) ||
                             (dropDownButton_ && !dropDownSplit_ && style_ == tasButton && groupIndex_ < 1);
     if (!toDropDown) {
+        TDestroyWatch watch(this);
         if (style_ == tasCheck) SetDown(!down_);
+        if (watch.Destroyed()) return;
         if (!down_) {
             drawState_ = 2;
             Invalidate();
         }
         if (style_ == tasCheck) Repaint();
-        Click();
+        if (!watch.Destroyed()) Click();
     } else if (dropDownMenu_) {
         DoDropDown();
     } else {
@@ -880,7 +907,9 @@ bool TAdvCustomGlowButton::DialogKey(WORD key, TShiftState shift) {
     const bool noShift = !shift.Contains(ssShift) && !shift.Contains(ssCtrl) && !shift.Contains(ssAlt);
     if (!noShift || !CanFocus()) return false;
     if (!((key == VK_RETURN && activeDefault_) || (key == VK_ESCAPE && cancel_))) return false;
+    TDestroyWatch watch(this);
     KeyboardPress();
+    if (watch.Destroyed()) return true;
     drawState_ = 0;
     Invalidate();
     return true;
@@ -896,7 +925,9 @@ bool TAdvCustomGlowButton::DialogChar(WORD charCode) {
 }
 
 void TAdvCustomGlowButton::KeyDown(WORD& key, TShiftState shift) {
+    TDestroyWatch watch(this);
     TCustomControl::KeyDown(key, shift);
+    if (watch.Destroyed()) return;
     if (key == VK_RETURN || key == VK_SPACE) {
         pressed_ = true;
         drawState_ = 2;
@@ -907,25 +938,32 @@ void TAdvCustomGlowButton::KeyDown(WORD& key, TShiftState shift) {
 }
 
 void TAdvCustomGlowButton::KeyUp(WORD& key, TShiftState shift) {
+    TDestroyWatch watch(this);
     TCustomControl::KeyUp(key, shift);
+    if (watch.Destroyed()) return;
     pressed_ = false;
     drawState_ = 0;
     Repaint();
 }
 
 void TAdvCustomGlowButton::KeyPress(char& key) {
+    TDestroyWatch watch(this);
     TCustomControl::KeyPress(key);
-    if (key == ' ' || key == '\r') Click();
+    if (!watch.Destroyed() && (key == ' ' || key == '\r')) Click();
 }
 
 void TAdvCustomGlowButton::DoEnter() {
+    TDestroyWatch watch(this);
     TCustomControl::DoEnter();
+    if (watch.Destroyed()) return;
     focused_ = true;
     Invalidate();
 }
 
 void TAdvCustomGlowButton::DoExit() {
+    TDestroyWatch watch(this);
     TCustomControl::DoExit();
+    if (watch.Destroyed()) return;
     focused_ = pressed_ = false;
     drawState_ = 0;
     Invalidate();
@@ -942,8 +980,9 @@ void TAdvCustomGlowButton::TextChanged() {
 }
 
 void TAdvCustomGlowButton::WndProc(TMessage& msg) {
+    TDestroyWatch watch(this);
     TCustomControl::WndProc(msg);
-    if (msg.Msg == WM_COMMAND && HIWORD(msg.WParam) == 0) Click();
+    if (!watch.Destroyed() && msg.Msg == WM_COMMAND && HIWORD(msg.WParam) == 0) Click();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1134,11 +1173,8 @@ void DrawArrow(TCanvas* c, int x, int y, bool down, TColor color) {
 
 void TAdvCustomGlowButton::Paint() {
     if (painting_) return;
-    painting_ = true;
-    struct TReset {
-        bool& flag;
-        ~TReset() { flag = false; }
-    } reset{painting_};
+    // The paint handler may free the button: then the flag goes with it.
+    TWatchedFlag painting(this, painting_, true);
     TCanvas* canvas = GetCanvas();
     if (transparent_ && !hot_) PaintParentBackground(canvas);
     if (!GetEnabled()) {
@@ -1158,8 +1194,10 @@ void TAdvCustomGlowButton::Paint() {
     }
     DrawGlow(canvas, false, nullptr);
     AfterPaint();
-    if (OnDrawButton)
+    if (OnDrawButton) {
         OnDrawButton(this, canvas, GetClientRect(), drawState_ == 2 ? gsDown : hot_ ? gsHot : gsNormal);
+        if (painting.Destroyed()) return;
+    }
     if (wanted.cx != GetWidth() || wanted.cy != GetHeight()) {
         SetBounds(GetLeft(), GetTop(), wanted.cx, wanted.cy);
         Invalidate();

@@ -91,7 +91,9 @@ void TAdvCustomOfficeSelector::Paint() {
 }
 
 void TAdvCustomOfficeSelector::MouseEnter() {
+    TDestroyWatch watch(this);
     TAdvCustomGlowButton::MouseEnter();
+    if (watch.Destroyed()) return;
     if (!hotFlag_ && GetEnabled() && !GetCapture()) {
         hotFlag_ = true;
         Repaint();
@@ -99,7 +101,9 @@ void TAdvCustomOfficeSelector::MouseEnter() {
 }
 
 void TAdvCustomOfficeSelector::MouseLeave() {
+    TDestroyWatch watch(this);
     TAdvCustomGlowButton::MouseLeave();
+    if (watch.Destroyed()) return;
     if (hotFlag_ && GetEnabled()) {
         hotFlag_ = false;
         Invalidate();
@@ -107,7 +111,9 @@ void TAdvCustomOfficeSelector::MouseLeave() {
 }
 
 void TAdvCustomOfficeSelector::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    TDestroyWatch watch(this);
     TAdvCustomGlowButton::MouseDown(button, shift, x, y);
+    if (watch.Destroyed()) return;
     clickPending_ = false; // the selector fires OnClick itself
     if (button != mbLeft) return;
     pressedFlag_ = true;
@@ -131,16 +137,18 @@ void TAdvCustomOfficeSelector::ClickAction() {
 }
 
 void TAdvCustomOfficeSelector::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    TDestroyWatch watch(this);
     TAdvCustomGlowButton::MouseUp(button, shift, x, y);
-    if (button != mbLeft) return;
+    if (watch.Destroyed() || button != mbLeft) return;
     pressedFlag_ = false;
     if (GetDropDownButton() && x < GetWidth() - 8 && OnClick) OnClick(this);
-    Invalidate();
+    if (!watch.Destroyed()) Invalidate();
 }
 
 void TAdvCustomOfficeSelector::KeyDown(WORD& key, TShiftState shift) {
+    TDestroyWatch watch(this);
     TAdvCustomGlowButton::KeyDown(key, shift);
-    if (key == VK_F2) ShowDropDown();
+    if (!watch.Destroyed() && key == VK_F2) ShowDropDown();
 }
 
 void TAdvCustomOfficeSelector::ShowDropDown() {
@@ -161,8 +169,9 @@ void TAdvCustomOfficeSelector::ShowDropDown() {
     window_->ShowUnder(this);
     SetDrawState(2);
     SetDropDownShowing(true);
+    TDestroyWatch watch(this);
     if (OnDropDown) OnDropDown(this);
-    Invalidate();
+    if (!watch.Destroyed()) Invalidate();
 }
 
 void TAdvCustomOfficeSelector::HideDropDown() {
@@ -321,8 +330,9 @@ void TAdvCustomOfficeColorSelector::DropDownWindowClose(TObject* sender, TCloseA
 }
 
 void TAdvCustomOfficeColorSelector::DoSelect(int index, TAdvSelectorItem* item) {
+    TDestroyWatch watch(this);
     TAdvCustomOfficeSelector::DoSelect(index, item);
-    if (OnSelectColor) OnSelectColor(this, selectedColor_);
+    if (!watch.Destroyed() && OnSelectColor) OnSelectColor(this, selectedColor_);
 }
 
 void TAdvCustomOfficeColorSelector::PanelItemSelected() {
@@ -335,13 +345,17 @@ void TAdvCustomOfficeColorSelector::PanelItemSelected() {
     if (tool && tool->GetBackGroundColor() != clNone) selectedColor_ = tool->GetBackGroundColor();
     if (i == 41 && tool && tool->GetItemType() == itFullWidthButton && !OnSelect) {
         if (window_) window_->SetHideOnDeactivate(false);
+        // Handlers may free the selector while the dialog is up, or when told of the colour.
+        TDestroyWatch watch(this);
         {
             TColorDialog dialog(this);
             if (selectedColor_ != clNone) dialog.SetColor(selectedColor_);
-            if (dialog.Execute()) SetSelectedColor(dialog.GetColor());
+            const bool chosen = dialog.Execute();
+            if (watch.Destroyed()) return;
+            if (chosen) SetSelectedColor(dialog.GetColor());
         }
         if (OnSelectColor) OnSelectColor(this, selectedColor_);
-        if (window_) window_->SetHideOnDeactivate(true);
+        if (!watch.Destroyed() && window_) window_->SetHideOnDeactivate(true);
         return;
     }
     TAdvCustomOfficeSelector::PanelItemSelected();

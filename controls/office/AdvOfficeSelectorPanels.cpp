@@ -160,9 +160,13 @@ void TAdvCustomSelectorPanel::DragWindow() {
 }
 
 void TAdvCustomSelectorPanel::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    // The mouse and floating handlers may free the panel (with its selector): then the press ends.
+    TDestroyWatch watch(this);
     TCustomPanel::MouseDown(button, shift, x, y);
+    if (watch.Destroyed()) return;
     if (!floating_ && In(GripRect(), x, y)) {
         SetFloating(true);
+        if (watch.Destroyed()) return;
         ResetPressedState();
         Invalidate();
         DragWindow();
@@ -183,7 +187,9 @@ void TAdvCustomSelectorPanel::MouseDown(TMouseButton button, TShiftState shift, 
 }
 
 void TAdvCustomSelectorPanel::MouseMove(TShiftState shift, int x, int y) {
+    TDestroyWatch watch(this);
     TCustomPanel::MouseMove(shift, x, y);
+    if (watch.Destroyed()) return;
     if (floating_) {
         if (GetCursor() == crSizeAll) SetCursor(crDefault);
         if (gripHot_) gripHot_ = false;
@@ -207,12 +213,15 @@ void TAdvCustomSelectorPanel::MouseMove(TShiftState shift, int x, int y) {
 }
 
 void TAdvCustomSelectorPanel::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    TDestroyWatch watch(this);
     TCustomPanel::MouseUp(button, shift, x, y);
+    if (watch.Destroyed()) return;
     if (floating_ && closeDown_ && In(CloseRect(), x, y)) {
         closeDown_ = false;
         Invalidate();
         if (window_) window_->Hide();
-        if (OnCloseBtnClick) OnCloseBtnClick(this);
+        if (!watch.Destroyed() && OnCloseBtnClick) OnCloseBtnClick(this);
+        if (watch.Destroyed()) return;
     }
     if (closeDown_) {
         closeDown_ = false;
@@ -221,7 +230,9 @@ void TAdvCustomSelectorPanel::MouseUp(TMouseButton button, TShiftState shift, in
 }
 
 void TAdvCustomSelectorPanel::MouseLeave() {
+    TDestroyWatch watch(this);
     TCustomPanel::MouseLeave();
+    if (watch.Destroyed()) return;
     if (closeHot_ || closeDown_ || gripHot_) {
         closeHot_ = closeDown_ = gripHot_ = false;
         Invalidate();
@@ -229,8 +240,9 @@ void TAdvCustomSelectorPanel::MouseLeave() {
 }
 
 void TAdvCustomSelectorPanel::KeyDown(WORD& key, TShiftState shift) {
+    TDestroyWatch watch(this);
     TCustomPanel::KeyDown(key, shift);
-    if (key == VK_F2)
+    if (!watch.Destroyed() && key == VK_F2)
         if (auto* w = dynamic_cast<TSelectorDropDownWindow*>(ownerRef_)) w->Hide();
 }
 
@@ -297,7 +309,9 @@ void TAdvSelectorPanel::SetItemsPosition() {
 
 void TAdvSelectorPanel::Paint() {
     TAdvCustomSelectorPanel::Paint();
-    for (int i = 0; i < items_->Count(); ++i)
+    // The item handler may free the panel: then no item more is drawn.
+    TDestroyWatch watch(this);
+    for (int i = 0; !watch.Destroyed() && i < items_->Count(); ++i)
         DrawItem(i, false);
 }
 
@@ -399,7 +413,9 @@ void TAdvSelectorPanel::DrawItem(int i, bool redrawOnly) {
 
 void TAdvSelectorPanel::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     if (!floating_ || y > 20) mousePressed_ = true;
+    TDestroyWatch watch(this);
     TAdvCustomSelectorPanel::MouseDown(button, shift, x, y);
+    if (watch.Destroyed()) return;
     const int i = ItemAtPos(x, y);
     if (i >= 0 && items_->GetItem(i)->GetEnable() && items_->GetItem(i)->GetItemType() != itCaption) {
         pressedItem_ = i;
@@ -408,7 +424,9 @@ void TAdvSelectorPanel::MouseDown(TMouseButton button, TShiftState shift, int x,
 }
 
 void TAdvSelectorPanel::MouseMove(TShiftState shift, int x, int y) {
+    TDestroyWatch watch(this);
     TAdvCustomSelectorPanel::MouseMove(shift, x, y);
+    if (watch.Destroyed()) return;
     const int i = ItemAtPos(x, y);
     if (i < 0) {
         if (hotItem_ >= 0) {
@@ -436,20 +454,26 @@ void TAdvSelectorPanel::MouseMove(TShiftState shift, int x, int y) {
 }
 
 void TAdvSelectorPanel::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    // The select handlers may free the panel (with its selector): then the release ends.
+    TDestroyWatch watch(this);
     TAdvCustomSelectorPanel::MouseUp(button, shift, x, y);
+    if (watch.Destroyed()) return;
     mousePressed_ = false;
     if (hotItem_ < 0 && pressedItem_ < 0) return;
     if (hotItem_ >= 0 && pressedItem_ >= 0) {
         SetItemIndex(pressedItem_);
         Invalidate();
         if (OnSelect) OnSelect(this);
+        if (watch.Destroyed()) return;
     }
     if (OnPanelMouseUp) OnPanelMouseUp(this);
-    hotItem_ = pressedItem_ = -1;
+    if (!watch.Destroyed()) hotItem_ = pressedItem_ = -1;
 }
 
 void TAdvSelectorPanel::MouseLeave() {
+    TDestroyWatch watch(this);
     TAdvCustomSelectorPanel::MouseLeave();
+    if (watch.Destroyed()) return;
     hotItem_ = pressedItem_ = -1;
     Invalidate();
 }
@@ -521,7 +545,9 @@ void TAdvColorCubePanel::Paint() {
 }
 
 void TAdvColorCubePanel::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    TDestroyWatch watch(this);
     TAdvCustomSelectorPanel::MouseDown(button, shift, x, y);
+    if (watch.Destroyed()) return;
     const int cell = CubeCellAt(x, y);
     if (cell < 0) return;
     SelectByColor(CubeCells()[static_cast<std::size_t>(cell - 1)].Color, cell);
@@ -530,7 +556,9 @@ void TAdvColorCubePanel::MouseDown(TMouseButton button, TShiftState shift, int x
 }
 
 void TAdvColorCubePanel::MouseMove(TShiftState shift, int x, int y) {
+    TDestroyWatch watch(this);
     TAdvCustomSelectorPanel::MouseMove(shift, x, y);
+    if (watch.Destroyed()) return;
     const int cell = CubeCellAt(x, y);
     if (cell < 0) {
         if (showRGBHint_) {
@@ -549,8 +577,9 @@ void TAdvColorCubePanel::MouseMove(TShiftState shift, int x, int y) {
 }
 
 void TAdvColorCubePanel::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    TDestroyWatch watch(this);
     TAdvCustomSelectorPanel::MouseUp(button, shift, x, y);
-    if (OnPanelMouseUp) OnPanelMouseUp(this);
+    if (!watch.Destroyed() && OnPanelMouseUp) OnPanelMouseUp(this);
 }
 
 // ---------------------------------------------------------------------------------------------

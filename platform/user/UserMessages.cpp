@@ -31,6 +31,7 @@ namespace {
 
 struct TWindowEntry {
     QPointer<QWidget> Widget;
+    const QWidget* Key = nullptr; // the widget as the handle table knows it, also once it is gone
     TWndProc Proc;
     QMetaObject::Connection Destroyed;
     // User-interface thread only: the window region, user data and own surface.
@@ -234,12 +235,8 @@ void RemoveHandle(std::uintptr_t handle) {
         if (it == S().Windows.end()) return;
         entry = it->second;
         S().Windows.erase(it);
-        for (auto h = S().Handles.begin(); h != S().Handles.end(); ++h) {
-            if (h->second == handle) {
-                S().Handles.erase(h);
-                break;
-            }
-        }
+        auto h = S().Handles.find(entry->Key);
+        if (h != S().Handles.end() && h->second == handle) S().Handles.erase(h);
     }
     QObject::disconnect(entry->Destroyed);
     if (IsUserInterfaceThread()) KillWindowTimers(handle);
@@ -468,6 +465,7 @@ HWND CreateWindowHandle(QWidget* widget, TWndProc wndProc) {
     if (!widget) return nullptr;
     auto entry = std::make_shared<TWindowEntry>();
     entry->Widget = widget;
+    entry->Key = widget;
     entry->Proc = std::move(wndProc);
     std::uintptr_t handle = 0;
     {

@@ -405,12 +405,41 @@ VCL_REGISTER_CLASS(TComponent) {
     b.Int("Tag", &TComponent::GetTag, &TComponent::SetTag, 0);
 }
 
+TDestroyWatch::TDestroyWatch(TComponent* component) : component_(component) {
+    if (!component_) return;
+    next_ = component_->watches_;
+    component_->watches_ = this;
+}
+
+TDestroyWatch::~TDestroyWatch() {
+    if (!component_) return;
+    for (TDestroyWatch** w = &component_->watches_; *w; w = &(*w)->next_)
+        if (*w == this) {
+            *w = next_;
+            return;
+        }
+}
+
+TWatchedFlag::TWatchedFlag(TComponent* component, bool& flag, bool value)
+    : component_(component), watch_(component), flag_(flag), old_(flag) {
+    flag = value;
+}
+
+TWatchedFlag::~TWatchedFlag() {
+    if (!Destroyed()) flag_ = old_;
+}
+
 TComponent::TComponent(TComponent* owner) {
     if (owner) owner->InsertComponent(this);
 }
 
 TComponent::~TComponent() {
     destroying_ = true;
+    while (TDestroyWatch* w = watches_) {
+        watches_ = w->next_;
+        w->component_ = nullptr;
+        w->next_ = nullptr;
+    }
     // Those that asked to hear of our end forget us, and we forget them.
     while (!freeNotifies_.empty()) {
         TComponent* c = freeNotifies_.back();
@@ -432,6 +461,31 @@ static bool IsIdentifier(const AnsiString& s) {
                        [&](char c) { return alpha(c) || std::isdigit(static_cast<unsigned char>(c)); });
 }
 
+namespace {
+bool Ascii(const AnsiString& s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+AnsiString NameKey(AnsiString s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+} // namespace
+
+void TComponent::IndexName(TComponent* component, bool add) {
+    if (component->name_.empty()) return;
+    const AnsiString key = NameKey(component->name_);
+    if (add) {
+        if (!names_) names_ = std::make_unique<std::unordered_map<AnsiString, TComponent*>>();
+        (*names_)[key] = component;
+        return;
+    }
+    if (!names_) return;
+    auto it = names_->find(key);
+    if (it != names_->end() && it->second == component) names_->erase(it);
+}
+
 void TComponent::SetName(const AnsiString& name) {
     if (name == name_) return;
     if (!name.empty() && !IsIdentifier(name)) throw Exception("'" + name + "' is not a valid component name");
@@ -439,11 +493,19 @@ void TComponent::SetName(const AnsiString& name) {
         TComponent* other = owner_->FindComponent(name);
         if (other && other != this) throw Exception("A component named " + name + " already exists");
     }
+    if (owner_) owner_->IndexName(this, false);
     name_ = name;
+    if (owner_) owner_->IndexName(this, true);
 }
 
 TComponent* TComponent::FindComponent(const AnsiString& name) const {
     if (name.empty()) return nullptr;
+    if (Ascii(name)) {
+        if (!names_) return nullptr;
+        auto it = names_->find(NameKey(name));
+        return it == names_->end() ? nullptr : it->second;
+    }
+    // Beyond ASCII, names compare under Unicode case mapping: each is asked.
     for (TComponent* c : components_)
         if (Same(c->name_, name)) return c;
     return nullptr;
@@ -455,10 +517,12 @@ void TComponent::EndLoading() {
 }
 
 void TComponent::Notification(TComponent* component, bool removing) {
-    if (removing)
-        freeNotifies_.erase(std::remove(freeNotifies_.begin(), freeNotifies_.end(), component),
-                            freeNotifies_.end());
-    // Owned components hear of every insertion and removal, so references between siblings clear.
+    if (!removing) return;
+    freeNotifies_.erase(std::remove(freeNotifies_.begin(), freeNotifies_.end(), component),
+                        freeNotifies_.end());
+    // Owned components hear of a removal, so references between siblings clear; all of them go
+    // when this one is destroyed, each one's references by their free notifications.
+    if (destroying_) return;
     for (std::size_t i = 0; i < components_.size(); ++i)
         if (components_[i] != component) components_[i]->Notification(component, removing);
 }
@@ -486,13 +550,16 @@ void TComponent::InsertComponent(TComponent* component) {
     if (component->owner_) component->owner_->RemoveComponent(component);
     components_.push_back(component);
     component->owner_ = this;
+    IndexName(component, true);
     Notification(component, false);
 }
 
 void TComponent::RemoveComponent(TComponent* component) {
-    auto it = std::find(components_.begin(), components_.end(), component);
-    if (it == components_.end()) return;
-    components_.erase(it);
+    // Searched from the end: the latest made go first, as the destructor frees them.
+    auto it = std::find(components_.rbegin(), components_.rend(), component);
+    if (it == components_.rend()) return;
+    components_.erase(std::next(it).base());
+    IndexName(component, false);
     component->owner_ = nullptr;
     Notification(component, true);
 }

@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -695,6 +696,44 @@ protected:
     virtual void AssignTo(TPersistent* destination) const;
 };
 
+// Tells a call site whether a component was destroyed while it was watched. An event handler may
+// free the control that fired it, or that control's form: a call site that still has work to do
+// after an event makes a watch on the stack first and, when Destroyed() says so after the event,
+// touches nothing of the component any more. Watches nest and may watch the same component; they
+// cost no allocation. User-interface thread only.
+class TDestroyWatch {
+public:
+    explicit TDestroyWatch(TComponent* component);
+    ~TDestroyWatch();
+    TDestroyWatch(const TDestroyWatch&) = delete;
+    TDestroyWatch& operator=(const TDestroyWatch&) = delete;
+    bool Destroyed() const { return component_ == nullptr; }
+
+private:
+    friend class TComponent;
+    TComponent* component_;
+    TDestroyWatch* next_ = nullptr;
+};
+
+// Sets a flag of a component for the length of a scope and puts the old value back at its end,
+// unless the component was freed meanwhile (the flag went with it). A flag of no component (null
+// component) is always put back. User-interface thread only.
+class TWatchedFlag {
+public:
+    TWatchedFlag(TComponent* component, bool& flag, bool value);
+    ~TWatchedFlag();
+    TWatchedFlag(const TWatchedFlag&) = delete;
+    TWatchedFlag& operator=(const TWatchedFlag&) = delete;
+    // The component was freed while the flag was set.
+    bool Destroyed() const { return component_ && watch_.Destroyed(); }
+
+private:
+    TComponent* component_;
+    TDestroyWatch watch_;
+    bool& flag_;
+    bool old_;
+};
+
 // Owner frees owned components in its destructor; Name, Components, FindComponent, loading state.
 class TComponent : public TPersistent {
     VCL_DECLARE_CLASS(TComponent, TPersistent)
@@ -716,12 +755,16 @@ public:
 
     // Component state while a form description is read into it.
     bool IsLoading() const { return loading_; }
+    // True once the component's destruction has begun freeing what belongs to it.
+    bool IsDestroying() const { return destroying_; }
     bool IsDesigning() const { return false; }
     void BeginLoading() { loading_ = true; }
     // Clears the loading mark and calls Loaded.
     void EndLoading();
 
-    // Called when a component owned by this one, or referenced by it, is being freed.
+    // Called when a component owned by this one, or referenced by it, is being freed, and when one
+    // comes to be owned by it. A removal also reaches the other owned components, unless this one
+    // is being destroyed with them; references kept across owners ask FreeNotification.
     virtual void Notification(TComponent* component, bool removing);
     // References that must be cleared when another component goes away.
     void FreeNotification(TComponent* component);
@@ -737,16 +780,26 @@ public:
 protected:
     // After all properties of a form description were set.
     virtual void Loaded() {}
+    // Marks the destruction as begun, for a destructor that frees what belongs to the component
+    // before the class library's part runs.
+    void Destroying() { destroying_ = true; }
 
 private:
+    // Adds an owned component's name to the index of names, or takes it out.
+    void IndexName(TComponent* component, bool add);
+
     TComponent* owner_ = nullptr;
     AnsiString name_;
     std::vector<TComponent*> components_;
+    // The named owned components by their names in lower case (names are ASCII identifiers).
+    std::unique_ptr<std::unordered_map<AnsiString, TComponent*>> names_;
     std::vector<TComponent*> freeNotifies_;
     std::vector<std::pair<AnsiString, AnsiString>> handlerNames_;
+    TDestroyWatch* watches_ = nullptr; // the watches on this component, latest first
     int tag_ = 0;
     bool loading_ = false;
     bool destroying_ = false;
+    friend class TDestroyWatch;
 };
 
 namespace Vcl {

@@ -133,9 +133,15 @@ void TStatusBar::WidgetPaint(QPainter& p, const TRect&) {
             p.save();
             p.setClipRect(inner);
             if (panel->GetStyle() == psOwnerDraw) {
-                if (OnDrawPanel)
+                if (OnDrawPanel) {
+                    TDestroyWatch watch(this);
                     OnDrawPanel(this, panel,
                                 TRect(inner.left(), inner.top(), inner.right() + 1, inner.bottom() + 1));
+                    if (watch.Destroyed()) {
+                        p.restore();
+                        return;
+                    }
+                }
             } else {
                 drawText(inner, panel->GetText(), panel->GetAlignment());
             }
@@ -181,6 +187,7 @@ TTrackBar::TTrackBar(TComponent* owner) : TWinControl(owner) {
     slider_ = new QSlider(Qt::Horizontal, widget_);
     slider_->show();
     QObject::connect(slider_, &QSlider::valueChanged, [this](int v) {
+        Vcl::TWidgetCallScope scope;
         if (!applying_) SetPosition(v);
     });
     SetTabStop(true);

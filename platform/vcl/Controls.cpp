@@ -199,6 +199,8 @@ bool SendKeyMessagesFrom(TControl* control, QKeyEvent* e, bool press, bool paint
     TKeyTranslation key = TranslateKeyEvent(e);
     WORD vk = key.VirtualKey;
     bool eaten = false;
+    // A handler that frees the control ends the key: it counts as taken.
+    TDestroyWatch watch(control);
     if (press) {
         // Return and Escape go first to the form's controls (default and cancel buttons) unless
         // the focused control wants every key.
@@ -213,6 +215,7 @@ bool SendKeyMessagesFrom(TControl* control, QKeyEvent* e, bool press, bool paint
         if (vk != 0) {
             TMessage m{WM_KEYDOWN, vk, 1, 0};
             control->WndProc(m);
+            if (watch.Destroyed()) return true;
             eaten = m.WParam == 0;
         }
         const bool alt = e->modifiers() & Qt::AltModifier;
@@ -221,6 +224,7 @@ bool SendKeyMessagesFrom(TControl* control, QKeyEvent* e, bool press, bool paint
         if (!eaten && ch != 0 && !alt) {
             TMessage m{WM_CHAR, static_cast<BYTE>(ch), 1, 0};
             control->WndProc(m);
+            if (watch.Destroyed()) return true;
             ch = static_cast<char>(m.WParam);
             eaten = ch == 0;
         }
@@ -229,7 +233,7 @@ bool SendKeyMessagesFrom(TControl* control, QKeyEvent* e, bool press, bool paint
     } else if (vk != 0) {
         TMessage m{WM_KEYUP, vk, 1, 0};
         control->WndProc(m);
-        eaten = m.WParam == 0;
+        eaten = watch.Destroyed() || m.WParam == 0;
     }
     return eaten;
 }
@@ -249,26 +253,50 @@ QT_END_NAMESPACE
 void Vcl::MouseInput(const TPoint& screen, TMouseButton button, bool down, int timestampMs) {
     static Qt::MouseButtons held;
     const QPoint global(screen.x, screen.y);
-    QWindow* window = QGuiApplication::topLevelAt(global);
-    if (!window) return;
     const Qt::MouseButton b = button == mbRight    ? Qt::RightButton
                               : button == mbMiddle ? Qt::MiddleButton
                                                    : Qt::LeftButton;
+    // A release where no window is left still lets go of the button.
     if (down)
         held |= b;
     else
         held &= ~b;
+    QWindow* window = QGuiApplication::topLevelAt(global);
+    if (!window) return;
     qt_handleMouseEvent(window, window->mapFromGlobal(QPointF(global)), QPointF(global), held, b,
                         down ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease,
                         QGuiApplication::keyboardModifiers(), timestampMs);
 }
 
 void Vcl::Guarded(TControl* control, const std::function<void()>& work) {
+    TDestroyWatch watch(control);
     try {
         work();
     } catch (...) {
-        if (Application) Application->HandleException(control);
+        if (Application) Application->HandleException(watch.Destroyed() ? nullptr : control);
     }
+}
+
+namespace {
+int WidgetCallDepth = 0;
+} // namespace
+
+Vcl::TWidgetCallScope::TWidgetCallScope() {
+    ++WidgetCallDepth;
+}
+
+Vcl::TWidgetCallScope::~TWidgetCallScope() {
+    --WidgetCallDepth;
+}
+
+void Vcl::DisposeWidget(QWidget* widget) {
+    if (!widget) return;
+    if (WidgetCallDepth == 0) {
+        delete widget;
+        return;
+    }
+    widget->hide();
+    widget->deleteLater();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -283,9 +311,11 @@ void TControlWidget::paintEvent(QPaintEvent* e) {
     if (!control_) return;
     QPainter p(this);
     QRect r = e->rect();
+    Vcl::TWidgetCallScope scope;
     painting_ = true;
-    control_->GuardedPaint(
-        [&] { control_->WidgetPaint(p, TRect(r.left(), r.top(), r.right() + 1, r.bottom() + 1)); });
+    TControl* control = control_;
+    control->GuardedPaint(
+        [&] { control->WidgetPaint(p, TRect(r.left(), r.top(), r.right() + 1, r.bottom() + 1)); });
     painting_ = false;
 }
 
@@ -297,11 +327,11 @@ void TControlWidget::mousePressEvent(QMouseEvent* e) {
 // Either may activate the form first. A control without csDoubleClicks gets a plain press.
 void TControlWidget::Press(QMouseEvent* e, bool dbl) {
     if (!control_) return;
-    QPointer<TControlWidget> self(this);
+    TDestroyWatch watch(control_);
     if (TCustomForm* form = control_->GetParentForm()) {
         if (!form->Active()) {
             LRESULT r = form->Perform(WM_MOUSEACTIVATE, 0, 0);
-            if (!self || !control_) return;
+            if (watch.Destroyed()) return;
             if (r == MA_NOACTIVATEANDEAT || r == MA_ACTIVATEANDEAT) return;
         }
     }
@@ -334,27 +364,35 @@ void TControlWidget::mouseMoveEvent(QMouseEvent* e) {
     Vcl::Guarded(control_, [&] { control_->WndProc(m); });
 }
 
+// The key's messages; the widget is gone when the control was freed by them.
 void TControlWidget::keyPressEvent(QKeyEvent* e) {
+    if (!control_) return QWidget::keyPressEvent(e);
+    TControl* control = control_;
+    TDestroyWatch watch(control);
     bool eaten = true;
-    if (control_) Vcl::Guarded(control_, [&] { eaten = SendKeyMessagesFrom(control_, e, true, true); });
-    if (!control_ || !eaten) QWidget::keyPressEvent(e);
+    Vcl::Guarded(control, [&] { eaten = SendKeyMessagesFrom(control, e, true, true); });
+    if (!watch.Destroyed() && !eaten) QWidget::keyPressEvent(e);
 }
 
 void TControlWidget::keyReleaseEvent(QKeyEvent* e) {
+    if (!control_) return QWidget::keyReleaseEvent(e);
+    TControl* control = control_;
+    TDestroyWatch watch(control);
     bool eaten = true;
-    if (control_) Vcl::Guarded(control_, [&] { eaten = Vcl::SendKeyMessages(control_, e, false); });
-    if (!control_ || !eaten) QWidget::keyReleaseEvent(e);
+    Vcl::Guarded(control, [&] { eaten = Vcl::SendKeyMessages(control, e, false); });
+    if (!watch.Destroyed() && !eaten) QWidget::keyReleaseEvent(e);
 }
 
 void TControlWidget::focusInEvent(QFocusEvent* e) {
     QWidget::focusInEvent(e);
     if (!control_) return;
-    Vcl::Guarded(control_, [&] {
-        QPointer<TControlWidget> self(this);
-        control_->Perform(WM_SETFOCUS);
-        if (!self || !control_) return;
-        if (TCustomForm* form = control_->GetParentForm())
-            form->Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(control_));
+    TControl* control = control_;
+    Vcl::Guarded(control, [&] {
+        TDestroyWatch watch(control);
+        control->Perform(WM_SETFOCUS);
+        if (watch.Destroyed()) return;
+        if (TCustomForm* form = control->GetParentForm())
+            form->Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(control));
     });
 }
 
@@ -402,13 +440,15 @@ bool TControlWidget::event(QEvent* e) {
     // Tab moves the focus unless the control asks for it (WM_GETDLGCODE answers DLGC_WANTTAB).
     if (e->type() == QEvent::KeyPress && control_) {
         auto* k = static_cast<QKeyEvent*>(e);
+        TControl* control = control_;
+        TDestroyWatch watch(control);
         bool wantTab = false;
-        Vcl::Guarded(control_, [&] {
+        Vcl::Guarded(control, [&] {
             wantTab = (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) &&
-                      (control_->Perform(WM_GETDLGCODE) & DLGC_WANTTAB);
-            if (wantTab) SendKeyMessagesFrom(control_, k, true, true);
+                      (control->Perform(WM_GETDLGCODE) & DLGC_WANTTAB);
+            if (wantTab && !watch.Destroyed()) SendKeyMessagesFrom(control, k, true, true);
         });
-        if (wantTab) return true;
+        if (wantTab || watch.Destroyed()) return true;
     }
     return QWidget::event(e);
 }
@@ -521,10 +561,13 @@ TControl::TControl(TComponent* owner)
 TControl::~TControl() {
     SetAction(nullptr);
     if (auto* w = dynamic_cast<TControlWidget*>(widget_)) w->Detach();
+    // The widget goes from inside its parent's: moved out first, it would make the toolkit walk
+    // the whole window's focus chain.
+    QWidget* widget = std::exchange(widget_, nullptr);
+    if (widget) widget->hide();
     if (parent_) parent_->RemoveControl(this);
     if (popupMenu_) popupMenu_->RemoveFreeNotification(this);
-    delete widget_;
-    widget_ = nullptr;
+    Vcl::DisposeWidget(widget);
 }
 
 void TControl::SetWidget(QWidget* w) {
@@ -752,8 +795,9 @@ void TControl::FontChanged() {
 void TControl::SetText(const AnsiString& s) {
     if (s == text_) return;
     text_ = s;
+    TDestroyWatch watch(this);
     TextChanged();
-    Perform(CM_TEXTCHANGED);
+    if (!watch.Destroyed()) Perform(CM_TEXTCHANGED);
 }
 
 void TControl::TextChanged() {
@@ -812,16 +856,18 @@ void TControl::Repaint() {
 }
 
 void TControl::GuardedPaint(const std::function<void()>& paint) {
+    TDestroyWatch watch(this);
     try {
         paint();
     } catch (...) {
-        if (paintFailureReported_) return;
-        paintFailureReported_ = true;
+        const bool gone = watch.Destroyed();
+        if (!gone && paintFailureReported_) return;
+        if (!gone) paintFailureReported_ = true;
         std::exception_ptr error = std::current_exception();
         // Reported from the event loop: the painter of a paint event is still active here, and a
         // synchronous repaint's caller may be in the middle of an update. The sender is the
         // application once the control is gone.
-        QPointer<QWidget> alive(widget_);
+        QPointer<QWidget> alive(gone ? nullptr : widget_);
         auto report = [this, alive, error] {
             if (Application)
                 Application->ReportException(error, alive ? static_cast<TObject*>(this) : nullptr);
@@ -941,11 +987,13 @@ void TControl::DefaultHandler(TMessage& msg) {
     case WM_MBUTTONDOWN:
         MouseDown(mbMiddle, shift, x, y);
         break;
-    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONDBLCLK: {
         clickPending_ = false;
+        TDestroyWatch watch(this);
         MouseDown(mbLeft, shift << ssDouble << ssLeft, x, y);
-        DblClick();
+        if (!watch.Destroyed()) DblClick();
         break;
+    }
     case WM_RBUTTONDBLCLK:
         MouseDown(mbRight, shift << ssDouble, x, y);
         break;
@@ -958,12 +1006,15 @@ void TControl::DefaultHandler(TMessage& msg) {
     case WM_LBUTTONUP: {
         bool click = clickPending_ && x >= 0 && y >= 0 && x < width_ && y < height_;
         clickPending_ = false;
+        TDestroyWatch watch(this);
         MouseUp(mbLeft, shift, x, y);
-        if (click) Click();
+        if (click && !watch.Destroyed()) Click();
         break;
     }
     case WM_RBUTTONUP: {
+        TDestroyWatch watch(this);
         MouseUp(mbRight, shift, x, y);
+        if (watch.Destroyed()) break;
         // The nearest popup menu up the parent chain opens at the click.
         for (TControl* c = this; c; c = c->parent_) {
             if (c->popupMenu_ && c->popupMenu_->GetAutoPopup()) {
@@ -1108,9 +1159,17 @@ TWinControl::TWinControl(TComponent* owner) : TControl(owner) {
 }
 
 TWinControl::~TWinControl() {
-    // Children that belong to other owners stay alive but lose their parent.
-    while (!controls_.empty())
-        controls_.back()->SetParent(nullptr);
+    // Children this control owns, or whose owner is being freed, go now, inside it; children that
+    // belong to other owners stay alive but lose their parent.
+    Destroying();
+    while (!controls_.empty()) {
+        TControl* c = controls_.back();
+        const TComponent* owner = c->GetOwner();
+        if (owner && owner->IsDestroying())
+            delete c;
+        else
+            c->SetParent(nullptr);
+    }
     if (handle_) DestroyWindowHandle(handle_);
     handle_ = nullptr;
 }
@@ -1124,7 +1183,7 @@ void TWinControl::AllocateHandle() {
 }
 
 void TWinControl::InsertControl(TControl* c) {
-    if (ContainsControl(c)) return;
+    if (c->parent_ == this) return;
     controls_.push_back(c);
     if (auto* w = dynamic_cast<TWinControl*>(c)) tabList_.push_back(w);
     c->parent_ = this;
@@ -1143,11 +1202,20 @@ void TWinControl::InsertControl(TControl* c) {
     if (c->align_ != alNone) Realign();
 }
 
+namespace {
+// Takes one element out of a list, searched from the end (the latest added go first when a
+// parent is freed); false when it is not there.
+template <class T, class U> bool EraseFromEnd(std::vector<T>& list, const U* item) {
+    auto it = std::find(list.rbegin(), list.rend(), item);
+    if (it == list.rend()) return false;
+    list.erase(std::next(it).base());
+    return true;
+}
+} // namespace
+
 void TWinControl::RemoveControl(TControl* c) {
-    auto it = std::find(controls_.begin(), controls_.end(), c);
-    if (it == controls_.end()) return;
-    controls_.erase(it);
-    tabList_.erase(std::remove(tabList_.begin(), tabList_.end(), c), tabList_.end());
+    if (!EraseFromEnd(controls_, c)) return;
+    EraseFromEnd(tabList_, c);
     c->parent_ = nullptr;
     if (c->widget_) {
         c->widget_->hide();
@@ -1163,8 +1231,15 @@ void TWinControl::RemoveControl(TControl* c) {
 void TWinControl::StackChild(TControl* c) {
     if (!c->widget_ || c->widget_->parentWidget() != ClientWidget()) return;
     const bool windowed = dynamic_cast<TWinControl*>(c) != nullptr;
-    auto it = std::find(controls_.begin(), controls_.end(), c);
-    if (it == controls_.end()) return;
+    // The latest child, its widget already the top one, as a child just added: where it stays
+    // when it is windowed or no windowed child is there to stay above it.
+    const QObjectList& stack = ClientWidget()->children();
+    if (!controls_.empty() && controls_.back() == c && !stack.isEmpty() && stack.last() == c->widget_ &&
+        (windowed || tabList_.empty()))
+        return;
+    auto it = std::find(controls_.rbegin(), controls_.rend(), c).base();
+    if (it == controls_.begin()) return;
+    --it;
     auto stacks = [this](const TControl* other) {
         return other->widget_ && other->widget_->parentWidget() == ClientWidget();
     };
@@ -1597,7 +1672,9 @@ void TCustomControl::Repaint() {
         return;
     }
     dirty_ = true;
+    TDestroyWatch watch(this);
     GuardedPaint([this] { PaintBacking(); });
+    if (watch.Destroyed()) return;
     TWinControl::Invalidate();
     if (widget_ && widget_->isVisible()) widget_->repaint();
 }
@@ -1611,13 +1688,16 @@ void TCustomControl::PaintBacking() {
     pendingArea_ = nullptr;
     dirty_ = false;
     repaintAsked_ = false;
+    TDestroyWatch watch(this);
     PaintBackingOnce(area);
+    if (watch.Destroyed()) return;
     // A paint that asked for another (its handler moved a margin or the bounds) is followed by
     // one of the whole control, with the geometry it left; what that one asks for is dropped, so
     // a handler that always changes something cannot keep the control painting.
     if (!std::exchange(repaintAsked_, false)) return;
     PrepareBacking();
     PaintBackingOnce(nullptr);
+    if (watch.Destroyed()) return;
     repaintAsked_ = false;
     dirty_ = false;
     if (pendingArea_) DeleteObject(pendingArea_);
@@ -1627,15 +1707,18 @@ void TCustomControl::PaintBacking() {
 void TCustomControl::PaintBackingOnce(HRGN area) {
     inPaint_ = true;
     TCanvas* c = backing_->GetCanvas();
+    // A handler of the paint may free the control, and its bitmap with it.
+    TDestroyWatch watch(this);
     struct TClipScope {
+        const TDestroyWatch& Watch;
         HDC Dc;
         HRGN Area;
         ~TClipScope() {
             if (!Area) return;
-            SelectClipRgn(Dc, nullptr);
+            if (!Watch.Destroyed()) SelectClipRgn(Dc, nullptr);
             DeleteObject(Area);
         }
-    } clip{c->GetHandle(), area};
+    } clip{watch, c->GetHandle(), area};
     if (area) {
         // The marked areas are in client coordinates, the clip in the bitmap's pixels.
         SelectClipRgn(clip.Dc, area);
@@ -1652,10 +1735,13 @@ void TCustomControl::PaintBackingOnce(HRGN area) {
     try {
         Paint();
     } catch (...) {
-        inPaint_ = false;
-        repaintAsked_ = false;
+        if (!watch.Destroyed()) {
+            inPaint_ = false;
+            repaintAsked_ = false;
+        }
         throw;
     }
+    if (watch.Destroyed()) return;
     inPaint_ = false;
     paintFailureReported_ = false;
 }
@@ -1664,12 +1750,17 @@ void TCustomControl::WidgetPaint(QPainter& painter, const TRect&) {
     // Asked again from inside its own Paint (a child painting its background): the picture so far.
     // A Paint that throws still leaves what it drew on the screen; the exception goes on after.
     std::exception_ptr failed;
+    TDestroyWatch watch(this);
     if (!inPaint_) {
         try {
             PaintBacking();
         } catch (...) {
             failed = std::current_exception();
         }
+    }
+    if (watch.Destroyed()) {
+        if (failed) std::rethrow_exception(failed);
+        return;
     }
     int w = backing_->GetWidth(), h = backing_->GetHeight();
     // The bitmap's rows run bottom-up: view the memory as an image, drawn upright.
@@ -1730,14 +1821,22 @@ void TGraphicControl::WidgetPaint(QPainter& painter, const TRect&) {
     const bool followUp = std::exchange(followUp_, false);
     repaintAsked_ = false;
     inPaint_ = true;
+    // A handler of the paint may free the control: then only the painter's context goes.
+    TDestroyWatch watch(this);
     try {
         Paint();
     } catch (...) {
-        inPaint_ = false;
-        repaintAsked_ = false;
-        canvas_->SetHandle(nullptr);
+        if (!watch.Destroyed()) {
+            inPaint_ = false;
+            repaintAsked_ = false;
+            canvas_->SetHandle(nullptr);
+        }
         ReleasePainterDC(dc);
         throw;
+    }
+    if (watch.Destroyed()) {
+        ReleasePainterDC(dc);
+        return;
     }
     inPaint_ = false;
     paintFailureReported_ = false;

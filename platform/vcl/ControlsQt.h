@@ -51,8 +51,22 @@ private:
 
 namespace Vcl {
 // Runs a piece of event handling for a control: an exception that escapes it goes to
-// Application's exception handling and the event ends there; the program goes on.
+// Application's exception handling and the event ends there; the program goes on. The sender
+// reported is the application once the control was freed by the work.
 void Guarded(TControl* control, const std::function<void()>& work);
+// Marks a call into the class library from inside the toolkit's own widget code (a paint event, a
+// native widget's signal), which the toolkit goes on with afterwards: a widget freed by a handler
+// meanwhile lives on, hidden, until the event loop deletes it (DisposeWidget).
+class TWidgetCallScope {
+public:
+    TWidgetCallScope();
+    ~TWidgetCallScope();
+    TWidgetCallScope(const TWidgetCallScope&) = delete;
+    TWidgetCallScope& operator=(const TWidgetCallScope&) = delete;
+};
+// Deletes the widget of a control or form being freed; inside a TWidgetCallScope, hides it and
+// leaves it to the event loop.
+void DisposeWidget(QWidget* widget);
 QString ToQString(const AnsiString& s);
 AnsiString FromQString(const QString& s);
 QColor ToQColor(TColor c);

@@ -561,8 +561,10 @@ TColorBox::TColorBox(TComponent* owner) : TWinControl(owner) {
     combo_->show();
     QObject::connect(combo_, &QComboBox::currentIndexChanged, [this](int) {
         if (filling_) return;
+        Vcl::TWidgetCallScope scope;
+        TDestroyWatch watch(this);
         if (OnSelect) OnSelect(this);
-        if (OnChange) OnChange(this);
+        if (!watch.Destroyed() && OnChange) OnChange(this);
     });
     SetTabStop(true);
     widget_->setFocusProxy(combo_);

@@ -419,7 +419,7 @@ TCustomForm::~TCustomForm() {
     if (handle_) DestroyWindowHandle(handle_);
     handle_ = nullptr;
     widget_->setParent(nullptr);
-    delete frame_;
+    Vcl::DisposeWidget(frame_);
     frame_ = nullptr;
 }
 
@@ -773,8 +773,9 @@ void TCustomForm::SetVisible(bool v) {
         PlaceOnFirstShow();
         ApplyWindowFlags();
         UpdateWidgetGeometry();
+        TDestroyWatch watch(this);
         if (OnShow) OnShow(this);
-        if (!visible_) return; // OnShow hid it again
+        if (watch.Destroyed() || !visible_) return; // OnShow freed or hid it again
         AskWindowHints(frame_, borderStyle_);
         switch (windowState_) {
         case wsMinimized:
@@ -816,15 +817,13 @@ bool TCustomForm::CloseQuery() {
 
 void TCustomForm::Close() {
     if (closing_) return;
-    closing_ = true;
-    struct TReset {
-        bool& flag;
-        ~TReset() { flag = false; }
-    } reset{closing_};
-    if (!CloseQuery()) return;
+    // The handlers may free the form: then nothing of it is touched, the flag included.
+    TWatchedFlag closing(this, closing_, true);
+    const bool can = CloseQuery();
+    if (closing.Destroyed() || !can) return;
     TCloseAction action = formStyle_ == fsMDIChild ? caMinimize : caHide;
     if (OnClose) OnClose(this, action);
-    if (action == caNone) return;
+    if (closing.Destroyed() || action == caNone) return;
     if (modal_) {
         if (modalResult_ == mrNone) modalResult_ = mrCancel;
         SetVisible(false);
@@ -906,17 +905,23 @@ void TCustomForm::WidgetPaint(QPainter& painter, const TRect& dirty) {
     c->SetHandle(dc);
     c->GetFont()->Assign(font_.get());
     c->GetBrush()->SetColor(color_);
+    // The handler may free the form: then only the painter's context goes.
+    TDestroyWatch watch(this);
     inPaint_ = true;
     try {
         OnPaint(this);
     } catch (...) {
-        inPaint_ = false;
-        c->SetHandle(nullptr);
+        if (!watch.Destroyed()) {
+            inPaint_ = false;
+            c->SetHandle(nullptr);
+        }
         ReleasePainterDC(dc);
         throw;
     }
-    inPaint_ = false;
-    c->SetHandle(nullptr);
+    if (!watch.Destroyed()) {
+        inPaint_ = false;
+        c->SetHandle(nullptr);
+    }
     ReleasePainterDC(dc);
 }
 

@@ -101,7 +101,10 @@ void TListBox::Paint() {
         if (r.Top >= GetClientHeight()) break;
         const TOwnerDrawState state = i == itemIndex_ ? (1u << odSelected) : 0;
         if (style_ == lbOwnerDrawFixed && OnDrawItem) {
+            // The handler may free the list: then no item more is drawn.
+            TDestroyWatch watch(this);
             OnDrawItem(this, i, r, state);
+            if (watch.Destroyed()) return;
             continue;
         }
         c->GetBrush()->SetColor(state ? clHighlight : GetColor());

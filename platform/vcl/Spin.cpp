@@ -22,6 +22,7 @@ TSpinEdit::TSpinEdit(TComponent* owner) : TWinControl(owner) {
     box_ = new QSpinBox(widget_);
     box_->show();
     QObject::connect(box_, &QSpinBox::valueChanged, [this](int v) {
+        Vcl::TWidgetCallScope scope;
         if (!applying_) SetValue(v);
     });
     SetTabStop(true);
@@ -31,7 +32,9 @@ TSpinEdit::TSpinEdit(TComponent* owner) : TWinControl(owner) {
     ApplyToBox();
 }
 
-TSpinEdit::~TSpinEdit() { box_->disconnect(); }
+TSpinEdit::~TSpinEdit() {
+    box_->disconnect();
+}
 
 int TSpinEdit::Clamp(int v) const {
     if (min_ == 0 && max_ == 0) return v;

@@ -259,14 +259,24 @@ void TButtonControl::SetAlignment(TAlignment a) {
 }
 
 void TButtonControl::KeyPress(char& key) {
+    TDestroyWatch watch(this);
     TWinControl::KeyPress(key);
+    if (watch.Destroyed()) return;
     if (key == ' ') {
-        fromUser_ = true;
-        Toggle();
-        if (fromUser_) Click();
-        fromUser_ = false;
         key = 0;
+        UserClick();
     }
+}
+
+// A user's click toggles first; Toggle fires the click itself through the state change. The
+// click handler may free the control.
+void TButtonControl::UserClick() {
+    TDestroyWatch watch(this);
+    fromUser_ = true;
+    Toggle();
+    if (watch.Destroyed()) return;
+    if (fromUser_) Click(); // no state change happened (radio already checked, button)
+    if (!watch.Destroyed()) fromUser_ = false;
 }
 
 void TButtonControl::Click() {
@@ -275,17 +285,12 @@ void TButtonControl::Click() {
 
 void TButtonControl::DefaultHandler(TMessage& msg) {
     if (msg.Msg == WM_LBUTTONUP) {
-        // A user's click toggles first; Toggle fires the click itself through the state change.
         const int x = GET_X_LPARAM(msg.LParam), y = GET_Y_LPARAM(msg.LParam);
         bool inside = clickPending_ && x >= 0 && y >= 0 && x < width_ && y < height_;
         clickPending_ = false;
+        TDestroyWatch watch(this);
         MouseUp(mbLeft, Vcl::ShiftFromMouseFlags(msg.WParam), x, y);
-        if (inside && enabled_) {
-            fromUser_ = true;
-            Toggle();
-            if (fromUser_) Click(); // no state change happened (radio already checked, button)
-            fromUser_ = false;
-        }
+        if (!watch.Destroyed() && inside && enabled_) UserClick();
         return;
     }
     TWinControl::DefaultHandler(msg);
@@ -528,11 +533,11 @@ protected:
         if (e->modifiers() & Qt::ShiftModifier) flags |= MK_SHIFT;
         if (e->modifiers() & Qt::ControlModifier) flags |= MK_CONTROL;
         const QPoint p = mapTo(parentWidget(), e->position().toPoint());
-        QPointer<TLineEdit> self(this);
         TCustomEdit* owner = owner_;
+        TDestroyWatch watch(owner);
         owner->pendingMouse_ = e;
         Vcl::Guarded(owner, [&] { owner->Perform(msg, flags, MAKELPARAM(p.x(), p.y())); });
-        if (self && owner_) owner_->pendingMouse_ = nullptr;
+        if (!watch.Destroyed()) owner->pendingMouse_ = nullptr;
     }
     void mousePressEvent(QMouseEvent* e) override {
         Mouse(e, WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN);
@@ -607,6 +612,7 @@ TCustomEdit::TCustomEdit(TComponent* owner) : TWinControl(owner) {
     edit_->setContextMenuPolicy(Qt::DefaultContextMenu);
     edit_->show();
     QObject::connect(edit_, &QLineEdit::textChanged, [this] {
+        Vcl::TWidgetCallScope scope;
         line_->Forget();
         EditTextChanged();
     });
@@ -644,10 +650,10 @@ void TCustomEdit::EditTextChanged() {
 }
 
 void TCustomEdit::ReplaceSelection(const QString& text) {
-    QPointer<QLineEdit> alive(edit_);
+    TDestroyWatch watch(this);
     line_->Replace(text);
     EditTextChanged();
-    if (alive) modified_ = true;
+    if (!watch.Destroyed()) modified_ = true;
 }
 
 void TCustomEdit::SetText(const AnsiString& s) {
@@ -660,9 +666,9 @@ void TCustomEdit::SetText(const AnsiString& s) {
     const bool changed = text.size() != line_->Size() || text != line_->Whole();
     line_->Forget();
     line_->Set(text, text.size(), text.size());
-    QPointer<QLineEdit> alive(edit_);
+    TDestroyWatch watch(this);
     if (changed) EditTextChanged();
-    if (!alive) return;
+    if (watch.Destroyed()) return;
     settingText_ = false;
     modified_ = false;
 }
@@ -682,7 +688,7 @@ bool TCustomEdit::FitsMaxLength(const AnsiString& insert) const {
 }
 
 void TCustomEdit::TypeCommitted(const AnsiString& text, bool ranged, int start, int length) {
-    QPointer<QLineEdit> alive(edit_);
+    TDestroyWatch watch(this);
     const QString before = line_->Whole();
     const qsizetype caret = line_->Caret(), anchor = line_->Anchor();
     const qsizetype selStart = line_->HasSelection() ? line_->SelStart() : -1;
@@ -703,7 +709,7 @@ void TCustomEdit::TypeCommitted(const AnsiString& text, bool ranged, int start, 
             to += gone;
         } else if (gone > 0) {
             Perform(WM_CLEAR);
-            if (!alive) return;
+            if (watch.Destroyed()) return;
             size = line_->Size();
             first = line_->SelStart();
             from = std::clamp<qint64>(first + start, 0, size);
@@ -724,10 +730,10 @@ void TCustomEdit::TypeCommitted(const AnsiString& text, bool ranged, int start, 
         for (const char32_t c : typed.toUcs4()) {
             TMessage m{WM_CHAR, static_cast<WPARAM>(c), 1, 0};
             WndProc(m);
-            if (!alive) return;
+            if (watch.Destroyed()) return;
         }
     }
-    if (!alive || !ranged || line_->Whole() != before) return;
+    if (watch.Destroyed() || !ranged || line_->Whole() != before) return;
     // Nothing was taken: the caret and selection go back to where they were.
     line_->Select(anchor, caret);
 }
@@ -782,10 +788,10 @@ void TCustomEdit::Undo() {
     // The line edit's history first: it holds only changes made after one on the whole text.
     if (edit_->isUndoAvailable()) return edit_->undo();
     if (!line_->CanUndo()) return;
-    QPointer<QLineEdit> alive(edit_);
+    TDestroyWatch watch(this);
     line_->Undo();
     EditTextChanged();
-    if (alive) modified_ = true;
+    if (!watch.Destroyed()) modified_ = true;
 }
 
 void TCustomEdit::SetFocus() {
@@ -957,21 +963,22 @@ void TCustomEdit::KeyEvent(void* qtKeyEvent) {
     const bool charPhase = HasCharPhase(code) && !(mods & Qt::AltModifier);
     const bool several = e->text().toUcs4().size() > 1 && !(mods & (Qt::ControlModifier | Qt::AltModifier));
     const LPARAM data = static_cast<LPARAM>(1u | (ScanCode(vk, mods & Qt::KeypadModifier) << 16));
-    QPointer<QLineEdit> alive(edit_);
+    TDestroyWatch watch(this);
     focusMoved_ = false;
-    if ((vk == VK_RETURN || vk == VK_ESCAPE) && Perform(CM_WANTSPECIALKEY, vk) == 0 &&
-        !(Perform(WM_GETDLGCODE) & DLGC_WANTALLKEYS)) {
+    const bool special = (vk == VK_RETURN || vk == VK_ESCAPE) && Perform(CM_WANTSPECIALKEY, vk) == 0;
+    if (watch.Destroyed()) return;
+    if (special && !(Perform(WM_GETDLGCODE) & DLGC_WANTALLKEYS)) {
         TCustomForm* form = GetParentForm();
         const unsigned shiftBits = ((mods & Qt::ShiftModifier) ? ssShift : 0u) |
                                    ((mods & Qt::ControlModifier) ? ssCtrl : 0u) |
                                    ((mods & Qt::AltModifier) ? ssAlt : 0u);
         if (form && form->Perform(CM_DIALOGKEY, vk, static_cast<LPARAM>(shiftBits)) != 0) return;
-        if (!alive) return;
+        if (watch.Destroyed()) return;
     }
     if (vk != 0) {
         TMessage m{WM_KEYDOWN, vk, data, 0};
         WndProc(m);
-        if (!alive) return;
+        if (watch.Destroyed()) return;
     }
     if (several && !focusMoved_) {
         // A key that carries several characters (a composed sequence) types them all, as a commit.
@@ -1033,15 +1040,16 @@ void TCustomEdit::NativeKeyDown(WORD key) {
         before.at(at).isHighSurrogate() && before.at(at + 1).isLowSurrogate()) {
         if (readOnly_) return;
         edit_->setSelection(at, 2);
-        edit_->del();
-        modified_ = true;
+        Edited([this] { edit_->del(); });
         return;
     }
     // Shift extends a selection: one reaching out of the part laid out keeps its far end.
+    TDestroyWatch watch(this);
     if (sh)
         line_->ExtendOuter([&] { edit_->NativeKey(&ev); });
     else
         edit_->NativeKey(&ev);
+    if (watch.Destroyed()) return;
     const QString now = edit_->text();
     const int caret = edit_->cursorPosition();
     if (caret > 0 && caret < now.size() && now.at(caret).isLowSurrogate() &&
@@ -1087,6 +1095,12 @@ bool TCustomEdit::WholeTextKey(WORD key, const void* qtKeyEvent) {
     return true;
 }
 
+void TCustomEdit::Edited(const std::function<void()>& edit) {
+    TDestroyWatch watch(this);
+    edit();
+    if (!watch.Destroyed()) modified_ = true;
+}
+
 void TCustomEdit::NativeChar(unsigned code) {
     switch (code) {
     case 3:
@@ -1109,8 +1123,7 @@ void TCustomEdit::NativeChar(unsigned code) {
             if (at >= 2 && t.at(at - 1).isLowSurrogate() && t.at(at - 2).isHighSurrogate())
                 edit_->setSelection(at, -2);
         }
-        edit_->backspace();
-        modified_ = true;
+        Edited([this] { edit_->backspace(); });
         return;
     default:
         if (code < 32 || code == 127 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) || readOnly_)
@@ -1118,8 +1131,7 @@ void TCustomEdit::NativeChar(unsigned code) {
         const QString one = QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
         if (!FitsMaxLength(Vcl::FromQString(one))) return;
         if (line_->Outer()) return ReplaceSelection(one);
-        edit_->insert(one);
-        modified_ = true;
+        Edited([&] { edit_->insert(one); });
         return;
     }
 }
@@ -1128,14 +1140,18 @@ void TCustomEdit::NativeChar(unsigned code) {
 // then reaches the mouse events.
 void TCustomEdit::DefaultHandler(TMessage& msg) {
     switch (msg.Msg) {
-    case WM_KEYDOWN:
+    case WM_KEYDOWN: {
+        TDestroyWatch watch(this);
         TWinControl::DefaultHandler(msg);
-        if (msg.WParam != 0) NativeKeyDown(static_cast<WORD>(msg.WParam));
+        if (!watch.Destroyed() && msg.WParam != 0) NativeKeyDown(static_cast<WORD>(msg.WParam));
         return;
-    case WM_CHAR:
+    }
+    case WM_CHAR: {
+        TDestroyWatch watch(this);
         if (msg.WParam < 0x80) TWinControl::DefaultHandler(msg);
-        if (msg.WParam != 0) NativeChar(static_cast<unsigned>(msg.WParam));
+        if (!watch.Destroyed() && msg.WParam != 0) NativeChar(static_cast<unsigned>(msg.WParam));
         return;
+    }
     case WM_COPY:
         if (!passwordChar_ && line_->HasSelection()) SetClipboardText(Vcl::FromQString(line_->Selected()));
         return;
@@ -1143,8 +1159,7 @@ void TCustomEdit::DefaultHandler(TMessage& msg) {
         if (passwordChar_ || readOnly_ || !line_->HasSelection()) return;
         SetClipboardText(Vcl::FromQString(line_->Selected()));
         if (line_->Outer()) return ReplaceSelection(QString());
-        edit_->del();
-        modified_ = true;
+        Edited([this] { edit_->del(); });
         return;
     case WM_PASTE: {
         if (readOnly_) return;
@@ -1158,15 +1173,13 @@ void TCustomEdit::DefaultHandler(TMessage& msg) {
         if (line_->Split() ||
             line_->Size() - (line_->SelEnd() - line_->SelStart()) + t.size() > line_->Span())
             return ReplaceSelection(t);
-        edit_->insert(t);
-        modified_ = true;
+        Edited([&] { edit_->insert(t); });
         return;
     }
     case WM_CLEAR:
         if (readOnly_ || !line_->HasSelection()) return;
         if (line_->Outer()) return ReplaceSelection(QString());
-        edit_->del();
-        modified_ = true;
+        Edited([this] { edit_->del(); });
         return;
     case CN_COMMAND:
         if (HIWORD(msg.WParam) == EN_CHANGE) Change();
@@ -1179,13 +1192,13 @@ void TCustomEdit::DefaultHandler(TMessage& msg) {
          msg.Msg == WM_LBUTTONDBLCLK || msg.Msg == WM_RBUTTONDOWN || msg.Msg == WM_RBUTTONUP)) {
         auto* e = static_cast<QMouseEvent*>(pendingMouse_);
         pendingMouse_ = nullptr;
-        QPointer<QLineEdit> alive(edit_);
+        TDestroyWatch watch(this);
         // Shift extends a selection: one reaching out of the part laid out keeps its far end.
         if (e->modifiers() & Qt::ShiftModifier)
             line_->ExtendOuter([&] { edit_->NativeMouse(e); });
         else
             edit_->NativeMouse(e);
-        if (!alive) return;
+        if (watch.Destroyed()) return;
     } else if (msg.Msg == WM_LBUTTONDOWN && GetEnabled()) {
         const QPoint at(GET_X_LPARAM(msg.LParam) - edit_->x(), GET_Y_LPARAM(msg.LParam) - edit_->y());
         edit_->setCursorPosition(edit_->cursorPositionAt(at));

@@ -86,6 +86,7 @@ protected:
     void Click() override;
     // Toggles as a user's click does.
     virtual void Toggle() = 0;
+    void UserClick();
     virtual bool IsRadio() const { return false; }
     TCheckBoxState state_ = cbUnchecked;
     TAlignment alignment_ = taRightJustify;
@@ -254,6 +255,9 @@ private:
     void KeyEvent(void* qtKeyEvent);
     void NativeKeyDown(WORD key);
     void NativeChar(unsigned code);
+    // Runs an edit of the line edit's text and marks the text modified, unless the change
+    // handler freed the control.
+    void Edited(const std::function<void()>& edit);
     // Text committed by an input method, through WM_CHAR one character at a time, in place of the
     // selection or, when ranged, of length UTF-16 units from start units away from the caret; a
     // range the control takes nothing for stays as it was. Refused whole when it does not fit

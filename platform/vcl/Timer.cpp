@@ -8,8 +8,6 @@
 class TTimer::TImpl {
 public:
     QTimer* Timer = new QTimer;
-    // Cleared when the component is freed, possibly from inside its own OnTimer.
-    std::shared_ptr<bool> Alive = std::make_shared<bool>(true);
     bool InTick = false;
 };
 
@@ -20,18 +18,18 @@ VCL_REGISTER_CLASS(TTimer) {
 }
 
 TTimer::TTimer(TComponent* owner) : TComponent(owner), impl_(std::make_unique<TImpl>()) {
-    std::shared_ptr<bool> alive = impl_->Alive;
-    QObject::connect(impl_->Timer, &QTimer::timeout, [this, alive] {
-        if (!*alive || IsLoading()) return;
+    QObject::connect(impl_->Timer, &QTimer::timeout, [this] {
+        if (IsLoading()) return;
+        // OnTimer may free this timer.
+        TDestroyWatch watch(this);
         impl_->InTick = true;
         Timer();
-        if (*alive) impl_->InTick = false;
+        if (!watch.Destroyed()) impl_->InTick = false;
     });
     UpdateTimer();
 }
 
 TTimer::~TTimer() {
-    *impl_->Alive = false;
     impl_->Timer->stop();
     QObject::disconnect(impl_->Timer, nullptr, nullptr, nullptr);
     // Inside its own timeout the QTimer is still emitting: let the event loop free it.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 namespace {
@@ -189,6 +190,51 @@ TEST(Components, NamesAreCheckedAndFoundCaseInsensitively) {
     owner.SetName("Form1");
     EXPECT_EQ(Vcl::FindComponentByName(&owner, "Form1.Button1"), a);
     EXPECT_EQ(Vcl::FindComponentByName(&owner, "form1"), &owner);
+}
+
+TEST(Components, NamesFollowRenamesMovesAndFrees) {
+    struct TCase {
+        const char* Name;
+        // Changes the two owners' components; returns what each owner finds under the names.
+        std::function<void(TClsProbe& first, TClsProbe& second, TClsProbe* a)> Change;
+        const char* Query;
+        bool FirstFinds, SecondFinds;
+    };
+    const TCase cases[] = {
+        {"renamed: the old name is gone", [](TClsProbe&, TClsProbe&, TClsProbe* a) { a->SetName("Other"); },
+         "alpha", false, false},
+        {"renamed: the new name finds it", [](TClsProbe&, TClsProbe&, TClsProbe* a) { a->SetName("Other"); },
+         "OTHER", true, false},
+        {"renamed in case only", [](TClsProbe&, TClsProbe&, TClsProbe* a) { a->SetName("ALPHA"); }, "Alpha",
+         true, false},
+        {"name cleared", [](TClsProbe&, TClsProbe&, TClsProbe* a) { a->SetName(""); }, "alpha", false, false},
+        {"moved to another owner",
+         [](TClsProbe& first, TClsProbe& second, TClsProbe* a) {
+             first.RemoveComponent(a);
+             second.InsertComponent(a);
+         },
+         "Alpha", false, true},
+        {"freed", [](TClsProbe&, TClsProbe&, TClsProbe* a) { delete a; }, "alpha", false, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TClsProbe first(nullptr), second(nullptr);
+        auto* a = new TClsProbe(&first);
+        a->SetName("Alpha");
+        for (int i = 0; i < 50; ++i)
+            (new TClsProbe(&first))->SetName("C" + std::to_string(i));
+        c.Change(first, second, a);
+        EXPECT_EQ(first.FindComponent(c.Query) != nullptr, c.FirstFinds);
+        EXPECT_EQ(second.FindComponent(c.Query) != nullptr, c.SecondFinds);
+        EXPECT_EQ(first.FindComponent("c49"), first.GetComponent(first.ComponentCount() - 1));
+    }
+    TClsProbe owner(nullptr);
+    (new TClsProbe(&owner))->SetName("Same");
+    auto* loose = new TClsProbe(nullptr);
+    loose->SetName("SAME");
+    EXPECT_THROW(owner.InsertComponent(loose), Exception);
+    EXPECT_EQ(owner.FindComponent("same")->GetName(), "Same");
+    delete loose;
 }
 
 TEST(PropertyValues, Conversions) {

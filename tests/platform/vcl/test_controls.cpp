@@ -44,6 +44,49 @@ TEST(Controls, AlignTopBottomClientShareTheClientArea) {
     EXPECT_EQ(client->GetBoundsRect(), TRect(50, 0, 400, 280));
 }
 
+// A parent freed: its children of its own or of an owner freeing them go with it; the others
+// stay, without parent, and their windows with them.
+TEST(Controls, FreedParentTakesItsOwnAndItsOwnersChildren) {
+    struct TCase {
+        const char* Name;
+        bool FreeForm; // else only the panel
+        bool PanelsGone, FormsGone, OutsidersGone;
+    };
+    const TCase cases[] = {
+        {"the form freed", true, true, true, false},
+        {"the panel freed", false, true, false, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto form = MakeForm(300, 200);
+        TComponent outside(nullptr);
+        auto* panel = new TPanel(form.get());
+        panel->SetParent(form.get());
+        TControl* kids[3] = {new TPanel(panel), new TButton(form.get()), new TEdit(&outside)};
+        bool gone[3] = {false, false, false};
+        std::vector<std::unique_ptr<TDestroyWatch>> watches;
+        for (int i = 0; i < 3; ++i) {
+            kids[i]->SetParent(panel);
+            watches.push_back(std::make_unique<TDestroyWatch>(kids[i]));
+        }
+        form->Show();
+        if (c.FreeForm)
+            form.reset();
+        else
+            delete panel;
+        for (int i = 0; i < 3; ++i)
+            gone[i] = watches[static_cast<std::size_t>(i)]->Destroyed();
+        EXPECT_EQ(gone[0], c.PanelsGone);
+        EXPECT_EQ(gone[1], c.FormsGone);
+        EXPECT_EQ(gone[2], c.OutsidersGone);
+        for (int i = 0; i < 3; ++i) {
+            if (gone[i]) continue;
+            EXPECT_EQ(kids[i]->GetParent(), nullptr);
+            EXPECT_TRUE(static_cast<TWinControl*>(kids[i])->HandleAllocated());
+        }
+    }
+}
+
 TEST(Controls, AnchorsFollowTheParentsEdges) {
     auto form = MakeForm(200, 100);
     auto* stretch = new TPanel(form.get());
