@@ -478,12 +478,13 @@ TEST_F(RecorderTest, MonoFramesBecomeGreyBitmapsWithTheFirstRowAtTheBottom) {
 TEST_F(RecorderTest, ColourFramesGiveOneRowFewer) {
     ASSERT_TRUE(LoadCameraDll("qhy5tdll.DLL"));
     recorder_.ColorMode = 1;
-    ASSERT_EQ(Start(ffBmp, 2), roStarted);
-    Queue(640, 480, 0);
-    recorder_.ProcessFrame();
-    recorder_.FileFormat = ffFits;
-    Queue(640, 480, 0);
-    recorder_.ProcessFrame();
+    // A recording keeps its output type: one recording of each.
+    for (const std::int32_t format : {ffBmp, ffFits}) {
+        ASSERT_EQ(Start(format, 1), roStarted);
+        Queue(640, 480, 0);
+        recorder_.ProcessFrame();
+        ASSERT_FALSE(recorder_.RecordingOpen());
+    }
     recorder_.ColorMode = 0;
     UnloadCameraDll();
 
@@ -683,7 +684,7 @@ TEST_F(RecordStepTest, LowFreeMemoryEndsTheRecordingInOrderWithItsMessage) {
 // A pending end of the program stops a frame's write at its next slice: the frame stays queued and
 // uncounted, and the file the exit routine closes holds exactly the frames written before it (a BMP
 // frame cut off goes with its file). While no end is pending, a paused frame goes on where it stopped
-// (a BMP frame is written anew).
+// (a BMP frame in the file it began).
 struct TPendingEndCase {
     const char* Name;
     std::int32_t Format;
@@ -723,7 +724,7 @@ TEST_P(PendingEndTest, AFrameStopsAtTheNextSliceAndTheFileHoldsTheFramesBefore) 
     const std::uint32_t frames = c.EndStays ? 1 : 2;
     recorder_.StopCapture(reExit);
     if (c.Format == ffBmp) {
-        // A file per frame: the cut-off one went, and a resumed frame is written anew under its number.
+        // A file per frame: the cut-off one went, and a resumed frame is whole under its number.
         std::vector<std::string> files;
         for (const auto& entry : fs::directory_iterator(folder_))
             files.push_back(entry.path().string());
