@@ -230,8 +230,11 @@ public:
     void TakeCaptureFileName();
     // With folder and base name both set: their setting strings and an enabled capture button.
     void PublishCaptureTarget();
-    // The output type of the capture-type menu (only while not recording).
+    // The output type of the capture-type menu for the next recording (only while the capture button
+    // is up; SER only in mono).
     void ChooseOutputType(int fileFormat, const char* caption);
+    // The output type and the capture button's caption, unconditionally.
+    void SetOutputType(int fileFormat, const char* caption);
     // The count/duration mode: 1 duration, 2 count, 0 count (never clicked).
     int CountMode = 0;
 
