@@ -626,6 +626,10 @@ bool TAVIExport::PauseWrite() const {
     return (stepDeadline_ != 0 && GetTickCount64() >= stepDeadline_) || (EndPending && EndPending());
 }
 
+bool TAVIExport::WritingOut() const {
+    return RecordingOpen() && (ending_ || (CaptureThread && CaptureThread->CaptureDone == Generation));
+}
+
 bool TAVIExport::CaptureFinished() const {
     if (CaptureThread && CaptureThread->CaptureDone != Generation && !(ending_ && !CaptureThread->Running))
         return false;

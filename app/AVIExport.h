@@ -203,6 +203,9 @@ public:
     void StopCapture(TRecordingEnd cause);
     // A recording is open: taking frames, or writing those it took. No new one may start then.
     bool RecordingOpen() const { return recordingOpen_ || OutputState != osIdle; }
+    // A recording is open and its capture has ended (a stop, or the capture thread has taken its
+    // count or time): what it captured is being written.
+    bool WritingOut() const;
 
     // AVI output of BasePath.
     std::intptr_t OpenAviOutput(HBITMAP templateBitmap);

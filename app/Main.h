@@ -371,6 +371,12 @@ extern bool CaptureThreadLeftRunning;
 // recording: converts the newest frame unless a paint is pending, frees that many of the oldest
 // frames and posts WM_PAINTFRAME unless one is pending, nothing for 0 frames. Posts go to window.
 void NewFrameStep(HWND window, bool colour, bool recording, std::uint64_t now, std::size_t frames = 1);
+// The work of WMNewFrame while a recording's capture has ended and its frames are still written
+// (TAVIExport::WritingOut): posts WM_RECORDFRAME unless one is pending, and the live view keeps its
+// own pace: the newest frame, when it is a live one and no paint is pending, is converted and
+// WM_PAINTFRAME posted; then the live frames queued behind the recording's are freed. Posts go to
+// window.
+void WriteOutFrameStep(HWND window, bool colour);
 // A WM_RECORDFRAME is posted and not yet served: at most one is, so a click, a close or a signal
 // waits behind one step's work, never behind a backlog of frames.
 extern bool RecordStepPending;

@@ -79,6 +79,19 @@ void NewFrameStep(HWND window, bool colour, bool recording, std::uint64_t now, s
     }
 }
 
+void WriteOutFrameStep(HWND window, bool colour) {
+    RequestRecordStep(window);
+    // The live frames go whatever the conversion does: they would hold the live view back.
+    struct TDropLive {
+        ~TDropLive() { DropLiveFrames(); }
+    } drop;
+    const ImageLst* newest = NewestFrame();
+    if (newest && newest->Generation == 0 && PreviewPending == -1) {
+        ConvertNewest(colour);
+        RequestPaint(window);
+    }
+}
+
 AnsiString FrameRateReadout() {
     std::uint64_t sum = 0;
     for (const auto& t : FrameTimes)
@@ -91,9 +104,14 @@ void TForm1::WMNewFrame(TMessage&) {
     if (!CaptureThread) return;
     // One notice stands for every frame queued since the last step.
     const std::size_t frames = TakeNewFrames();
-    // A recording still being written keeps the queue to the record step.
+    const bool colour = CaptureThread->ColorMode != 0;
+    if (ExportThread && ExportThread->WritingOut()) {
+        WriteOutFrameStep(GetHandle(), colour);
+        return;
+    }
+    // A recording keeps the queue to the record step.
     const bool recording = CaptureThread->Recording != 0 || (ExportThread && ExportThread->RecordingOpen());
-    NewFrameStep(GetHandle(), CaptureThread->ColorMode != 0, recording, GetTickCount64(), frames);
+    NewFrameStep(GetHandle(), colour, recording, GetTickCount64(), frames);
 }
 
 void TForm1::WMPaintFrame(TMessage&) {
