@@ -377,6 +377,9 @@ void NewFrameStep(HWND window, bool colour, bool recording, std::uint64_t now, s
 // WM_PAINTFRAME posted; then the live frames queued behind the recording's are freed. Posts go to
 // window.
 void WriteOutFrameStep(HWND window, bool colour);
+// WMNewFrame's work for the capture thread and the recorder (null: none): WriteOutFrameStep while
+// the recorder writes out, else NewFrameStep for the frames of the notice, now being the tick count.
+void NewFrameNotice(HWND window, const TVideoCapture& capture, const TAVIExport* recorder, std::uint64_t now);
 // A WM_RECORDFRAME is posted and not yet served: at most one is, so a click, a close or a signal
 // waits behind one step's work, never behind a backlog of frames.
 extern bool RecordStepPending;

@@ -100,18 +100,22 @@ AnsiString FrameRateReadout() {
     return Format("Frame Rate: %2.1f", {1000 / d});
 }
 
-void TForm1::WMNewFrame(TMessage&) {
-    if (!CaptureThread) return;
+void NewFrameNotice(HWND window, const TVideoCapture& capture, const TAVIExport* recorder,
+                    std::uint64_t now) {
     // One notice stands for every frame queued since the last step.
     const std::size_t frames = TakeNewFrames();
-    const bool colour = CaptureThread->ColorMode != 0;
-    if (ExportThread && ExportThread->WritingOut()) {
-        WriteOutFrameStep(GetHandle(), colour);
+    const bool colour = capture.ColorMode != 0;
+    if (recorder && recorder->WritingOut()) {
+        WriteOutFrameStep(window, colour);
         return;
     }
     // A recording keeps the queue to the record step.
-    const bool recording = CaptureThread->Recording != 0 || (ExportThread && ExportThread->RecordingOpen());
-    NewFrameStep(GetHandle(), colour, recording, GetTickCount64(), frames);
+    const bool recording = capture.Recording != 0 || (recorder && recorder->RecordingOpen());
+    NewFrameStep(window, colour, recording, now, frames);
+}
+
+void TForm1::WMNewFrame(TMessage&) {
+    if (CaptureThread) NewFrameNotice(GetHandle(), *CaptureThread, ExportThread, GetTickCount64());
 }
 
 void TForm1::WMPaintFrame(TMessage&) {
