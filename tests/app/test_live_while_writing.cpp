@@ -52,14 +52,17 @@ protected:
         RecordStepPending = false;
         TakeNewFrames();
         window = std::make_unique<TForm>(nullptr);
-        // The painter shows the converted frame; the writer stalls until the test lets it run.
+        // The painter shows the converted frame. The writer stalls until the test lets it run; then
+        // it writes a frame only after a live picture newer than its last frame's.
         window->OnMessage(WM_PAINTFRAME, [this](TMessage&) {
             shown.push_back(ShownNumber());
             PreviewPending = -1;
         });
         window->OnMessage(WM_RECORDFRAME, [this](TMessage&) {
             RecordStepPending = false;
-            if (writing) recorder.ProcessFrame();
+            if (!writing || shown.size() == shownAtWrite) return;
+            shownAtWrite = shown.size();
+            recorder.ProcessFrame();
         });
         capture_test::OpenSimulatedCamera("present", "test");
     }
@@ -91,6 +94,7 @@ protected:
     std::uint64_t savedCap = 0;
     std::vector<std::uint32_t> shown; // the frame numbers painted
     bool writing = false;
+    std::size_t shownAtWrite = 0; // pictures shown when the writer last wrote
 };
 
 TEST_P(LiveWhileWritingTest, LiveFramesReachTheViewWhileTheRecordingWaitsForItsFile) {
@@ -138,15 +142,15 @@ TEST_P(LiveWhileWritingTest, LiveFramesReachTheViewWhileTheRecordingWaitsForItsF
             << "live frames held beside the recording's";
     }
 
-    // The writer runs again: the live view goes on while the queue drains, and the file gets every
-    // frame the recording captured.
+    // The writer runs again, a frame after each live picture: the live view goes on while the queue
+    // drains, and the file gets every frame the recording captured.
     writing = true;
-    const std::size_t before = shown.size();
+    shownAtWrite = shown.size() - 1;
     ASSERT_TRUE(WaitUntil([&] {
         Serve();
         return !recorder.RecordingOpen();
-    }));
-    EXPECT_GT(shown.size(), before);
+    })) << recorder.FramesWritten
+        << " frames written, " << RecordingBytesQueued() / FrameBytes << " left";
     const std::int32_t captured = capture.RecordingFramesQueued;
     EXPECT_EQ(recorder.FramesWritten, captured);
     const std::vector<unsigned char> ser = ReadAll(folder.Path() + "/live_00000.SER");
