@@ -75,6 +75,9 @@ class PanelWatch(threading.Thread):
                 look, extent = panel(d, w)
             except Exception:
                 break
+            # The file may have been closed (and the panel cleared) while it was read.
+            if not fd_open(self.pid, self.path):
+                break
             if self.looks or extent > self.beyond:
                 self.looks.add(look)
                 self.widest = max(self.widest, extent)
