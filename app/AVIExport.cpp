@@ -261,8 +261,24 @@ void WriteFitsBlanks(AnsiString& header, int count) {
     if (count > 0) header.append(static_cast<std::size_t>(count) * FitsCardBytes, ' ');
 }
 
-bool WriteFitsImage(const AnsiString& fileName, const BYTE* bottomRow, std::ptrdiff_t rowStep, int width,
-                    int rows, bool colour, const std::function<bool()>& stop) {
+TBandFile::~TBandFile() {
+    Abandon();
+}
+
+bool TBandFile::Create(const AnsiString& name, const void* header, std::size_t bytes) {
+    Abandon();
+    name_ = name;
+    band_ = 0;
+    fd_ = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd_ < 0) return false;
+    if (WriteAt(fd_, header, bytes, 0)) return true;
+    Abandon();
+    return false;
+}
+
+bool TBandFile::BeginFits(const AnsiString& name, const BYTE* bottomRow, std::ptrdiff_t rowStep, int width,
+                          int rows, bool colour) {
+    Abandon();
     if (!bottomRow || width <= 0 || rows <= 0) return false;
     AnsiString header;
     WriteFitsCard(header, "SIMPLE", "T");
@@ -276,92 +292,136 @@ bool WriteFitsImage(const AnsiString& fileName, const BYTE* bottomRow, std::ptrd
     WriteFitsEnd(header);
     WriteFitsBlanks(header, colour ? 27 : 28);
 
-    const int fd = open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    bool ok = WriteAt(fd, header.data(), header.size(), 0);
-
-    // One pass over the pixels: each band of rows is split into its planes while it is in the cache,
-    // and every plane's part goes to its place in the file.
-    const std::size_t rowBytes = static_cast<std::size_t>(width);
-    const std::size_t planeBytes = rowBytes * static_cast<std::size_t>(rows);
-    const int planes = colour ? 3 : 1;
-    const int bandRows = std::max(1, static_cast<int>(FitsBandBytes / rowBytes));
-    std::vector<BYTE>& band = FitsPlane();
-    band.resize(rowBytes * static_cast<std::size_t>(bandRows) * planes);
-    for (int y0 = 0; y0 < rows && ok; y0 += bandRows) {
-        if (y0 > 0 && stop && stop()) {
-            ok = false;
-            break;
-        }
-        const int n = std::min(bandRows, rows - y0);
-        const std::size_t partBytes = rowBytes * static_cast<std::size_t>(n);
-        BYTE* red = band.data();
-        BYTE* green = red + partBytes;
-        BYTE* blue = green + partBytes;
-        for (int y = 0; y < n; ++y) {
-            const BYTE* in = bottomRow + rowStep * (y0 + y);
-            const std::size_t at = rowBytes * static_cast<std::size_t>(y);
-            if (colour)
-                SplitRowColour(in, width, red + at, green + at, blue + at);
-            else
-                SplitRowMono(in, width, red + at);
-        }
-        const std::size_t offset = header.size() + rowBytes * static_cast<std::size_t>(y0);
-        for (int p = 0; p < planes && ok; ++p)
-            ok = WriteAt(fd, band.data() + partBytes * p, partBytes, offset + planeBytes * p);
-    }
-
-    const std::size_t data = planeBytes * static_cast<std::size_t>(planes);
-    const std::size_t pad = (FitsBlockBytes - data % FitsBlockBytes) % FitsBlockBytes;
-    if (ok && pad > 0) {
-        static const std::vector<BYTE> zeros(FitsBlockBytes, 0);
-        ok = WriteAt(fd, zeros.data(), pad, header.size() + data);
-    }
-    return close(fd) == 0 && ok;
+    fits_ = true;
+    pixels_ = bottomRow;
+    rowStep_ = rowStep;
+    width_ = width;
+    rows_ = rows;
+    colour_ = colour;
+    headerBytes_ = header.size();
+    bandRows_ = std::max(1, static_cast<int>(FitsBandBytes / static_cast<std::size_t>(width)));
+    bands_ = static_cast<std::size_t>((rows + bandRows_ - 1) / bandRows_);
+    return Create(name, header.data(), header.size());
 }
 
-bool WriteFitsFrame(const AnsiString& basePath, TBitmap& bitmap, bool colour,
-                    const std::function<bool()>& stop) {
+bool TBandFile::BeginFits(const AnsiString& name, TBitmap& bitmap, bool colour) {
     const int rows = bitmap.GetHeight();
-    const AnsiString name = NumberedFileName(basePath, ".FIT");
-    if (rows <= 0) return false;
-    if (WriteFitsImage(name, static_cast<const BYTE*>(bitmap.ScanLine(rows - 1)), bitmap.BytesPerRow(),
-                       bitmap.GetWidth(), rows, colour, stop))
-        return true;
-    RemoveCutOffFile(name);
-    return false;
+    if (rows <= 0) {
+        Abandon();
+        return false;
+    }
+    return BeginFits(name, static_cast<const BYTE*>(bitmap.ScanLine(rows - 1)), bitmap.BytesPerRow(),
+                     bitmap.GetWidth(), rows, colour);
+}
+
+bool TBandFile::BeginBmp(const AnsiString& name, TBitmap& bitmap) {
+    Abandon();
+    const std::vector<BYTE> header = bitmap.FileHeader();
+    const std::size_t rowBytes = static_cast<std::size_t>(bitmap.BytesPerRow());
+    fits_ = false;
+    imageBytes_ = header.empty() ? 0 : rowBytes * static_cast<std::size_t>(bitmap.GetHeight());
+    pixels_ = static_cast<const BYTE*>(bitmap.ScanLine(bitmap.GetHeight() - 1));
+    headerBytes_ = header.size();
+    bands_ = (imageBytes_ + BmpBandBytes - 1) / BmpBandBytes;
+    return Create(name, header.data(), header.size());
+}
+
+bool TBandFile::WriteBand(std::size_t band) {
+    if (!fits_) {
+        const std::size_t at = band * BmpBandBytes;
+        return WriteAt(fd_, pixels_ + at, std::min(BmpBandBytes, imageBytes_ - at), headerBytes_ + at);
+    }
+    // Each band of rows is split into its planes while it is in the cache, and every plane's part
+    // goes to its place in the file.
+    const std::size_t rowBytes = static_cast<std::size_t>(width_);
+    const std::size_t planeBytes = rowBytes * static_cast<std::size_t>(rows_);
+    const int planes = colour_ ? 3 : 1;
+    const int y0 = static_cast<int>(band) * bandRows_;
+    const int n = std::min(bandRows_, rows_ - y0);
+    const std::size_t partBytes = rowBytes * static_cast<std::size_t>(n);
+    std::vector<BYTE>& parts = FitsPlane();
+    parts.resize(rowBytes * static_cast<std::size_t>(bandRows_) * planes);
+    BYTE* red = parts.data();
+    BYTE* green = red + partBytes;
+    BYTE* blue = green + partBytes;
+    for (int y = 0; y < n; ++y) {
+        const BYTE* in = pixels_ + rowStep_ * (y0 + y);
+        const std::size_t at = rowBytes * static_cast<std::size_t>(y);
+        if (colour_)
+            SplitRowColour(in, width_, red + at, green + at, blue + at);
+        else
+            SplitRowMono(in, width_, red + at);
+    }
+    const std::size_t offset = headerBytes_ + rowBytes * static_cast<std::size_t>(y0);
+    for (int p = 0; p < planes; ++p)
+        if (!WriteAt(fd_, parts.data() + partBytes * p, partBytes, offset + planeBytes * p)) return false;
+    return true;
+}
+
+bool TBandFile::WritePadding() {
+    if (!fits_) return true;
+    const std::size_t data =
+        static_cast<std::size_t>(width_) * static_cast<std::size_t>(rows_) * (colour_ ? 3 : 1);
+    const std::size_t pad = (FitsBlockBytes - data % FitsBlockBytes) % FitsBlockBytes;
+    static const std::vector<BYTE> zeros(FitsBlockBytes, 0);
+    return pad == 0 || WriteAt(fd_, zeros.data(), pad, headerBytes_ + data);
+}
+
+TWriteResult TBandFile::Continue(const std::function<bool()>& pause) {
+    if (fd_ < 0) return wrFailed;
+    for (bool first = true; band_ < bands_; first = false) {
+        if (!first && pause && pause()) return wrPaused;
+        if (!WriteBand(band_)) {
+            Abandon();
+            return wrFailed;
+        }
+        ++band_;
+    }
+    const bool padded = WritePadding();
+    const int fd = fd_;
+    fd_ = -1;
+    if (close(fd) == 0 && padded) return wrWritten;
+    RemoveCutOffFile(name_);
+    return wrFailed;
+}
+
+void TBandFile::Abandon() {
+    if (fd_ < 0) return;
+    close(fd_);
+    fd_ = -1;
+    RemoveCutOffFile(name_);
 }
 
 namespace {
 
-// The bitmap's BMP file, the bytes SaveToFile writes, in bands; false when it could not be written
-// completely, or when stop (asked between bands) answered true.
-bool WriteBmpImage(const AnsiString& fileName, const TBitmap& bitmap, const std::function<bool()>& stop) {
-    const std::vector<BYTE> header = bitmap.FileHeader();
-    const std::size_t rowBytes = static_cast<std::size_t>(bitmap.BytesPerRow());
-    const std::size_t image = header.empty() ? 0 : rowBytes * static_cast<std::size_t>(bitmap.GetHeight());
-    const auto* bits = static_cast<const BYTE*>(bitmap.ScanLine(bitmap.GetHeight() - 1));
-
-    const int fd = open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    bool ok = WriteAt(fd, header.data(), header.size(), 0);
-    for (std::size_t at = 0; at < image && ok; at += BmpBandBytes) {
-        if (at > 0 && stop && stop()) {
-            ok = false;
-            break;
-        }
-        ok = WriteAt(fd, bits + at, std::min(BmpBandBytes, image - at), header.size() + at);
-    }
-    return close(fd) == 0 && ok;
+// Writes the file begun whole in one go; false when it could not be, or when stop (asked between
+// bands) answered true: no cut-off file is left then.
+bool WriteWhole(TBandFile& file, bool begun, const std::function<bool()>& stop) {
+    if (!begun) return false;
+    if (file.Continue(stop) == wrWritten) return true;
+    file.Abandon();
+    return false;
 }
 
 } // namespace
 
+bool WriteFitsImage(const AnsiString& fileName, const BYTE* bottomRow, std::ptrdiff_t rowStep, int width,
+                    int rows, bool colour, const std::function<bool()>& stop) {
+    TBandFile file;
+    return WriteWhole(file, file.BeginFits(fileName, bottomRow, rowStep, width, rows, colour), stop);
+}
+
+bool WriteFitsFrame(const AnsiString& basePath, TBitmap& bitmap, bool colour,
+                    const std::function<bool()>& stop) {
+    const AnsiString name = NumberedFileName(basePath, ".FIT");
+    TBandFile file;
+    return WriteWhole(file, file.BeginFits(name, bitmap, colour), stop);
+}
+
 bool WriteBmpFrame(const AnsiString& basePath, TBitmap& bitmap, const std::function<bool()>& stop) {
     const AnsiString name = NumberedFileName(basePath, ".BMP");
-    if (WriteBmpImage(name, bitmap, stop)) return true;
-    RemoveCutOffFile(name);
-    return false;
+    TBandFile file;
+    return WriteWhole(file, file.BeginBmp(name, bitmap), stop);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -397,8 +457,9 @@ void TAVIExport::Initialize() {
 }
 
 void TAVIExport::CloseOutput() {
-    // A frame left part-written is cut off by the writer's close.
+    // A frame left part-written is cut off by the writer's close; a file per frame cut off goes.
     framePaused_ = false;
+    frameFile_.Abandon();
     if (OutputState == osSerOpen) {
         CloseSer();
         OutputState = osIdle;
@@ -439,6 +500,7 @@ bool TAVIExport::CaptureFolderGone() const {
 bool TAVIExport::StartCapture(int width, int height) {
     frameWidth_ = width;
     frameHeight_ = height;
+    recordingFormat_ = FileFormat;
     recordingColour_ = ColorMode != 0;
     outputKnown_ = false;
     ending_ = false;
@@ -446,7 +508,7 @@ bool TAVIExport::StartCapture(int width, int height) {
         OutputState = osFilePerFrame;
         return false;
     }
-    if (FileFormat == ffSer) {
+    if (recordingFormat_ == ffSer) {
         const AnsiString name = NumberedFileName(BasePath, ".SER");
         OutputState = CreateSer(name, width, height, 8);
         if (OutputState != osIdle) RememberOutputFile(name);
@@ -562,6 +624,10 @@ bool TAVIExport::ProcessQueued(std::uint32_t budgetMs) {
 
 bool TAVIExport::PauseWrite() const {
     return (stepDeadline_ != 0 && GetTickCount64() >= stepDeadline_) || (EndPending && EndPending());
+}
+
+bool TAVIExport::WritingOut() const {
+    return RecordingOpen() && (ending_ || (CaptureThread && CaptureThread->CaptureDone == Generation));
 }
 
 bool TAVIExport::CaptureFinished() const {
@@ -683,6 +749,7 @@ TWriteResult TAVIExport::WriteFrame() {
         // A frame that cannot be converted is not tried again: it goes, and the recording ends.
         result = wrFailed;
         framePaused_ = false;
+        frameFile_.Abandon();
     }
     if (result != wrPaused) PopFrame();
     return result;
@@ -690,13 +757,13 @@ TWriteResult TAVIExport::WriteFrame() {
 
 TWriteResult TAVIExport::WriteQueuedFrame(const ImageLst& frame, int rows) {
     // A paused frame is converted already: WorkBitmap still holds it.
-    if (FileFormat != ffSer && !framePaused_) {
+    if (recordingFormat_ != ffSer && !framePaused_) {
         ConvertFrame(frame, rows);
         DrawOverlayText(WorkBitmap, frame.TimeStamp);
         ShowFreeMemory();
     }
     TWriteResult result = wrFailed;
-    switch (FileFormat) {
+    switch (recordingFormat_) {
     case ffSer:
         switch (AddSerFrameSlices(frame.Data, frame.Width * frame.Height, [this] { return PauseWrite(); })) {
         case swDone:
@@ -712,16 +779,17 @@ TWriteResult TAVIExport::WriteQueuedFrame(const ImageLst& frame, int rows) {
         break;
     case ffFits:
     case ffBmp: {
-        // A file per frame is not resumed: at the program's end the file goes, and the frame with it.
-        // A failed frame is dropped and the recording ends; the same frame is never tried again.
-        auto ending = [this] { return EndPending && EndPending(); };
-        const bool written = FileFormat == ffFits
-                                 ? WriteFitsFrame(BasePath, *WorkBitmap, recordingColour_, ending)
-                                 : WriteBmpFrame(BasePath, *WorkBitmap, ending);
-        if (written)
-            result = wrWritten;
-        else
-            result = ending() ? wrPaused : wrFailed;
+        // A file per frame, written in bands that pause as slices do; the file stays open until the
+        // next step goes on with it. A file cut off by the recording's end goes when the output
+        // closes. A failed frame is dropped and the recording ends; it is never tried again.
+        if (!framePaused_) {
+            const bool fits = recordingFormat_ == ffFits;
+            const AnsiString name = NumberedFileName(BasePath, fits ? ".FIT" : ".BMP");
+            const bool begun = fits ? frameFile_.BeginFits(name, *WorkBitmap, recordingColour_)
+                                    : frameFile_.BeginBmp(name, *WorkBitmap);
+            if (!begun) break;
+        }
+        result = frameFile_.Continue([this] { return PauseWrite(); });
         break;
     }
     default:
@@ -729,6 +797,6 @@ TWriteResult TAVIExport::WriteQueuedFrame(const ImageLst& frame, int rows) {
             AddAviOutputParts(WorkBitmap->GetHandle(), static_cast<std::int64_t>(frame.Width) * 3 * rows);
         break;
     }
-    framePaused_ = result == wrPaused && !FilePerFrame();
+    framePaused_ = result == wrPaused;
     return result;
 }

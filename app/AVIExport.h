@@ -58,6 +58,12 @@ inline constexpr std::uint32_t AviSliceBytes = 256 * 1024;
 extern std::int64_t AviBytes;
 inline constexpr std::int64_t AviSplitLimit = 2097152000;
 
+// Outcome of writing one queued frame.
+// wrSkipped: a frame of another size than the recording's (or an empty one) was dropped uncounted.
+// wrFailed: the frame could not be written and the recording must end.
+// wrPaused: part of the frame is on disk; it stays queued and the next write goes on with it.
+enum TWriteResult { wrQueueEmpty, wrWritten, wrSkipped, wrFailed, wrPaused };
+
 // ---------------------------------------------------------------------------------------------
 // FITS and BMP writers. A FITS header is built in memory, card by card, 80 bytes each.
 
@@ -80,6 +86,50 @@ bool WriteFitsFrame(const AnsiString& basePath, TBitmap& bitmap, bool colour,
                     const std::function<bool()>& stop = nullptr);
 // A BMP file goes to disk in bands of this many bytes, so its write can stop between two.
 inline constexpr std::size_t BmpBandBytes = 256 * 1024;
+
+// A FITS or BMP file written band by band: its write can stop between two bands and go on later from
+// where it stopped, the file open meanwhile. A file begun and not written whole is removed, at the
+// latest when the object goes. The pixels it was begun with must stay in place until the file is
+// whole. User-interface thread.
+class TBandFile {
+public:
+    TBandFile() = default;
+    ~TBandFile();
+    TBandFile(const TBandFile&) = delete;
+    TBandFile& operator=(const TBandFile&) = delete;
+
+    // Creates the file and writes its header: FITS of 24-bit rows as WriteFitsImage takes them, FITS
+    // of a 24-bit bitmap, or the BMP file of a bitmap. False when it could not be created or its
+    // header not written; no file is left then. A file still open is removed first.
+    bool BeginFits(const AnsiString& name, const BYTE* bottomRow, std::ptrdiff_t rowStep, int width, int rows,
+                   bool colour);
+    bool BeginFits(const AnsiString& name, TBitmap& bitmap, bool colour);
+    bool BeginBmp(const AnsiString& name, TBitmap& bitmap);
+    // Writes band after band: wrWritten once the file is whole and closed, wrPaused when pause (asked
+    // between two bands, never before the first of the call) answered true, wrFailed when a write
+    // failed (the file is removed) or none is open.
+    TWriteResult Continue(const std::function<bool()>& pause);
+    // Closes and removes a file begun and not yet whole.
+    void Abandon();
+    bool Open() const { return fd_ >= 0; }
+
+private:
+    bool Create(const AnsiString& name, const void* header, std::size_t bytes);
+    bool WriteBand(std::size_t band);
+    // FITS: the zeros that fill the data to whole blocks.
+    bool WritePadding();
+
+    bool fits_ = false;
+    int fd_ = -1;
+    AnsiString name_;
+    std::size_t band_ = 0, bands_ = 0, headerBytes_ = 0;
+    // The pixels: FITS rows from the bottom one up, or the BMP file's bytes after its header.
+    const BYTE* pixels_ = nullptr;
+    std::ptrdiff_t rowStep_ = 0;
+    int width_ = 0, rows_ = 0, bandRows_ = 0;
+    bool colour_ = false;
+    std::size_t imageBytes_ = 0;
+};
 // Saves the bitmap as a BMP file (the bytes TBitmap::SaveToFile writes) under the next numbered
 // ".BMP" name. False when it could not be created or written whole, or when stop (asked between
 // bands) answered true; no cut-off file is left then.
@@ -111,13 +161,6 @@ struct TCaptureButtonHooks {
     std::function<void()> Release;             // Down := false
     std::function<void()> ShowPictureDisabled; // Picture := PictureDisabled
 };
-
-// Outcome of writing one queued frame.
-// wrSkipped: a frame of another size than the recording's (or an empty one) was dropped uncounted.
-// wrFailed: the frame could not be written and the recording must end.
-// wrPaused: part of the frame is on disk (or, for a file per frame, none); it stays queued and the
-// next write goes on with it.
-enum TWriteResult { wrQueueEmpty, wrWritten, wrSkipped, wrFailed, wrPaused };
 
 // Why a recording ends; each cause but reExit and the plain ends says so in a message.
 enum TRecordingEnd {
@@ -160,6 +203,9 @@ public:
     void StopCapture(TRecordingEnd cause);
     // A recording is open: taking frames, or writing those it took. No new one may start then.
     bool RecordingOpen() const { return recordingOpen_ || OutputState != osIdle; }
+    // A recording is open and its capture has ended (a stop, or the capture thread has taken its
+    // count or time): what it captured is being written.
+    bool WritingOut() const;
 
     // AVI output of BasePath.
     std::intptr_t OpenAviOutput(HBITMAP templateBitmap);
@@ -188,6 +234,7 @@ public:
     std::uint8_t ColorMode = 0;
     TVideoCapture* CaptureThread = nullptr;
     std::int32_t FramesWritten = 0;
+    // The output type of the next recording (the capture-type menu's choice); the open one keeps its own.
     std::int32_t FileFormat = ffAvi;
     AnsiString BasePath;
     // The capture thread's generation of this recording (TVideoCapture::BeginRecording); frames of
@@ -226,14 +273,16 @@ private:
     void ConvertFrame(const ImageLst& frame, int rows);
     // Converts and writes one frame of rows bitmap rows to the output, or goes on with its paused write.
     TWriteResult WriteQueuedFrame(const ImageLst& frame, int rows);
-    // FITS and BMP: each frame a file of its own, of its own size, never resumed once cut off.
-    bool FilePerFrame() const { return FileFormat == ffFits || FileFormat == ffBmp; }
+    // FITS and BMP: each frame a file of its own, of its own size.
+    bool FilePerFrame() const { return recordingFormat_ == ffFits || recordingFormat_ == ffBmp; }
     // A frame's write stops here: the step's budget is spent or the program's end is pending.
     bool PauseWrite() const;
     // Writes the converted frame to the AVI file, in parts.
     TWriteResult AddAviOutputParts(HBITMAP bitmap, std::int64_t byteCount);
     // The oldest frame is partly written (WorkBitmap holds it converted); cleared when the output closes.
     bool framePaused_ = false;
+    // The file of the FITS or BMP frame being written.
+    TBandFile frameFile_;
     // GetTickCount64 value at which the current record step's budget is spent (0: none).
     std::uint64_t stepDeadline_ = 0;
     // The binned frame size the recording was started with.
@@ -253,7 +302,9 @@ private:
     bool ending_ = false;
     TRecordingEnd endCause_ = reStopped;
     std::uint64_t endSince_ = 0;
-    // The colour mode the recording started with: a file keeps one frame geometry.
+    // The output type and colour mode the recording started with: a file keeps one type and one
+    // frame geometry, whatever is chosen for the next recording meanwhile.
+    std::int32_t recordingFormat_ = ffAvi;
     bool recordingColour_ = false;
     // What the memory panel was last given.
     TStatusPanel* shownMemoryPanel_ = nullptr;

@@ -495,7 +495,9 @@ void TForm1::Exit1Click(TObject*) {
 }
 
 void TForm1::FPSTimerTimer(TObject*) {
-    StatusBar->GetPanels()->GetItem(0)->SetText(FrameRateReadout());
+    // While a recording is written out the status bar keeps saying so: a capture click waits for it.
+    if (!(ExportThread && ExportThread->WritingOut()))
+        StatusBar->GetPanels()->GetItem(0)->SetText(FrameRateReadout());
     // A timed recording ends at its time even when the camera delivers no frame to bring a step.
     if (ExportThread && ExportThread->OutputState != osIdle) RequestRecordStep(GetHandle());
 }

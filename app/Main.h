@@ -230,8 +230,11 @@ public:
     void TakeCaptureFileName();
     // With folder and base name both set: their setting strings and an enabled capture button.
     void PublishCaptureTarget();
-    // The output type of the capture-type menu (only while not recording).
+    // The output type of the capture-type menu for the next recording (only while the capture button
+    // is up; SER only in mono).
     void ChooseOutputType(int fileFormat, const char* caption);
+    // The output type and the capture button's caption, unconditionally.
+    void SetOutputType(int fileFormat, const char* caption);
     // The count/duration mode: 1 duration, 2 count, 0 count (never clicked).
     int CountMode = 0;
 
@@ -368,6 +371,15 @@ extern bool CaptureThreadLeftRunning;
 // recording: converts the newest frame unless a paint is pending, frees that many of the oldest
 // frames and posts WM_PAINTFRAME unless one is pending, nothing for 0 frames. Posts go to window.
 void NewFrameStep(HWND window, bool colour, bool recording, std::uint64_t now, std::size_t frames = 1);
+// The work of WMNewFrame while a recording's capture has ended and its frames are still written
+// (TAVIExport::WritingOut): posts WM_RECORDFRAME unless one is pending, and the live view keeps its
+// own pace: the newest frame, when it is a live one and no paint is pending, is converted and
+// WM_PAINTFRAME posted; then the live frames queued behind the recording's are freed. Posts go to
+// window.
+void WriteOutFrameStep(HWND window, bool colour);
+// WMNewFrame's work for the capture thread and the recorder (null: none): WriteOutFrameStep while
+// the recorder writes out, else NewFrameStep for the frames of the notice, now being the tick count.
+void NewFrameNotice(HWND window, const TVideoCapture& capture, const TAVIExport* recorder, std::uint64_t now);
 // A WM_RECORDFRAME is posted and not yet served: at most one is, so a click, a close or a signal
 // waits behind one step's work, never behind a backlog of frames.
 extern bool RecordStepPending;

@@ -233,7 +233,9 @@ void TForm1::ColorCamera1Click(TObject*) {
     PublishCaptureTarget();
     ResetVideoTypeChoice();
     MenuItem2->SetEnabled(!c);
-    if (c && ExportThread->FileFormat == ffSer) MenuItem1Click(MenuItem1);
+    // SER holds mono frames only: the next recording is AVI, even with the button left down by a
+    // refused start.
+    if (c && ExportThread->FileFormat == ffSer) SetOutputType(ffAvi, "AVI");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -79,6 +79,19 @@ void NewFrameStep(HWND window, bool colour, bool recording, std::uint64_t now, s
     }
 }
 
+void WriteOutFrameStep(HWND window, bool colour) {
+    RequestRecordStep(window);
+    // The live frames go whatever the conversion does: they would hold the live view back.
+    struct TDropLive {
+        ~TDropLive() { DropLiveFrames(); }
+    } drop;
+    const ImageLst* newest = NewestFrame();
+    if (newest && newest->Generation == 0 && PreviewPending == -1) {
+        ConvertNewest(colour);
+        RequestPaint(window);
+    }
+}
+
 AnsiString FrameRateReadout() {
     std::uint64_t sum = 0;
     for (const auto& t : FrameTimes)
@@ -87,13 +100,22 @@ AnsiString FrameRateReadout() {
     return Format("Frame Rate: %2.1f", {1000 / d});
 }
 
-void TForm1::WMNewFrame(TMessage&) {
-    if (!CaptureThread) return;
+void NewFrameNotice(HWND window, const TVideoCapture& capture, const TAVIExport* recorder,
+                    std::uint64_t now) {
     // One notice stands for every frame queued since the last step.
     const std::size_t frames = TakeNewFrames();
-    // A recording still being written keeps the queue to the record step.
-    const bool recording = CaptureThread->Recording != 0 || (ExportThread && ExportThread->RecordingOpen());
-    NewFrameStep(GetHandle(), CaptureThread->ColorMode != 0, recording, GetTickCount64(), frames);
+    const bool colour = capture.ColorMode != 0;
+    if (recorder && recorder->WritingOut()) {
+        WriteOutFrameStep(window, colour);
+        return;
+    }
+    // A recording keeps the queue to the record step.
+    const bool recording = capture.Recording != 0 || (recorder && recorder->RecordingOpen());
+    NewFrameStep(window, colour, recording, now, frames);
+}
+
+void TForm1::WMNewFrame(TMessage&) {
+    if (CaptureThread) NewFrameNotice(GetHandle(), *CaptureThread, ExportThread, GetTickCount64());
 }
 
 void TForm1::WMPaintFrame(TMessage&) {

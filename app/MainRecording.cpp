@@ -31,8 +31,13 @@ void TForm1::butCaptureClick(TObject*) {
 }
 
 void TForm1::ChooseOutputType(int fileFormat, const char* caption) {
-    // A recording still being written keeps its output type.
-    if (butCapture->GetDown() || ExportThread->RecordingOpen()) return;
+    // A recording still being written keeps the type it started with: the choice is the next one's.
+    // SER holds mono frames only.
+    if (butCapture->GetDown() || (fileFormat == ffSer && ExportThread->ColorMode != 0)) return;
+    SetOutputType(fileFormat, caption);
+}
+
+void TForm1::SetOutputType(int fileFormat, const char* caption) {
     ExportThread->FileFormat = fileFormat;
     butCapture->SetCaption(caption);
     PublishCaptureTarget();

@@ -27,6 +27,8 @@ std::atomic<std::size_t> BytesInUse{0};
 // The level of BytesInUse at or below which a waiting producer is woken; 0 when none waits (a free
 // tells it only then: the event costs the kernel's lock).
 std::atomic<std::size_t> RoomWakeLevel{0};
+// A live pass waits for room: every free wakes it.
+std::atomic<bool> LiveRoomWait{false};
 
 struct TPooledBuffer {
     BYTE* Data;
@@ -88,9 +90,22 @@ std::mutex QueueLock;
 ImageLst* FrameQueueHead = nullptr;
 ImageLst* FrameQueueTail = nullptr;
 std::size_t FrameQueueCount = 0;
+// The newest queued record of a recording (null when none is queued) and the pixel bytes of all of
+// them; written under QueueLock.
+ImageLst* NewestRecordingFrame = nullptr;
+std::atomic<std::size_t> RecordingBytes{0};
 
 std::atomic<bool> NewFrameNoticePending{false};
 std::atomic<std::size_t> FramesSinceStep{0};
+
+// Frees a list of records detached from the queue.
+void FreeList(ImageLst* list) {
+    while (list) {
+        ImageLst* next = list->Next;
+        FreeFrame(list);
+        list = next;
+    }
+}
 
 bool TakeAllocFault() {
     int faults = FrameAllocFaults.load();
@@ -136,7 +151,7 @@ void FreeFrame(ImageLst* frame) {
     // BytesInUse fell before the level is read, and a waiter sets its level before it reads
     // BytesInUse: one of the two sees the other.
     const std::size_t level = RoomWakeLevel.load();
-    if (level > 0 && BytesInUse.load() <= level) SetEvent(FrameFreedEvent());
+    if ((level > 0 && BytesInUse.load() <= level) || LiveRoomWait.load()) SetEvent(FrameFreedEvent());
 }
 
 std::size_t FrameBytesInUse() {
@@ -311,13 +326,25 @@ bool FrameWithinBudget(std::size_t bytes) {
     return inUse == 0 || inUse + MappedSize(bytes) <= CurrentFrameBudget();
 }
 
-TFrameRoomWait::TFrameRoomWait(std::size_t wakeAt) {
+bool LiveFrameBesideRecording(std::size_t bytes) {
+    // A pop takes a record's bytes off the recording's before it frees them: read in this order,
+    // one meanwhile can only make the live frames look more.
+    const std::size_t inUse = FrameBytesInUse();
+    const std::size_t recording = RecordingBytes.load();
+    if (recording == 0) return false;
+    const std::size_t live = inUse > recording ? inUse - recording : 0;
+    return live + MappedSize(bytes) <= LiveFramesBesideRecording * MappedSize(bytes);
+}
+
+TFrameRoomWait::TFrameRoomWait(std::size_t wakeAt, bool live) {
     // One producer (the capture thread); at least one byte, so the level never reads as "none".
     RoomWakeLevel = std::max<std::size_t>(wakeAt, 1);
+    LiveRoomWait = live;
 }
 
 TFrameRoomWait::~TFrameRoomWait() {
     RoomWakeLevel = 0;
+    LiveRoomWait = false;
 }
 
 std::size_t FrameRoomWakeLevel(std::size_t bytes) {
@@ -357,6 +384,10 @@ void PushFrame(ImageLst* frame) {
             FrameQueueHead = frame;
         FrameQueueTail = frame;
         ++FrameQueueCount;
+        if (frame->Generation != 0) {
+            NewestRecordingFrame = frame;
+            RecordingBytes += frame->BufferBytes;
+        }
     }
     ++FramesSinceStep;
 }
@@ -370,6 +401,8 @@ void PopFrame() {
         FrameQueueHead = oldest->Next;
         if (!FrameQueueHead) FrameQueueTail = nullptr;
         --FrameQueueCount;
+        if (oldest->Generation != 0) RecordingBytes -= oldest->BufferBytes;
+        if (oldest == NewestRecordingFrame) NewestRecordingFrame = nullptr;
     }
     FreeFrame(oldest);
 }
@@ -384,12 +417,32 @@ void FlushFrames() {
         FrameQueueHead = nullptr;
         FrameQueueTail = nullptr;
         FrameQueueCount = 0;
+        NewestRecordingFrame = nullptr;
+        RecordingBytes = 0;
     }
-    while (list) {
-        ImageLst* next = list->Next;
-        FreeFrame(list);
-        list = next;
+    FreeList(list);
+}
+
+std::size_t DropLiveFrames() {
+    ImageLst* list = nullptr;
+    std::size_t dropped = 0;
+    {
+        std::lock_guard<std::mutex> lock(QueueLock);
+        // Live records pushed after a recording's last are all behind it: its capture had ended.
+        if (NewestRecordingFrame) {
+            list = NewestRecordingFrame->Next;
+            NewestRecordingFrame->Next = nullptr;
+            FrameQueueTail = NewestRecordingFrame;
+        } else {
+            list = FrameQueueHead;
+            FrameQueueHead = FrameQueueTail = nullptr;
+        }
+        for (const ImageLst* f = list; f; f = f->Next)
+            ++dropped;
+        FrameQueueCount -= dropped;
     }
+    FreeList(list);
+    return dropped;
 }
 
 ImageLst* NewestFrame() {
@@ -407,6 +460,10 @@ bool QueueHoldsGeneration(std::uint32_t generation) {
     for (const ImageLst* f = FrameQueueHead; f; f = f->Next)
         if (f->Generation == generation) return true;
     return false;
+}
+
+std::size_t RecordingBytesQueued() {
+    return RecordingBytes.load();
 }
 
 std::size_t QueuedFrameCount() {

@@ -26,7 +26,8 @@ struct ImageLst {
     ImageLst* Next = nullptr;
     // The overlay text built when the exposure began.
     std::string TimeStamp;
-    // The recording the exposure began in (TVideoCapture::BeginRecording); 0 outside recordings.
+    // The recording the exposure began in (TVideoCapture::BeginRecording); 0 outside recordings (a
+    // live frame). Set before the record is queued.
     std::uint32_t Generation = 0;
     // Bytes of the mapping that holds Data (AllocFrame's own).
     std::size_t BufferBytes = 0;
@@ -79,15 +80,22 @@ std::size_t FrameRoomWakeLevel(std::size_t bytes);
 // always admitted when no other frame is held, so a budget smaller than one frame slows the capture
 // to one frame at a time but never stops it.
 bool FrameWithinBudget(std::size_t bytes);
+// Capture thread, live passes: frames of a recording wait in the queue for its file (its capture has
+// ended) and the live frames held, with one of bytes more, are at most LiveFramesBesideRecording
+// frames. Those frames do not hold the live view back: it keeps its pace while they are written, and
+// the memory they take does not grow.
+inline constexpr std::size_t LiveFramesBesideRecording = 2;
+bool LiveFrameBesideRecording(std::size_t bytes);
 // An auto-reset event set when a frame is freed while a producer held back by the budget waits on
 // it (a TFrameRoomWait lives).
 HANDLE FrameFreedEvent();
 // Capture thread, around its wait for room: announced before it first tests the budget, so a frame
 // freed after that test sets the event, once the frames' bytes have fallen to wakeAt or below (a
-// wake per freed frame would cost the writer at the camera's fastest rates).
+// wake per freed frame would cost the writer at the camera's fastest rates). A live pass (live) is
+// woken by every freed frame, as LiveFrameBesideRecording may let it go on after any of them.
 class TFrameRoomWait {
 public:
-    explicit TFrameRoomWait(std::size_t wakeAt);
+    explicit TFrameRoomWait(std::size_t wakeAt, bool live = false);
     ~TFrameRoomWait();
     TFrameRoomWait(const TFrameRoomWait&) = delete;
     TFrameRoomWait& operator=(const TFrameRoomWait&) = delete;
@@ -115,6 +123,12 @@ ImageLst* NewestFrame();
 ImageLst* OldestFrame();
 // User-interface thread: a queued record carries the generation.
 bool QueueHoldsGeneration(std::uint32_t generation);
+// Pixel bytes of the queued records of recordings (Generation other than 0); any thread.
+std::size_t RecordingBytesQueued();
+// User-interface thread: frees the live records queued after the newest record of a recording (every
+// record when none of a recording is queued); the number freed. Records pushed meanwhile wait for
+// the lock and stay queued.
+std::size_t DropLiveFrames();
 // Number of queued records (any thread; a snapshot).
 std::size_t QueuedFrameCount();
 // What the queued records say, oldest first, copied under the queue's lock (any thread; a

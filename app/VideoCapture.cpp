@@ -206,15 +206,17 @@ void TVideoCapture::ReturnRecordingFrame(std::uint32_t generation) {
 
 bool TVideoCapture::WaitForFrameRoom(std::size_t bytes, bool recording, std::uint32_t generation) {
     // The budget holds the capture back until the writer (or the live view) has freed room; a wake
-    // between the test and the wait leaves the auto-reset event set, so it is never lost.
-    if (FrameWithinBudget(bytes)) return true;
+    // between the test and the wait leaves the auto-reset event set, so it is never lost. The frames
+    // of a recording still being written hold no live pass back.
+    const auto besideRecording = [&] { return !recording && LiveFrameBesideRecording(bytes); };
+    if (FrameWithinBudget(bytes) || besideRecording()) return true;
     HANDLE handles[2] = {FrameFreedEvent(), stopEvent_};
     // Held back: the wait goes on until several frames fit, so the writer wakes it once for them.
     const std::size_t wakeAt = FrameRoomWakeLevel(bytes);
-    const TFrameRoomWait announced(wakeAt);
+    const TFrameRoomWait announced(wakeAt, !recording);
     for (;;) {
         const std::size_t inUse = FrameBytesInUse();
-        if (inUse == 0 || (inUse <= wakeAt && FrameWithinBudget(bytes))) return true;
+        if (inUse == 0 || (inUse <= wakeAt && FrameWithinBudget(bytes)) || besideRecording()) return true;
         if (recording && (Recording == 0 || RecordingGeneration != generation)) return false;
         if (WaitForMultipleObjects(2, handles, FALSE, BudgetRetryMs) == WAIT_OBJECT_0 + 1) return false;
     }

@@ -152,8 +152,10 @@ private:
     void ReturnRecordingFrame(std::uint32_t generation);
     // The recording of generation is still the one the capture takes frames for.
     bool RecordingCurrent(std::uint32_t generation);
-    // Waits until a frame of bytes fits the memory budget. Recording: false when the recording has
-    // ended meanwhile; throws nothing, returns false on a stop as well (StopRequested tells).
+    // Waits until a frame of bytes fits the memory budget; a live pass also goes on beside the frames
+    // of a recording still being written (LiveFrameBesideRecording). Recording: false when the
+    // recording has ended meanwhile; throws nothing, returns false on a stop as well (StopRequested
+    // tells).
     bool WaitForFrameRoom(std::size_t bytes, bool recording, std::uint32_t generation);
     // Posts WM_NEWFRAME unless one is pending.
     void NotifyMainWindow();

@@ -1,5 +1,6 @@
 // The main window's handlers on its real form: exposure coupling, gains, sub-frame, mini-map, mouse
-// tools, levels, keypads, side panels, start-up state and the colour switch during a recording.
+// tools, levels, keypads, side panels, start-up state, the colour switch during a recording and the
+// choices and status text while a stopped recording is written.
 #include "AVIExport.h"
 #include "charts/SDL_gradfl.h"
 #include "office/AdvGlassButton.h"
@@ -16,6 +17,7 @@
 #include "instruments/VrKeyPad.h"
 #include "instruments/VrTrackBar.h"
 #include "common/EnvScope.h"
+#include "common/FileBytes.h"
 #include "common/RunCommand.h"
 #include "common/TempFolder.h"
 #include "main_window_fixture.h"
@@ -25,11 +27,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -499,6 +503,139 @@ TEST_F(MainHandlersTest, SwitchingToColourEndsARunningRecordingAndSerBecomesAvi)
     form_->ColorCamera1Click(nullptr);
     EXPECT_EQ(ExportThread->FileFormat, ffAvi);
     EXPECT_EQ(form_->butCapture->GetCaption(), "AVI");
+    Item("MenuItem2")->Click();
+    EXPECT_EQ(ExportThread->FileFormat, ffAvi) << "SER chosen in colour";
+
+    // A refused start leaves the button down: SER still becomes AVI with the switch to colour.
+    form_->ColorCamera1->SetChecked(false);
+    form_->ColorCamera1Click(nullptr);
+    Item("MenuItem2")->Click();
+    form_->butCapture->SetDown(true);
+    form_->ColorCamera1->SetChecked(true);
+    form_->ColorCamera1Click(nullptr);
+    EXPECT_EQ(ExportThread->FileFormat, ffAvi);
+    EXPECT_EQ(form_->butCapture->GetCaption(), "AVI");
+}
+
+// A SER recording of 128 × 96 frames stopped with frames still queued: its file is being written.
+class WriteOutTest : public MainHandlersTest {
+protected:
+    void StartWriteOut(int frames) {
+        CaptureDir = captures_.Path();
+        form_->BaseName = "out";
+        form_->__width->SetPosition(32);
+        form_->__height->SetPosition(24);
+        form_->expos->SetValue(0); // until stopped
+        Item("MenuItem2")->Click();
+        form_->butCapture->SetEnabled(true);
+        form_->butCapture->SetDown(true);
+        form_->butCaptureClick(form_->butCapture);
+        ASSERT_EQ(CaptureThread->Recording, 1);
+        for (int i = 0; i < frames; ++i)
+            QueueFrame();
+        form_->butCapture->SetDown(false);
+        form_->butCaptureClick(form_->butCapture);
+        ASSERT_TRUE(ExportThread->RecordingOpen());
+    }
+    // A frame of the running recording, as the capture thread queues it.
+    void QueueFrame() {
+        ImageLst* frame = AllocFrame(128, 96, "");
+        frame->Generation = ExportThread->Generation;
+        PushFrame(frame);
+    }
+    // The record steps until the recording is closed.
+    void WriteOut() {
+        for (int i = 0; i < 100 && ExportThread->RecordingOpen(); ++i)
+            ExportThread->ProcessFrame();
+        ASSERT_FALSE(ExportThread->RecordingOpen());
+    }
+    std::vector<fs::path> Files() const {
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(captures_.Path()))
+            files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+
+    TTempFolder captures_{"skarvel-captures"};
+};
+
+// What is chosen while the file is being written is the next recording's at once, caption and all;
+// the file keeps its own type and mono frames.
+TEST_F(WriteOutTest, ChoicesDuringTheWriteOutAreTheNextRecordings) {
+    struct TRow {
+        const char* Name;
+        const char* Item; // clicked while the file is written
+        std::int32_t Format;
+        const char* Caption;
+        const char* Extension;
+        int Rows; // of the next recording's frames
+    };
+    for (const TRow& row : {TRow{"fits_menu", "FIT2", ffFits, "FIT", ".FIT", 96},
+                            TRow{"bmp_menu", "BMP2", ffBmp, "BMP", ".BMP", 96},
+                            TRow{"colour_switch", "ColorCamera1", ffAvi, "AVI", ".AVI", 95}}) {
+        SCOPED_TRACE(row.Name);
+        ASSERT_NO_FATAL_FAILURE(StartWriteOut(3));
+        TMenuItem* item = Item(row.Item);
+        if (item == form_->ColorCamera1) {
+            item->SetChecked(true);
+            form_->ColorCamera1Click(nullptr);
+        } else {
+            item->Click();
+        }
+        EXPECT_TRUE(ExportThread->RecordingOpen()) << "the write-out ended before the choice";
+        EXPECT_EQ(ExportThread->FileFormat, row.Format);
+        EXPECT_EQ(form_->butCapture->GetCaption(), row.Caption);
+        ASSERT_NO_FATAL_FAILURE(WriteOut());
+
+        // The stopped recording's file: whole, of the three mono frames it captured.
+        std::vector<fs::path> files = Files();
+        ASSERT_EQ(files.size(), 1u);
+        const std::vector<unsigned char> ser = ReadAll(files[0].string());
+        ASSERT_EQ(files[0].extension(), ".SER");
+        EXPECT_EQ(Le32(ser, 18), 0u) << "a mono header";
+        EXPECT_EQ(Le32(ser, 38), 3u);
+        EXPECT_EQ(ser.size(), 178u + 3u * 128u * 96u);
+
+        // The next recording is of the type chosen.
+        form_->butCapture->SetDown(true);
+        form_->butCaptureClick(form_->butCapture);
+        QueueFrame();
+        ExportThread->ProcessFrame();
+        ExportThread->StopCapture(reExit);
+        files = Files();
+        ASSERT_EQ(files.size(), 2u);
+        const fs::path next = files[0].extension() == ".SER" ? files[1] : files[0];
+        EXPECT_EQ(next.extension(), row.Extension);
+        if (row.Format == ffAvi) {
+            EXPECT_EQ(Le32(ReadAll(next.string()), 68), static_cast<std::uint32_t>(row.Rows))
+                << "the frame height of the header";
+        }
+        form_->butCapture->SetDown(false);
+        form_->ColorCamera1->SetChecked(false);
+        form_->ColorCamera1Click(nullptr);
+        for (const fs::path& file : files)
+            fs::remove(file);
+    }
+}
+
+// The status bar says the recording is being written for the whole write-out: the frame-rate
+// read-out comes back only once the file is closed.
+TEST_F(WriteOutTest, TheWritingTextStaysUntilTheFileIsClosed) {
+    ASSERT_NO_FATAL_FAILURE(StartWriteOut(2));
+    TStatusPanel* status = form_->StatusBar->GetPanels()->GetItem(0);
+    EXPECT_EQ(status->GetText(), ExportThread->WritingText);
+    form_->FPSTimerTimer(nullptr);
+    EXPECT_EQ(status->GetText(), ExportThread->WritingText);
+    ExportThread->ProcessFrame();
+    ASSERT_TRUE(ExportThread->RecordingOpen());
+    form_->FPSTimerTimer(nullptr);
+    EXPECT_EQ(status->GetText(), ExportThread->WritingText);
+    ASSERT_NO_FATAL_FAILURE(WriteOut());
+    form_->FPSTimerTimer(nullptr);
+    EXPECT_EQ(status->GetText().rfind("Frame Rate: ", 0), 0u) << status->GetText();
+    // The timer's record step is not served here.
+    RecordStepPending = false;
 }
 
 } // namespace

@@ -478,12 +478,13 @@ TEST_F(RecorderTest, MonoFramesBecomeGreyBitmapsWithTheFirstRowAtTheBottom) {
 TEST_F(RecorderTest, ColourFramesGiveOneRowFewer) {
     ASSERT_TRUE(LoadCameraDll("qhy5tdll.DLL"));
     recorder_.ColorMode = 1;
-    ASSERT_EQ(Start(ffBmp, 2), roStarted);
-    Queue(640, 480, 0);
-    recorder_.ProcessFrame();
-    recorder_.FileFormat = ffFits;
-    Queue(640, 480, 0);
-    recorder_.ProcessFrame();
+    // A recording keeps its output type: one recording of each.
+    for (const std::int32_t format : {ffBmp, ffFits}) {
+        ASSERT_EQ(Start(format, 1), roStarted);
+        Queue(640, 480, 0);
+        recorder_.ProcessFrame();
+        ASSERT_FALSE(recorder_.RecordingOpen());
+    }
     recorder_.ColorMode = 0;
     UnloadCameraDll();
 
@@ -681,9 +682,9 @@ TEST_F(RecordStepTest, LowFreeMemoryEndsTheRecordingInOrderWithItsMessage) {
 }
 
 // A pending end of the program stops a frame's write at its next slice: the frame stays queued and
-// uncounted, and the file the exit routine closes holds exactly the frames written before it (a BMP
-// frame cut off goes with its file). While no end is pending, a paused frame goes on where it stopped
-// (a BMP frame is written anew).
+// uncounted, and the file the exit routine closes holds exactly the frames written before it (a FITS
+// or BMP frame cut off goes with its file). While no end is pending, a paused frame goes on where it
+// stopped (a FITS or BMP frame in the file it began, which stays meanwhile).
 struct TPendingEndCase {
     const char* Name;
     std::int32_t Format;
@@ -693,7 +694,10 @@ struct TPendingEndCase {
 class PendingEndTest : public RecorderTest, public testing::WithParamInterface<TPendingEndCase> {};
 
 TEST_P(PendingEndTest, AFrameStopsAtTheNextSliceAndTheFileHoldsTheFramesBefore) {
-    constexpr int width = 1024, height = 768; // three SER slices, nine AVI slices, nine BMP bands
+    // Three SER slices, nine AVI slices, nine BMP bands, six FITS bands.
+    constexpr int width = 1024, height = 768;
+    // A mono FITS file: the header block and one plane in whole blocks.
+    constexpr std::size_t fitsBytes = 2880u + (width * height + 2879u) / 2880u * 2880u;
     const TPendingEndCase& c = GetParam();
     ASSERT_EQ(Start(c.Format, 0, false, width, height), roStarted);
     Queue(width, height, 1);
@@ -713,6 +717,15 @@ TEST_P(PendingEndTest, AFrameStopsAtTheNextSliceAndTheFileHoldsTheFramesBefore) 
     EXPECT_EQ(asked, 2) << "the write stopped at the slice after the end came";
     EXPECT_EQ(recorder_.FramesWritten, 1);
     EXPECT_EQ(QueuedFrameCount(), 1u);
+    const char* extension = c.Format == ffFits ? ".FIT" : ".BMP";
+    if (c.Format == ffFits || c.Format == ffBmp) {
+        // The paused frame's file stays, with the bands written so far.
+        std::error_code ec;
+        const std::uintmax_t part = fs::file_size(Name("00001", extension), ec);
+        EXPECT_FALSE(ec) << "the paused frame's file is gone";
+        EXPECT_GT(part, 2880u);
+        EXPECT_LT(part, c.Format == ffFits ? fitsBytes : 54u + 3u * width * height);
+    }
     if (!c.EndStays) {
         ending = false;
         recorder_.EndPending = [] { return false; };
@@ -722,16 +735,25 @@ TEST_P(PendingEndTest, AFrameStopsAtTheNextSliceAndTheFileHoldsTheFramesBefore) 
     }
     const std::uint32_t frames = c.EndStays ? 1 : 2;
     recorder_.StopCapture(reExit);
-    if (c.Format == ffBmp) {
-        // A file per frame: the cut-off one went, and a resumed frame is written anew under its number.
+    if (c.Format == ffFits || c.Format == ffBmp) {
+        // A file per frame: the cut-off one went, and a resumed frame is whole under its number.
         std::vector<std::string> files;
         for (const auto& entry : fs::directory_iterator(folder_))
             files.push_back(entry.path().string());
         std::sort(files.begin(), files.end());
         ASSERT_EQ(files.size(), frames);
         for (std::uint32_t i = 0; i < frames; ++i) {
-            EXPECT_EQ(files[i], Name(i == 0 ? "00000" : "00001", ".BMP"));
-            const std::vector<unsigned char> pixels = BmpPixels(ReadAll(files[i]));
+            EXPECT_EQ(files[i], Name(i == 0 ? "00000" : "00001", extension));
+            const std::vector<unsigned char> file = ReadAll(files[i]);
+            if (c.Format == ffFits) {
+                // One plane of the frame's rows, bottom row first.
+                EXPECT_EQ(file.size(), fitsBytes) << files[i];
+                EXPECT_TRUE(FitsPixels(file, width * height) ==
+                            Expected(width, height, static_cast<int>(i) + 1))
+                    << files[i];
+                continue;
+            }
+            const std::vector<unsigned char> pixels = BmpPixels(file);
             ASSERT_EQ(pixels.size(), 3u * width * height);
             // The frame's bottom-up rows, each grey pixel as three equal bytes.
             std::vector<unsigned char> grey;
@@ -769,7 +791,9 @@ INSTANTIATE_TEST_SUITE_P(
     Ends, PendingEndTest,
     testing::Values(TPendingEndCase{"SerEnding", ffSer, true}, TPendingEndCase{"SerResumed", ffSer, false},
                     TPendingEndCase{"AviEnding", ffAvi, true}, TPendingEndCase{"AviResumed", ffAvi, false},
-                    TPendingEndCase{"BmpEnding", ffBmp, true}, TPendingEndCase{"BmpResumed", ffBmp, false}),
+                    TPendingEndCase{"BmpEnding", ffBmp, true}, TPendingEndCase{"BmpResumed", ffBmp, false},
+                    TPendingEndCase{"FitsEnding", ffFits, true},
+                    TPendingEndCase{"FitsResumed", ffFits, false}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // An end signal that comes while a frame is written stops the write at its next slice, and the

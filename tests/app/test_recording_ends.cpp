@@ -145,7 +145,11 @@ protected:
                            capture.CaptureDone == recorder.Generation;
                 },
                 2000);
-        peak = std::max<std::uint64_t>(peak, FrameBytesInUse());
+        // Once the recording's capture has ended, the live view may hold a few frames of its own
+        // beside the recording's.
+        const std::uint64_t beside = recorder.WritingOut() ? LiveFramesBesideRecording * FrameBytes : 0;
+        const std::uint64_t inUse = FrameBytesInUse();
+        peak = std::max<std::uint64_t>(peak, inUse > beside ? inUse - beside : 0);
         // Every frame the step may write is the oldest one before it.
         if (const ImageLst* f = OldestFrame()) NoteNumber(*f);
         recorder.ProcessFrame();

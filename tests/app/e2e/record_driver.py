@@ -2,7 +2,7 @@
 """Records from the main window as a user does: picks the output type on the capture button's menu,
 clicks the capture button, waits for the recording to end, then closes the window. Watches the
 program's resident memory all along and prints what it saw, one "KEY value" line each (with --end,
-the recording is ended by the program's end instead, once its file has grown to --end-after bytes):
+the recording is ended by the program's end instead, once its files have grown to --end-after bytes):
 BEFORE_KB (resident memory in live view before the click), PEAK_KB (highest resident memory from the
 click on), AFTER_KB (resident memory once the recording has ended), ENDED yes|no, FILE <path>,
 EXIT_MS (close to end), STATUS and EXIT as xdriver.py prints them; WAIT-FAILED <what> when a state it
@@ -116,14 +116,20 @@ def main():
     ap.add_argument("--signal-on-box", help="once a message box of the program shows after the click, send "
                                             "this signal (TERM, INT, HUP) instead of waiting for the recording")
     ap.add_argument("--end", choices=["TERM", "INT", "HUP", "close", "exit"],
-                    help="end the program this way while it records, once the file has --end-after bytes")
-    ap.add_argument("--end-after", type=int, default=1, help="bytes of the file before the end")
+                    help="end the program this way while it records, once its files have --end-after bytes")
+    ap.add_argument("--end-after", type=int, default=1,
+                    help="bytes of the recording's files (of a file per frame, all of them) before the end")
     ap.add_argument("--probe-clicks", type=int, default=0,
                     help="while it records, open the File menu this many times and print each CLICK_MS")
     args = ap.parse_args()
+    return drive(args.program, lambda d, w, proc, reader, output: record(d, w, proc, reader, output, args))
 
+
+def drive(program, steps):
+    """Starts the program, waits for its main window and takes steps(d, w, proc, reader, output); a
+    state that never comes ends the run with WAIT-FAILED and the program's report."""
     d = display.Display()
-    proc = subprocess.Popen([args.program], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    proc = subprocess.Popen([program], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     # The program's messages (answered automatically) are read as they come, so the pipe never fills.
     output = []
     reader = threading.Thread(target=lambda: output.extend(proc.stderr), daemon=True)
@@ -132,7 +138,7 @@ def main():
     if w is None:
         return stop_and_report(proc, reader, output, "window-missing" if proc.poll() is None else "exited")
     try:
-        return record(d, w, proc, reader, output, args)
+        return steps(d, w, proc, reader, output)
     except WaitFailed as e:
         print(f"WAIT-FAILED {e}", flush=True)
         return stop_and_report(proc, reader, output, "wait-failed")
@@ -167,10 +173,15 @@ def record(d, w, proc, reader, output, args):
         grown, path = None, None
         end = time.time() + args.timeout
         while time.time() < end and proc.poll() is None and grown is None:
-            for f in glob.glob(pattern):
+            total = 0
+            for f in sorted(glob.glob(pattern)):
                 path = f
-                if os.path.getsize(f) >= args.end_after:
-                    grown = f
+                try:
+                    total += os.path.getsize(f)
+                except OSError:
+                    pass
+            if total >= args.end_after:
+                grown = path
             time.sleep(0.01)
         print(f"GROWN {'yes' if grown else 'no'}", flush=True)
         if path:

@@ -166,13 +166,14 @@ def click(d, w, x, y, button=1):
 
 
 def file_grown(pattern, size):
+    """The first file of the pattern with at least size bytes; None when there is none."""
     for f in glob.glob(pattern):
         try:
             if os.path.getsize(f) >= size:
-                return True
+                return f
         except OSError:
             pass
-    return False
+    return None
 
 
 def area_of(text):
