@@ -93,11 +93,12 @@ public:
     // released here).
     std::uint64_t Start(unsigned char* buffer, bool releaseSemaphore) {
         std::unique_lock lock(FLock);
-        while (FJob)
+        // Once stopped, the worker delivers nothing more: waiting for it would never end.
+        while (FJob && !FStop)
             CancelLocked(lock);
         if (!FEnvironmentRead) ReadEnvironmentLocked();
         HANDLE semaphore = releaseSemaphore ? FSemaphore : nullptr;
-        if (!buffer || FClosed || FMode == cmAbsent) {
+        if (!buffer || FClosed || FMode == cmAbsent || FStop) {
             lock.unlock();
             if (semaphore) ReleaseSemaphore(semaphore, 1, nullptr);
             return 0;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <numeric>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/mman.h>
@@ -199,6 +200,29 @@ TEST(CameraBinding, UnloadWithStuckExposureReleasesItsSemaphoreAndEndsTheWorker)
     EXPECT_EQ(WaitForSingleObject(sem, 10000), WAIT_OBJECT_0);
     CloseHandle(sem);
     setenv("SKARVEL_SIM_CAMERA", "present", 1);
+}
+
+// The process ends (the toolkit calls exit when the display goes) while a capture loop keeps starting
+// exposures: the library's stop at exit must not leave that loop spinning on the lock the worker needs.
+TEST(CameraBindingDeathTest, ExitEndsTheProcessWhileExposuresKeepStarting) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            alarm(30); // a hang ends the child by the alarm, not by its exit code
+            Configure("stars", "colour"); // a render long enough for the end to come during one
+            // Never freed: the worker may still write into it while the process ends.
+            static unsigned char* const buffer = new unsigned char[FullWidth * FullHeight];
+            HANDLE sem = CreateSemaphoreA(nullptr, 0, 1, nullptr);
+            Cam().ExposureSemaphore(sem);
+            std::thread([] {
+                for (;;)
+                    Cam().ThreadedExposure(buffer);
+            }).detach();
+            for (int i = 0; i < 5; ++i)
+                WaitForSingleObject(sem, 10000);
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(3), "");
 }
 
 TEST_F(CameraTest, FrameSizeFollowsSubframeAndBinning) {
