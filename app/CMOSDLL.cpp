@@ -15,6 +15,13 @@ template <class F> bool Bind(HMODULE lib, const char* name, F& entry) {
     return entry != nullptr;
 }
 
+// Unbinds every entry and unloads the library.
+void Unload() {
+    CameraEntries = {};
+    if (CameraLibrary) FreeLibrary(CameraLibrary);
+    CameraLibrary = nullptr;
+}
+
 // Nearest integer, ties to the even one.
 int Nearest(double x) {
     return static_cast<int>(std::nearbyint(x)); // default rounding mode is to nearest even
@@ -23,7 +30,7 @@ int Nearest(double x) {
 } // namespace
 
 bool LoadCameraDll(const std::string& name) {
-    UnloadCameraDll();
+    Unload();
     HMODULE lib = LoadLibraryA(name.c_str());
     if (!lib) return false;
     auto& e = CameraEntries;
@@ -53,12 +60,6 @@ bool LoadCameraDll(const std::string& name) {
     FreeLibrary(lib);
     CameraEntries = {};
     return false;
-}
-
-void UnloadCameraDll() {
-    CameraEntries = {};
-    if (CameraLibrary) FreeLibrary(CameraLibrary);
-    CameraLibrary = nullptr;
 }
 
 int OpenUSBChecked() {

@@ -33,9 +33,8 @@ extern TCameraEntries CameraEntries;
 extern HMODULE CameraLibrary;
 
 // Loads the library and binds all 17 names; False (nothing bound, library unloaded) when one is missing.
+// A library bound before is unbound and unloaded first; the program keeps the last one to its end.
 bool LoadCameraDll(const std::string& name);
-// Unbinds and unloads (tests only; the program never closes the library).
-void UnloadCameraDll();
 
 int OpenUSBChecked();
 void StaticCallChecked();

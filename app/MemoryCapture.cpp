@@ -2,6 +2,7 @@
 #include "MemoryCapture.h"
 
 #include "kernel/Kernel.h"
+#include "testing/Probes.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,7 +16,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-std::atomic<int> FrameAllocFaults{0};
 std::atomic<std::uint64_t> FrameBudgetCap{DefaultFrameBudgetCap};
 std::atomic<std::uint64_t> FreeMemoryFloor{DefaultFreeMemoryFloor};
 
@@ -108,11 +108,7 @@ void FreeList(ImageLst* list) {
 }
 
 bool TakeAllocFault() {
-    int faults = FrameAllocFaults.load();
-    while (faults > 0) {
-        if (FrameAllocFaults.compare_exchange_weak(faults, faults - 1)) return true;
-    }
-    return false;
+    return TestProbes::FrameAllocationRefused && TestProbes::FrameAllocationRefused();
 }
 
 } // namespace

@@ -150,6 +150,3 @@ inline constexpr std::uint64_t NoControlGroupLimit = ~std::uint64_t{0};
 std::uint64_t ControlGroupMemoryRoom();
 // The same from the text of /proc/self/cgroup (groups) and the hierarchy mounted at root.
 std::uint64_t ControlGroupMemoryRoomIn(const std::string& root, const std::string& groups);
-
-// Tests only: the next count calls of AllocFrame fail as if the memory were exhausted.
-extern std::atomic<int> FrameAllocFaults;

@@ -3,6 +3,7 @@
 // with a shortcut (the target: under 200 ms), and filling and freeing a menu of many items (the
 // target: 10,000 items in under 1 s).
 #include "editing/AdvMenus.h"
+#include "testing/MenuTesting.h"
 
 #include <benchmark/benchmark.h>
 
@@ -50,10 +51,10 @@ BENCHMARK(BM_MeasureAndPaintFiveItems)->Unit(benchmark::kMicrosecond);
 // Open the menu window (layout, paint, window set-up) and close it with Escape.
 void BM_OpenPaintClose(benchmark::State& state) {
     TBench b;
-    SetMenuWindowHook([](HWND w) { SendMessageA(w, WM_KEYDOWN, VK_ESCAPE, 0); });
+    MenuTesting::SetMenuWindowHook([](HWND w) { SendMessageA(w, WM_KEYDOWN, VK_ESCAPE, 0); });
     for (auto _ : state)
         b.menu->Popup(100, 100);
-    SetMenuWindowHook(nullptr);
+    MenuTesting::SetMenuWindowHook(nullptr);
 }
 BENCHMARK(BM_OpenPaintClose)->Unit(benchmark::kMicrosecond);
 
@@ -66,10 +67,10 @@ void BM_OpenLongCaptionWithShortcut(benchmark::State& state) {
     item->SetShortCut(ShortCut('E', TShiftState() << ssCtrl));
     menu.GetItems()->Add(item);
     menu.GetCurrentMenuStyler()->SetTextRendering(static_cast<int>(state.range(0)));
-    SetMenuWindowHook([](HWND w) { SendMessageA(w, WM_KEYDOWN, VK_ESCAPE, 0); });
+    MenuTesting::SetMenuWindowHook([](HWND w) { SendMessageA(w, WM_KEYDOWN, VK_ESCAPE, 0); });
     for (auto _ : state)
         menu.Popup(100, 100);
-    SetMenuWindowHook(nullptr);
+    MenuTesting::SetMenuWindowHook(nullptr);
 }
 BENCHMARK(BM_OpenLongCaptionWithShortcut)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 

@@ -1,15 +1,12 @@
 // Matrices: dense Double and Integer arrays, the sparse Integer store, and their memory errors.
 #include "charts/SDL_matrix.h"
 
+#include "testing/Probes.h"
+
 #include <algorithm>
 #include <new>
 
 namespace {
-
-std::function<bool(std::size_t)>& AllocationHook() {
-    static std::function<bool(std::size_t)> hook;
-    return hook;
-}
 
 [[noreturn]] void NotEnoughMemory(const TComponent* matrix) {
     throw ESDLMatrixError("Component \"" + matrix->GetName() + "\": not enough memory on heap");
@@ -18,7 +15,8 @@ std::function<bool(std::size_t)>& AllocationHook() {
 // Whether an array of count elements of size bytes each may be made.
 void CheckAllocation(const TComponent* matrix, std::size_t count, std::size_t size) {
     if (count > SDL::MaxMatrixElements) NotEnoughMemory(matrix);
-    if (AllocationHook() && !AllocationHook()(count * size)) NotEnoughMemory(matrix);
+    if (TestProbes::MatrixAllocationAllowed && !TestProbes::MatrixAllocationAllowed(count * size))
+        NotEnoughMemory(matrix);
 }
 
 // A column-major array of the new size holding the values of the old one that still fit.
@@ -41,10 +39,6 @@ std::vector<T> Reallocated(const TComponent* matrix, const std::vector<T>& old, 
 }
 
 } // namespace
-
-void SDL::SetMatrixAllocationHook(std::function<bool(std::size_t)> hook) {
-    AllocationHook() = std::move(hook);
-}
 
 // ---------------------------------------------------------------------------------------------
 // TMatrix

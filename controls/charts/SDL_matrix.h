@@ -24,9 +24,6 @@ namespace SDL {
 // Largest number of elements one matrix array may hold (1 GiB of Doubles); a larger size is
 // refused as "not enough memory".
 inline constexpr std::size_t MaxMatrixElements = std::size_t(1) << 27;
-// Asked before each matrix allocation with its size in bytes; returning false makes the allocation
-// fail as if memory had run out. Tests install one; empty (the default) allocates normally.
-void SetMatrixAllocationHook(std::function<bool(std::size_t bytes)> hook);
 } // namespace SDL
 
 class TMatrix : public TComponent {

@@ -260,11 +260,6 @@ TSize GlowAutoSize(int cw, int ch, int spacing, int marginHorz, int marginVert, 
 // The top-left corner of a picture pw x ph drawn without a caption on a W2 x H2 face.
 TPoint GlowCentredPicture(int W2, int H2, int pw, int ph, bool dropDownButton, TDropDownPosition position);
 
-// Measures text for the renderer: (width, height) of a text in a font, in pixels. The default
-// measures with GDI+; tests inject a fixed one.
-using TGlowTextMeasurer =
-    std::function<TGPRectF(const AnsiString& text, TFont* font, const TGPRectF& layout)>;
-
 // ---------------------------------------------------------------------------------------------
 // 4. The glow button
 
@@ -541,9 +536,6 @@ public:
     void SetCaptionBesideGlyph(bool v) {
         captionBesideGlyph_ = v;
     }
-
-    // Replaces the text measurer of all glow buttons (null: GDI+ again); for tests.
-    static void SetTextMeasurer(TGlowTextMeasurer measurer);
 
     TNotifyEvent OnDropDown;
     TGlowButtonDrawEvent OnDrawButton;

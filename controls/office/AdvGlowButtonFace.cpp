@@ -214,10 +214,6 @@ const std::vector<std::pair<AnsiString, int>>& LayoutNames() {
         {"blGlyphTopAdjusted", 6}, {"blGlyphBottomAdjusted", 7}};
     return names;
 }
-TGlowTextMeasurer& Measurer() {
-    static TGlowTextMeasurer measurer;
-    return measurer;
-}
 } // namespace
 
 VCL_REGISTER_CLASS(TAdvCustomGlowButton) {}
@@ -521,10 +517,6 @@ DWORD TAdvCustomGlowButton::GetVersionNr() const {
 
 bool TAdvCustomGlowButton::ShowFocusBorder() const {
     return focused_ && (focusType_ == ftBorder || focusType_ == ftHotBorder);
-}
-
-void TAdvCustomGlowButton::SetTextMeasurer(TGlowTextMeasurer measurer) {
-    Measurer() = std::move(measurer);
 }
 
 void TAdvCustomGlowButton::Loaded() {
@@ -1129,7 +1121,6 @@ struct TGlowFont {
 TGPRectF MeasureText(TGPGraphics& g, const AnsiString& text, TFont* font, const TGPRectF& layout,
                      TGPStringFormat* format) {
     if (text.empty()) return TGPRectF{};
-    if (const TGlowTextMeasurer& m = Measurer()) return m(text, font, layout);
     TGlowFont f(font);
     const WideString wide = ToWideString(text);
     TGPRectF box{};

@@ -3,6 +3,7 @@
 // Sections: last error; handle table and objects; semaphores and events; waits; file mappings
 // (cross-process names through lock files, then handles and views).
 #include "kernel/Kernel.h"
+#include "testing/Probes.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -272,7 +273,6 @@ BOOL ResetEvent(HANDLE event) {
 
 namespace {
 constexpr DWORD MaximumWaitObjects = 64;
-thread_local std::uint64_t waitWakeUps = 0;
 
 // Lists a wait on its objects for as long as it runs. Built and destroyed under the kernel lock,
 // so a wait is listed before it first tests its objects and no signal is missed.
@@ -297,11 +297,6 @@ private:
     TWaiter& Waiter;
     const std::vector<std::shared_ptr<THandleEntry>>& Entries;
 };
-} // namespace
-
-std::uint64_t WaitWakeUpsOfThisThread() {
-    return waitWakeUps;
-}
 
 std::size_t WaitsOnObject(HANDLE handle) {
     TKernelState& k = Kernel();
@@ -309,6 +304,12 @@ std::size_t WaitsOnObject(HANDLE handle) {
     auto entry = FindHandleLocked(k, handle);
     return entry ? entry->Object->Waiters.size() : 0;
 }
+
+// Hands the count of waits to the test hooks when a test program links them.
+[[gnu::constructor]] void OfferWaitCount() {
+    if (TestProbes::KernelLoaded) TestProbes::KernelLoaded(&WaitsOnObject);
+}
+} // namespace
 
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
     return WaitForMultipleObjects(1, &handle, FALSE, milliseconds);
@@ -351,7 +352,7 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
         } else {
             waiter.Wake.wait_until(lock, deadline);
         }
-        ++waitWakeUps;
+        if (TestProbes::WaitWokeUp) TestProbes::WaitWokeUp();
     }
 }
 

@@ -50,10 +50,6 @@ BOOL ResetEvent(HANDLE event);
 // signalled object; waitAll TRUE is not offered.
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds);
-// For tests: how often the calling thread's waits have woken to re-check their objects, and how
-// many waits are running on the object of a handle (0 for an invalid handle).
-std::uint64_t WaitWakeUpsOfThisThread();
-std::size_t WaitsOnObject(HANDLE handle);
 
 // Clocks: milliseconds since an arbitrary start; the 32-bit one wraps after 49.7 days, the
 // 64-bit one never does and is what our own time arithmetic uses.

@@ -1,4 +1,5 @@
-// Test hooks of the edit boxes: typed text, key text and input method commits.
+// Test hooks of the edit boxes: typed text, key text, input method commits and the parts of a long
+// text.
 #include "testing/EditTesting.h"
 
 #include "user/UserQt.h"
@@ -23,6 +24,12 @@ QLineEdit* LineEditOf(HWND window) {
     return widget ? qobject_cast<QLineEdit*>(widget->focusProxy()) : nullptr;
 }
 } // namespace
+
+void TLineText::SetSpan(qsizetype span, qsizetype room) {
+    span_ = span > 0 ? span : DefaultSpan;
+    room_ = span > 0 ? std::clamp<qsizetype>(room, 1, span_ / 2) : DefaultRoom;
+    Place(Whole(), Anchor(), Caret());
+}
 
 BOOL EditTesting::SendTypedText(HWND window, const AnsiString& text) {
     QPointer<QWidget> widget = WidgetFromHandle(window);

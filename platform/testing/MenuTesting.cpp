@@ -1,6 +1,8 @@
-// Test hooks of menus: the bar's and its titles' rectangles, the toolkit menus' entries.
+// Test hooks of menus: the bar's and its titles' rectangles, the toolkit menus' entries, the menu
+// window hook.
 #include "testing/MenuTesting.h"
 
+#include "testing/Probes.h"
 #include "vcl/ControlsQt.h"
 
 #include <QAction>
@@ -9,10 +11,17 @@
 #include <QRect>
 #include <QWidget>
 
+#include <utility>
+
 namespace {
 
 TRect FromQRect(const QRect& g) {
     return TRect(g.left(), g.top(), g.left() + g.width(), g.top() + g.height());
+}
+
+MenuTesting::TMenuWindowHook& WindowHook() {
+    static MenuTesting::TMenuWindowHook hook;
+    return hook;
 }
 
 AnsiString Entries(const QWidget* holder) {
@@ -26,6 +35,11 @@ AnsiString Entries(const QWidget* holder) {
 }
 
 } // namespace
+
+void TestProbes::MenuWindowShown(HWND window) {
+    const MenuTesting::TMenuWindowHook hook = WindowHook(); // the hook may replace itself
+    if (hook) hook(window);
+}
 
 namespace MenuTesting {
 
@@ -68,6 +82,12 @@ bool EntryShown(const TPopupMenu* menu, TMenuItem* item) {
     const auto* m = qobject_cast<const QMenu*>(menu ? menu->QtWidget() : nullptr);
     return m && item && m->isVisible() && m->actions().contains(item->QtAction()) &&
            !m->actionGeometry(item->QtAction()).isEmpty();
+}
+
+TMenuWindowHook SetMenuWindowHook(TMenuWindowHook hook) {
+    TMenuWindowHook old = std::move(WindowHook());
+    WindowHook() = std::move(hook);
+    return old;
 }
 
 } // namespace MenuTesting

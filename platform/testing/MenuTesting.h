@@ -1,7 +1,10 @@
-// Test hooks of menus: where the menu bar and its titles stand, and what the toolkit's menus list.
+// Test hooks of menus: where the menu bar and its titles stand, what the toolkit's menus list, and
+// a hook called as each owner-drawn menu window opens.
 #pragma once
 
 #include "vcl/Menus.h"
+
+#include <functional>
 
 namespace MenuTesting {
 
@@ -18,5 +21,10 @@ AnsiString ToolkitEntries(const TMenu* menu);
 AnsiString ItemEntries(const TMenuItem* item);
 // Whether the plain popup menu is open and lays the item out in a rectangle of its own.
 bool EntryShown(const TPopupMenu* menu, TMenuItem* item);
+
+// Called once each menu window of an owner-drawn popup menu has been shown and painted; tests drive
+// menus from it. Returns the previous hook; an empty function removes it. User-interface thread.
+using TMenuWindowHook = std::function<void(HWND window)>;
+TMenuWindowHook SetMenuWindowHook(TMenuWindowHook hook);
 
 } // namespace MenuTesting

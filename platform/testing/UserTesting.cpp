@@ -1,5 +1,5 @@
-// Test hooks of the window layer: a top-level window, close routing, the modal dialog that is up and
-// the modifier queries.
+// Test hooks of the window layer: the dialog hook, a top-level window, close routing, the modal dialog
+// that is up and the modifier queries.
 #include "testing/UserTesting.h"
 
 #include "testing/Probes.h"
@@ -14,11 +14,22 @@
 #include <QWidget>
 
 #include <atomic>
+#include <mutex>
 #include <utility>
 
 namespace {
 
 std::atomic<std::uint64_t> ModifierQueries{0};
+
+// Never destroyed: threads may still ask for dialogs while the process exits.
+std::mutex& DialogHookLock() {
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+UserTesting::TDialogHook& DialogHook() {
+    static auto* hook = new UserTesting::TDialogHook;
+    return *hook;
+}
 
 class TTopWindow : public QWidget {
 public:
@@ -40,7 +51,24 @@ void TestProbes::ModifierQueried() {
     ModifierQueries.fetch_add(1, std::memory_order_relaxed);
 }
 
+bool TestProbes::DialogRequested(TDialogRequest& request, int& answer) {
+    UserTesting::TDialogHook hook;
+    {
+        std::lock_guard lock(DialogHookLock());
+        hook = DialogHook();
+    }
+    if (!hook) return false;
+    answer = hook(request);
+    return true;
+}
+
 namespace UserTesting {
+
+TDialogHook SetDialogHook(TDialogHook hook) {
+    std::lock_guard lock(DialogHookLock());
+    std::swap(hook, DialogHook());
+    return hook;
+}
 
 HWND CreateTopWindow(std::function<void()> onClose) {
     auto* window = new TTopWindow(std::move(onClose));

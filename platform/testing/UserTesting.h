@@ -1,6 +1,7 @@
-// Test hooks of the window layer, free of toolkit types: a top-level window of the toolkit's own, the
-// routing of a close under a modal dialog, the dialog that is up, the active window, the popups and
-// the window-system round trips for the modifier keys. For tests only.
+// Test hooks of the window layer, free of toolkit types: the hook that answers message boxes and
+// dialogs, a top-level window of the toolkit's own, the routing of a close under a modal dialog, the
+// dialog that is up, the active window, the popups and the window-system round trips for the
+// modifier keys. For tests only.
 #pragma once
 
 #include "user/User.h"
@@ -9,6 +10,12 @@
 #include <functional>
 
 namespace UserTesting {
+
+// Answers every request of RunDialog in place of the user (any thread: the asking one): the answer
+// is an ID* value, for dkModalWait the modal result, and the caller hides the window itself
+// afterwards. Installs the hook (an empty function removes it) and returns the previous one.
+using TDialogHook = std::function<int(TDialogRequest&)>;
+TDialogHook SetDialogHook(TDialogHook hook);
 
 // A shown top-level window whose close from the window system calls onClose and is then refused
 // (as a main window that ends the program on its close). Ends with DestroyTopWindow.

@@ -452,7 +452,7 @@ BOOL KillTimer(HWND window, UINT_PTR id);
 // 4. Dialogs and message boxes
 
 // One request to the user. Every message box and every modal dialog or modal wait of the class
-// library goes through RunDialog, so a test hook can answer it and read its text.
+// library goes through RunDialog, so the test hooks can answer it and read its text.
 struct TDialogRequest {
     enum TKind { dkMessageBox, dkModalWait, dkSelectFolder, dkFont, dkColor };
     TKind Kind = dkMessageBox;
@@ -470,12 +470,9 @@ struct TDialogRequest {
     DWORD Color = 0;
 };
 // Returns the answer: an ID* value (IDOK, IDCANCEL, IDYES ...). For dkModalWait the answer is the
-// modal result; with a hook the caller hides the window itself afterwards.
-using TDialogHook = std::function<int(TDialogRequest&)>;
-// Installs the hook (an empty function removes it) and returns the previous one.
-TDialogHook SetDialogHook(TDialogHook hook);
-
-// Asks the hook when one is set. Otherwise, when the environment variable SKARVEL_AUTO_ANSWER is
+// modal result; when the test hooks answer, the caller hides the window itself afterwards.
+//
+// Asks the test hooks when one is set. Otherwise, when the environment variable SKARVEL_AUTO_ANSWER is
 // non-empty, writes "<Kind>: <caption>: <text>" to standard error (Kind: MessageBox, ModalWait,
 // SelectFolder, Font, Color) and answers by itself (AutoAnswer). Otherwise shows the real dialog on
 // the user-interface thread: a message box, the folder, font or colour chooser, or for dkModalWait

@@ -2,6 +2,7 @@
 #include "user/UserPrivate.h"
 
 #include "gdi/Gdi.h"
+#include "testing/Probes.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -16,19 +17,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <vector>
 
 namespace {
-
-std::mutex& HookMutex() {
-    static auto* m = new std::mutex;
-    return *m;
-}
-TDialogHook& Hook() {
-    static auto* h = new TDialogHook;
-    return *h;
-}
 
 QString Q(const AnsiString& s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
@@ -254,12 +245,6 @@ const char* KindName(TDialogRequest::TKind kind) {
 
 } // namespace
 
-TDialogHook SetDialogHook(TDialogHook hook) {
-    std::lock_guard lock(HookMutex());
-    std::swap(hook, Hook());
-    return hook;
-}
-
 AnsiString AutoAnswerText(const TDialogRequest& request) {
     return AnsiString(KindName(request.Kind)) + ": " + request.Caption + ": " + request.Text;
 }
@@ -286,12 +271,8 @@ int AutoAnswer(const TDialogRequest& request) {
 }
 
 int RunDialog(TDialogRequest& request) {
-    TDialogHook hook;
-    {
-        std::lock_guard lock(HookMutex());
-        hook = Hook();
-    }
-    if (hook) return hook(request);
+    int answer = 0;
+    if (TestProbes::DialogRequested && TestProbes::DialogRequested(request, answer)) return answer;
     const char* autoAnswer = std::getenv("SKARVEL_AUTO_ANSWER");
     if (autoAnswer && *autoAnswer) {
         std::fprintf(stderr, "%s\n", AutoAnswerText(request).c_str());

@@ -243,31 +243,6 @@ bool Vcl::SendKeyMessages(TControl* control, QKeyEvent* e, bool press) {
     return SendKeyMessagesFrom(control, e, press, false);
 }
 
-// The toolkit's own entry for mouse input from the window system (it sits in the GUI library).
-QT_BEGIN_NAMESPACE
-Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
-                                      Qt::MouseButtons state, Qt::MouseButton button, QEvent::Type type,
-                                      Qt::KeyboardModifiers mods, int timestamp);
-QT_END_NAMESPACE
-
-void Vcl::MouseInput(const TPoint& screen, TMouseButton button, bool down, int timestampMs) {
-    static Qt::MouseButtons held;
-    const QPoint global(screen.x, screen.y);
-    const Qt::MouseButton b = button == mbRight    ? Qt::RightButton
-                              : button == mbMiddle ? Qt::MiddleButton
-                                                   : Qt::LeftButton;
-    // A release where no window is left still lets go of the button.
-    if (down)
-        held |= b;
-    else
-        held &= ~b;
-    QWindow* window = QGuiApplication::topLevelAt(global);
-    if (!window) return;
-    qt_handleMouseEvent(window, window->mapFromGlobal(QPointF(global)), QPointF(global), held, b,
-                        down ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease,
-                        QGuiApplication::keyboardModifiers(), timestampMs);
-}
-
 void Vcl::Guarded(TControl* control, const std::function<void()>& work) {
     TDestroyWatch watch(control);
     try {

@@ -505,10 +505,6 @@ TShiftState KeyboardShiftState();
 // The control under a screen point: the deepest visible one of the showing forms (disabled ones
 // too when allowDisabled), or null.
 TControl* FindControlAtPos(const TPoint& screen, bool allowDisabled);
-// A mouse button pressed or released at a screen point, delivered as the window system delivers a
-// real mouse's: to the window and the control the point hits. Presses closer in time (time stamps
-// in milliseconds) than the double-click time make a double-click. For tests and scripted input.
-void MouseInput(const TPoint& screen, TMouseButton button, bool down, int timestampMs);
 // Registers the published properties that most visible controls share on a class table.
 template <class T> void PublishControlProps(TClassBuilder<T>& b);
 // The same plus what windowed controls add (tab order, focus and key events).

@@ -95,12 +95,6 @@ qsizetype TLineText::Unit(qsizetype characters) const {
     return i;
 }
 
-void TLineText::SetSpan(qsizetype span, qsizetype room) {
-    span_ = span > 0 ? span : DefaultSpan;
-    room_ = span > 0 ? std::clamp<qsizetype>(room, 1, span_ / 2) : DefaultRoom;
-    Place(Whole(), Anchor(), Caret());
-}
-
 void TLineText::Set(QString text, qsizetype anchor, qsizetype caret) {
     Place(std::move(text), anchor, caret);
 }

@@ -27,7 +27,7 @@ public:
     qsizetype Span() const { return span_; }
     qsizetype Room() const { return room_; }
     // Smaller parts, for tests that cross their edges often (0: the defaults); the text is placed
-    // again.
+    // again. Defined by the test hooks (platform/testing).
     void SetSpan(qsizetype span, qsizetype room);
 
     QString Whole() const;

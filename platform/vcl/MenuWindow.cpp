@@ -5,6 +5,7 @@
 #include "vcl/MenuWindow.h"
 
 #include "gdi/GdiQt.h"
+#include "testing/Probes.h"
 #include "user/UserQt.h"
 #include "vcl/Controls.h"
 #include "vcl/ControlsQt.h"
@@ -104,11 +105,6 @@ struct TSession {
     QEventLoop Loop;
 };
 TSession* gSession = nullptr;
-
-TMenuWindowHook& Hook() {
-    static TMenuWindowHook hook;
-    return hook;
-}
 
 void EndSession(TSession* session, WORD chosen);
 
@@ -272,8 +268,7 @@ public:
         raise();
         setFocus(Qt::PopupFocusReason);
         PaintAll();
-        const TMenuWindowHook hook = Hook(); // the hook may replace itself
-        if (hook) hook(handle_);
+        if (TestProbes::MenuWindowShown) TestProbes::MenuWindowShown(handle_);
     }
 
     // Tells the procedure chain the window goes (hide, destroy), then removes it.
@@ -737,12 +732,6 @@ HWND OpenMenuWindow(int level) {
     if (!gSession || level < 1 || level > static_cast<int>(gSession->Windows.size())) return nullptr;
     TMenuWindow* w = gSession->Windows[static_cast<std::size_t>(level - 1)].data();
     return w ? w->Handle() : nullptr;
-}
-
-TMenuWindowHook SetMenuWindowHook(TMenuWindowHook hook) {
-    TMenuWindowHook old = std::move(Hook());
-    Hook() = std::move(hook);
-    return old;
 }
 
 namespace Vcl {

@@ -294,10 +294,6 @@ struct TMenuWindowInfo {
 bool GetMenuWindowInfo(HWND window, TMenuWindowInfo& info);
 // The open menu window of that level (1 the menu itself), or null.
 HWND OpenMenuWindow(int level);
-// Called once each menu window has been shown and painted (tests drive menus from it). Returns
-// the previous hook; an empty function removes it.
-using TMenuWindowHook = std::function<void(HWND window)>;
-TMenuWindowHook SetMenuWindowHook(TMenuWindowHook hook);
 
 // The screen's menu font (the font menu items are measured and drawn in); owned by the layer.
 TFont* ScreenMenuFont();

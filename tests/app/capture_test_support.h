@@ -33,6 +33,13 @@ inline void OpenSimulatedCamera(const char* camera = "present", const char* scen
     OpenUSBChecked();
 }
 
+// Unbinds the camera library and unloads it (the program keeps it to its end).
+inline void UnloadCameraDll() {
+    CameraEntries = {};
+    if (CameraLibrary) FreeLibrary(CameraLibrary);
+    CameraLibrary = nullptr;
+}
+
 // Back to a present camera, so a test that made it stuck leaves none behind; unbinds it again.
 inline void RestoreSimulatedCamera() {
     setenv("SKARVEL_SIM_CAMERA", "present", 1);

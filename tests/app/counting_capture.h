@@ -6,6 +6,7 @@
 #include "MemoryCapture.h"
 #include "VideoCapture.h"
 #include "user/User.h"
+#include "testing/UserTesting.h"
 
 #include <string>
 #include <vector>
@@ -29,15 +30,15 @@ protected:
         LastFileNumber = 0;
         recorder.Initialize();
         recorder.CaptureThread = &capture;
-        oldHook = SetDialogHook([this](TDialogRequest& r) {
+        oldHook = UserTesting::SetDialogHook([this](TDialogRequest& r) {
             messages.push_back(r.Text);
             return IDOK;
         });
     }
-    void CloseRecorder() { SetDialogHook(oldHook); }
+    void CloseRecorder() { UserTesting::SetDialogHook(oldHook); }
 
     TCountingCapture capture;
     TAVIExport recorder;
     std::vector<std::string> messages;
-    TDialogHook oldHook;
+    UserTesting::TDialogHook oldHook;
 };

@@ -8,6 +8,7 @@
 #include "office/AdvGlassButton.h"
 #include "user/User.h"
 #include "vcl/Timer.h"
+#include "testing/UserTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -94,9 +95,9 @@ TEST(AboutBox, CaptionIsTheLanguageText) {
     const TRecordingTexts savedRecording = RecordingTexts;
     const std::string savedCover = CoverCameraText;
     const std::string savedUncover = UncoverCameraText;
-    TDialogHook previous = SetDialogHook([](TDialogRequest&) { return IDOK; });
+    UserTesting::TDialogHook previous = UserTesting::SetDialogHook([](TDialogRequest&) { return IDOK; });
     ApplyInterfaceTexts(nullptr);
-    SetDialogHook(previous);
+    UserTesting::SetDialogHook(previous);
     InterfaceTexts = savedTexts;
     RecordingTexts = savedRecording;
     CoverCameraText = savedCover;

@@ -1,5 +1,6 @@
 // Camera binding: gain codes, loading the library by name, and the guarded wrappers.
 #include "CMOSDLL.h"
+#include "capture_test_support.h"
 
 #include "kernel/Kernel.h"
 
@@ -30,7 +31,7 @@ INSTANTIATE_TEST_SUITE_P(TellingValues, GainToSensorCodeTest,
 
 class CameraBindingTest : public testing::Test {
 protected:
-    void TearDown() override { UnloadCameraDll(); }
+    void TearDown() override { capture_test::UnloadCameraDll(); }
 };
 
 TEST_F(CameraBindingTest, TheSimulatedCameraBindsAllSeventeenNames) {
@@ -56,7 +57,7 @@ TEST_F(CameraBindingTest, AMissingLibraryGivesFalse) {
 }
 
 TEST_F(CameraBindingTest, UnboundWrappersDoNothingAndReturnTheirDefaults) {
-    UnloadCameraDll();
+    capture_test::UnloadCameraDll();
     EXPECT_EQ(OpenUSBChecked(), 0);
     EXPECT_EQ(ProgramCameraChecked(100, 0, 0, 640, 480, 10, 10, 10, 10), 2);
     unsigned char pixel = 7;

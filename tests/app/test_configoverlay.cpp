@@ -85,7 +85,7 @@ TEST_F(OverlayWindow, PrefixOffsetAndBackgroundReachTheSettings) {
 }
 
 TEST_F(OverlayWindow, ConfirmedFontBecomesTheOverlayFont) {
-    SetDialogHook([](TDialogRequest& r) {
+    UserTesting::SetDialogHook([](TDialogRequest& r) {
         if (r.Kind != TDialogRequest::dkFont) return IDCANCEL;
         EXPECT_EQ(r.Color, static_cast<DWORD>(clWhite));
         r.FontName = "DejaVu Sans";
@@ -95,7 +95,7 @@ TEST_F(OverlayWindow, ConfirmedFontBecomesTheOverlayFont) {
         return IDOK;
     });
     form->Button3->Click();
-    SetDialogHook(nullptr);
+    UserTesting::SetDialogHook(nullptr);
     const TOverlaySettings s = GetOverlaySettings();
     EXPECT_EQ(s.FontName, "DejaVu Sans");
     EXPECT_EQ(s.FontSize, 20);
@@ -126,12 +126,12 @@ TEST_F(OverlayWindow, FontChooserStartsOnTheStampsFont) {
         stamp.FontColor = static_cast<std::int32_t>(c.colour);
         SetOverlaySettings(stamp);
         TDialogRequest asked;
-        SetDialogHook([&asked](TDialogRequest& r) {
+        UserTesting::SetDialogHook([&asked](TDialogRequest& r) {
             asked = r;
             return IDCANCEL;
         });
         form->Button3->Click();
-        SetDialogHook(nullptr);
+        UserTesting::SetDialogHook(nullptr);
         EXPECT_EQ(asked.Kind, TDialogRequest::dkFont) << c.name;
         EXPECT_EQ(asked.FontName, c.face) << c.name;
         EXPECT_EQ(asked.FontSize, c.size) << c.name;
@@ -142,7 +142,7 @@ TEST_F(OverlayWindow, FontChooserStartsOnTheStampsFont) {
 
     // The real chooser, started from the stamp's first font.
     SetOverlaySettings(TOverlaySettings{});
-    const TDialogHook previous = SetDialogHook(TDialogHook{});
+    const UserTesting::TDialogHook previous = UserTesting::SetDialogHook(UserTesting::TDialogHook{});
     std::string savedAnswer;
     if (const char* a = std::getenv("SKARVEL_AUTO_ANSWER")) savedAnswer = a;
     unsetenv("SKARVEL_AUTO_ANSWER");
@@ -161,7 +161,7 @@ TEST_F(OverlayWindow, FontChooserStartsOnTheStampsFont) {
     if (!shown) RunMessageLoop();
     ProcessPendingMessages();
     DeallocateHWnd(helper);
-    SetDialogHook(previous);
+    UserTesting::SetDialogHook(previous);
     if (!savedAnswer.empty()) setenv("SKARVEL_AUTO_ANSWER", savedAnswer.c_str(), 1);
     ASSERT_TRUE(shown);
     const TOverlaySettings drawn = TOverlaySettings{};

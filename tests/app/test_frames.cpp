@@ -58,7 +58,7 @@ protected:
     }
 
     void TearDown() override {
-        UnloadCameraDll();
+        capture_test::UnloadCameraDll();
         FlushFrames();
         PreviewPending = -1;
         FocusWindowShown = 0;

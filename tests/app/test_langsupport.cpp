@@ -13,6 +13,7 @@
 #include "vcl/Registry.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/SysUtils.h"
+#include "testing/UserTesting.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -43,16 +44,16 @@ TEntries Entries() {
 class TMessageRecorder {
 public:
     TMessageRecorder() {
-        previous_ = SetDialogHook([this](TDialogRequest& r) {
+        previous_ = UserTesting::SetDialogHook([this](TDialogRequest& r) {
             Messages.push_back(r.Text);
             return IDOK;
         });
     }
-    ~TMessageRecorder() { SetDialogHook(previous_); }
+    ~TMessageRecorder() { UserTesting::SetDialogHook(previous_); }
     std::vector<std::string> Messages;
 
 private:
-    TDialogHook previous_;
+    UserTesting::TDialogHook previous_;
 };
 
 class LanguageFileTest : public ::testing::Test {

@@ -4,6 +4,7 @@
 #include "Main.h"
 #include "vcl/Forms.h"
 #include "vcl/SysUtils.h"
+#include "testing/UserTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -91,9 +92,10 @@ TEST(LanguageStatusTexts, ReachTheRecorderFitted) {
     TAVIExport recorder;
     TAVIExport* const saved = ExportThread;
     ExportThread = &recorder;
-    const TDialogHook previous = SetDialogHook([](TDialogRequest&) { return IDOK; }); // missing keys
+    const UserTesting::TDialogHook previous =
+        UserTesting::SetDialogHook([](TDialogRequest&) { return IDOK; }); // missing keys
     ApplyInterfaceTexts(nullptr);
-    SetDialogHook(previous);
+    UserTesting::SetDialogHook(previous);
     ExportThread = saved;
 
     EXPECT_EQ(recorder.FramesLeftFormat, "left ");

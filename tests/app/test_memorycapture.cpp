@@ -1,6 +1,7 @@
 // Frame queue: first-in first-out order, the empty and one-record edges, allocation failure, pushes
 // racing pops and flushes from a second thread, and the live frames beside a recording's.
 #include "MemoryCapture.h"
+#include "testing/base/AllocationTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,7 @@ protected:
     void SetUp() override { FlushFrames(); }
     void TearDown() override {
         FlushFrames();
-        FrameAllocFaults = 0;
+        AllocationTesting::FrameAllocFaults = 0;
     }
 };
 
@@ -61,7 +62,7 @@ TEST_F(FrameQueueTest, AllocFrameGivesAnUnqueuedRecordWithItsSizesAndText) {
 }
 
 TEST_F(FrameQueueTest, AFailedAllocationGivesNullAndTheNextOneSucceeds) {
-    FrameAllocFaults = 1;
+    AllocationTesting::FrameAllocFaults = 1;
     EXPECT_EQ(AllocFrame(64, 64, ""), nullptr);
     ImageLst* frame = AllocFrame(64, 64, "");
     ASSERT_NE(frame, nullptr);

@@ -5,6 +5,7 @@
 #include "office/AdvGlassButton.h"
 #include "user/User.h"
 #include "vcl/Forms.h"
+#include "testing/UserTesting.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -88,13 +89,13 @@ TEST(SecondInstanceNotice, ShowsTheNoticeThroughTheDialogHookAndFreesIt) {
     std::vector<TDialogRequest> requests;
     int formsWhileShown = 0;
     const int formsBefore = Screen->FormCount();
-    TDialogHook previous = SetDialogHook([&](TDialogRequest& r) {
+    UserTesting::TDialogHook previous = UserTesting::SetDialogHook([&](TDialogRequest& r) {
         requests.push_back(r);
         formsWhileShown = Screen->FormCount();
         return IDOK;
     });
     ShowSecondInstanceNotice();
-    SetDialogHook(previous);
+    UserTesting::SetDialogHook(previous);
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].Kind, TDialogRequest::dkModalWait);
     EXPECT_EQ(requests[0].Caption, SecondInstanceCaption);

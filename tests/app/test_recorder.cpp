@@ -11,10 +11,12 @@
 #include "Recording.h"
 #include "SER.h"
 #include "VideoCapture.h"
+#include "capture_test_support.h"
 #include "kernel/Kernel.h"
 #include "user/User.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/Forms.h"
+#include "testing/UserTesting.h"
 
 #include "common/PumpUntil.h"
 #include "common/TempFolder.h"
@@ -113,13 +115,13 @@ protected:
             panels->Add();
         recorder_.StatusPanel = panels->GetItem(0);
         recorder_.MemoryPanel = panels->GetItem(2);
-        oldHook_ = SetDialogHook([this](TDialogRequest& r) {
+        oldHook_ = UserTesting::SetDialogHook([this](TDialogRequest& r) {
             messages_.push_back(r.Text);
             return IDOK;
         });
     }
     void TearDown() override {
-        SetDialogHook(oldHook_);
+        UserTesting::SetDialogHook(oldHook_);
         recorder_.StopCapture(reExit);
         FlushFrames();
         OverlayVisible = 0;
@@ -180,7 +182,7 @@ protected:
     int pictureDisabled_ = 0;
     int pictureDown_ = 0;
     std::vector<std::string> messages_;
-    TDialogHook oldHook_;
+    UserTesting::TDialogHook oldHook_;
 };
 
 TEST_F(RecorderTest, CountThreeWritesThreeFramesWithTheStatusTexts) {
@@ -486,7 +488,7 @@ TEST_F(RecorderTest, ColourFramesGiveOneRowFewer) {
         ASSERT_FALSE(recorder_.RecordingOpen());
     }
     recorder_.ColorMode = 0;
-    UnloadCameraDll();
+    capture_test::UnloadCameraDll();
 
     const std::vector<unsigned char> bmp = ReadAll(Name("00000", ".BMP"));
     ASSERT_GE(bmp.size(), 54u);
@@ -940,7 +942,7 @@ TEST_F(RecorderTest, ACountRecordingFromTheSimulatedCameraWritesExactlyNFramesIn
         std::chrono::seconds(30));
     capture_.StopAndWait(3000);
     FlushFrames();
-    UnloadCameraDll();
+    capture_test::UnloadCameraDll();
     unsetenv("SKARVEL_SIM_SCENE");
     ASSERT_TRUE(done);
 

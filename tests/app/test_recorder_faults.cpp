@@ -13,6 +13,7 @@
 #include "user/User.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/SysUtils.h"
+#include "testing/UserTesting.h"
 
 #include "common/TempFolder.h"
 
@@ -252,7 +253,7 @@ TEST(RecorderFaultChild, RecordsTheRowOfTheParent) {
     recorder.StatusPanel = bar->GetPanels()->GetItem(0);
     recorder.MemoryPanel = bar->GetPanels()->GetItem(2);
     std::vector<std::string> messages;
-    SetDialogHook([&](TDialogRequest& r) {
+    UserTesting::SetDialogHook([&](TDialogRequest& r) {
         messages.push_back(r.Text);
         return IDOK;
     });

@@ -7,6 +7,7 @@
 #include "main_window_support.h"
 #include "vcl/Registry.h"
 #include "vcl/SysUtils.h"
+#include "testing/UserTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -37,18 +38,18 @@ protected:
         fs::remove_all(folder_);
         fs::create_directories(folder_);
         TakeFileNotices();
-        previous_ = SetDialogHook([this](TDialogRequest& r) {
+        previous_ = UserTesting::SetDialogHook([this](TDialogRequest& r) {
             if (r.Kind == TDialogRequest::dkMessageBox) Messages.push_back(r.Text);
             return IDOK;
         });
     }
     ~StartWithSettingsFile() override {
-        SetDialogHook(previous_);
+        UserTesting::SetDialogHook(previous_);
         fs::remove_all(folder_);
     }
     fs::path folder_;
     TEnvironmentScope scope_;
-    TDialogHook previous_;
+    UserTesting::TDialogHook previous_;
     std::vector<AnsiString> Messages;
 };
 

@@ -9,6 +9,7 @@
 #include "main_window_support.h"
 #include "vcl/FormReader.h"
 #include "vcl/Registry.h"
+#include "testing/UserTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -127,7 +128,7 @@ TEST_F(SettingsTest, AFailedWriteIsToldOnce) {
     std::ofstream(folder_) << "a file where the settings folder should be";
     TakeFileNotices();
     std::vector<AnsiString> boxes;
-    const TDialogHook previous = SetDialogHook([&](TDialogRequest& r) {
+    const UserTesting::TDialogHook previous = UserTesting::SetDialogHook([&](TDialogRequest& r) {
         if (r.Kind == TDialogRequest::dkMessageBox) boxes.push_back(r.Text);
         return IDOK;
     });
@@ -135,7 +136,7 @@ TEST_F(SettingsTest, AFailedWriteIsToldOnce) {
     EXPECT_FALSE(WriteRegString(&registry, "LANGUAGE", "D"));
     EXPECT_FALSE(WriteRegString(&registry, "KEYBOARD", "QWERTY"));
     EXPECT_FALSE(WriteSettingStrings(TSettingStrings{}));
-    SetDialogHook(previous);
+    UserTesting::SetDialogHook(previous);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("could not be saved"), AnsiString::npos) << boxes[0];
     EXPECT_NE(boxes[0].find(folder_.string()), AnsiString::npos) << boxes[0];

@@ -3,6 +3,7 @@
 // that end every blocking state at once.
 #include "Globals.h"
 #include "MemoryCapture.h"
+#include "testing/base/AllocationTesting.h"
 #include "VideoCapture.h"
 #include "capture_test_support.h"
 
@@ -22,7 +23,7 @@ protected:
         Binning = 1;
         SolarMode = 0;
         FocusWindowShown = 0;
-        FrameAllocFaults = 0;
+        AllocationTesting::FrameAllocFaults = 0;
         SetOverlaySettings(TOverlaySettings{});
     }
 
@@ -38,7 +39,7 @@ protected:
         SaturationLimit = 255;
         SaturationShade = 255;
         FocusWindowShown = 0;
-        FrameAllocFaults = 0;
+        AllocationTesting::FrameAllocFaults = 0;
         SetOverlaySettings(TOverlaySettings{});
     }
 
@@ -131,10 +132,10 @@ TEST_F(CaptureThreadTest, SolarModeMarksPixelsAboveTheLimit) {
 }
 
 TEST_F(CaptureThreadTest, AFailedAllocationDropsOnePassAndCaptureGoesOn) {
-    FrameAllocFaults = 1;
+    AllocationTesting::FrameAllocFaults = 1;
     Start(64, 32);
     ASSERT_TRUE(FramesQueued(2));
-    EXPECT_EQ(FrameAllocFaults, 0);
+    EXPECT_EQ(AllocationTesting::FrameAllocFaults, 0);
     EXPECT_EQ(capture->Running, 1);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "PumpUntil.h"
+#include "testing/ControlsTesting.h"
 #include "vcl/Forms.h"
 
 #include <gtest/gtest.h>
@@ -109,10 +110,10 @@ inline TPoint ScreenPoint(TControl* c, int x, int y) {
     return c->ClientToScreen(TPoint(x, y));
 }
 inline void PressAt(const TPoint& screen) {
-    Vcl::MouseInput(screen, mbLeft, true, FreedInputTime());
+    ControlsTesting::MouseInput(screen, mbLeft, true, FreedInputTime());
 }
 inline void ReleaseAt(const TPoint& screen) {
-    Vcl::MouseInput(screen, mbLeft, false, FreedInputTime());
+    ControlsTesting::MouseInput(screen, mbLeft, false, FreedInputTime());
 }
 inline void ClickAt(TControl* c, int x, int y) {
     const TPoint p = ScreenPoint(c, x, y);

@@ -2,6 +2,7 @@
 // ranges, sharing, property setters and the standard layouts.
 #include "charts/SDL_rchart.h"
 #include "user/User.h"
+#include "testing/UserTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +15,14 @@ namespace {
 // Answers every message box and keeps its text.
 struct MessageBoxes {
     std::vector<AnsiString> texts;
-    TDialogHook previous;
+    UserTesting::TDialogHook previous;
     MessageBoxes() {
-        previous = SetDialogHook([this](TDialogRequest& r) {
+        previous = UserTesting::SetDialogHook([this](TDialogRequest& r) {
             texts.push_back(r.Text);
             return IDOK;
         });
     }
-    ~MessageBoxes() { SetDialogHook(previous); }
+    ~MessageBoxes() { UserTesting::SetDialogHook(previous); }
 };
 
 TEST(ChartScaleProps, RangeRules) {

@@ -1,6 +1,7 @@
 // Matrices: size clamps, reads and writes inside and outside, resizing, MinMax, the sparse store and
 // the memory error.
 #include "charts/SDL_matrix.h"
+#include "testing/base/AllocationTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -186,7 +187,7 @@ TEST(SDLMatrix, AllocationFailureRaisesTheMemoryErrorAndKeepsTheSize) {
     TIntMatrix i(nullptr);
     i.SetName("Store");
     i.Resize(4, 4);
-    SDL::SetMatrixAllocationHook([](std::size_t) { return false; });
+    AllocationTesting::SetMatrixAllocationHook([](std::size_t) { return false; });
     try {
         m.Resize(50, 50);
         ADD_FAILURE() << "no error";
@@ -195,7 +196,7 @@ TEST(SDLMatrix, AllocationFailureRaisesTheMemoryErrorAndKeepsTheSize) {
     }
     EXPECT_THROW(i.SetNrOfRows(9), ESDLMatrixError);
     EXPECT_THROW(TMatrix{nullptr}, ESDLError);
-    SDL::SetMatrixAllocationHook({});
+    AllocationTesting::SetMatrixAllocationHook({});
     EXPECT_EQ(m.GetNrOfColumns(), 3);
     EXPECT_EQ(m.GetNrOfRows(), 2);
     EXPECT_EQ(m.GetElem(2, 2), 5.0);
@@ -209,9 +210,9 @@ TEST(SDLMatrix, SparseInsertionFailureKeepsTheStore) {
     TIntMatrix i(nullptr);
     i.SetName("Sparse");
     ASSERT_TRUE(i.SetSparse(true));
-    SDL::SetMatrixAllocationHook([](std::size_t) { return false; });
+    AllocationTesting::SetMatrixAllocationHook([](std::size_t) { return false; });
     EXPECT_THROW(i.SetElem(1, 1, 3), ESDLMatrixError);
-    SDL::SetMatrixAllocationHook({});
+    AllocationTesting::SetMatrixAllocationHook({});
     EXPECT_TRUE(i.SparseEntries().empty());
     EXPECT_EQ(i.GetElem(1, 1), 0);
 }
@@ -221,9 +222,9 @@ TEST(SDLMatrix, OwnerFreesItsMatrices) {
     auto* m = new TMatrix(&owner);
     m->SetName("M");
     EXPECT_EQ(owner.FindComponent("M"), m);
-    SDL::SetMatrixAllocationHook([](std::size_t) { return false; });
+    AllocationTesting::SetMatrixAllocationHook([](std::size_t) { return false; });
     EXPECT_THROW(new TMatrix(&owner), ESDLMatrixError);
-    SDL::SetMatrixAllocationHook({});
+    AllocationTesting::SetMatrixAllocationHook({});
     EXPECT_EQ(owner.ComponentCount(), 1);
 }
 

@@ -1,5 +1,6 @@
 // Matrices: a refused change of storage mode leaves the matrix as it was.
 #include "charts/SDL_matrix.h"
+#include "testing/base/AllocationTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -24,9 +25,9 @@ TEST(SDLMatrix, RefusedSwitchToDenseLeavesTheMatrixSparse) {
         i.Resize(c.columns, c.rows);
         int changes = 0;
         i.OnChange = [&](TObject*) { ++changes; };
-        if (c.refuseAll) SDL::SetMatrixAllocationHook([](std::size_t) { return false; });
+        if (c.refuseAll) AllocationTesting::SetMatrixAllocationHook([](std::size_t) { return false; });
         EXPECT_THROW(i.SetSparse(false), ESDLMatrixError);
-        SDL::SetMatrixAllocationHook({});
+        AllocationTesting::SetMatrixAllocationHook({});
         EXPECT_TRUE(i.GetSparse());
         EXPECT_EQ(i.GetNrOfColumns(), c.columns);
         EXPECT_EQ(i.GetNrOfRows(), c.rows);

@@ -2,6 +2,7 @@
 // End, wheel, the scroll arrows), and size properties at the ends of int are clamped so that the
 // menu still measures, opens on the screen and paints its icon bar.
 #include "editing/AdvMenus.h"
+#include "testing/MenuTesting.h"
 
 #include "vcl/Forms.h"
 
@@ -30,8 +31,8 @@ struct TLongMenu : ::testing::Test {
     }
     std::vector<TMenuItem*> items;
     std::vector<AnsiString> clicked;
-    TMenuWindowHook old;
-    void TearDown() override { SetMenuWindowHook(old); }
+    MenuTesting::TMenuWindowHook old;
+    void TearDown() override { MenuTesting::SetMenuWindowHook(old); }
 
     void Fill(int count) {
         for (int i = 0; i < count; ++i) {
@@ -44,8 +45,8 @@ struct TLongMenu : ::testing::Test {
         }
     }
     void Run(std::function<void(HWND)> steps, int x = 40, int y = 40) {
-        old = SetMenuWindowHook([steps](HWND w) {
-            SetMenuWindowHook(nullptr);
+        old = MenuTesting::SetMenuWindowHook([steps](HWND w) {
+            MenuTesting::SetMenuWindowHook(nullptr);
             steps(w);
         });
         menu->Popup(x, y);

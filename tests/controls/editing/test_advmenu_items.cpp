@@ -2,6 +2,7 @@
 // menu, and the menu window shows exactly the items in order, also when they change while it is
 // open.
 #include "editing/AdvMenus.h"
+#include "testing/MenuTesting.h"
 
 #include "vcl/Forms.h"
 
@@ -86,8 +87,8 @@ TEST(AdvMenuItems, AfterManyChangesTheWindowShowsExactlyTheItemsInOrder) {
 
     std::vector<AnsiString> shown, shownAfter, wantAfter;
     TMenuItem* added = nullptr;
-    TMenuWindowHook old = SetMenuWindowHook([&](HWND w) {
-        SetMenuWindowHook(nullptr);
+    MenuTesting::TMenuWindowHook old = MenuTesting::SetMenuWindowHook([&](HWND w) {
+        MenuTesting::SetMenuWindowHook(nullptr);
         shown = ShownItems(w);
         added = make();
         root->Insert(1, added);
@@ -98,7 +99,7 @@ TEST(AdvMenuItems, AfterManyChangesTheWindowShowsExactlyTheItemsInOrder) {
     });
     const std::vector<AnsiString> want = VisibleItems(root);
     menu.Popup(40, 40);
-    SetMenuWindowHook(old);
+    MenuTesting::SetMenuWindowHook(old);
     EXPECT_EQ(shown, want);
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(shownAfter, wantAfter);

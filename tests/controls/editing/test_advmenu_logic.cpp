@@ -4,6 +4,7 @@
 #include "editing/AdvMenuUtil.h"
 #include "editing/AdvMenus.h"
 #include "office/GDIPicture.h"
+#include "testing/MenuTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -271,9 +272,9 @@ TEST(AdvMenuPopup, EmptyMenuDoesNotOpen) {
     TAdvPopupMenu menu(nullptr);
     int popups = 0, windows = 0;
     menu.OnPopup = [&](TObject*) { ++popups; };
-    TMenuWindowHook old = SetMenuWindowHook([&](HWND) { ++windows; });
+    MenuTesting::TMenuWindowHook old = MenuTesting::SetMenuWindowHook([&](HWND) { ++windows; });
     menu.Popup(10, 10);
-    SetMenuWindowHook(old);
+    MenuTesting::SetMenuWindowHook(old);
     EXPECT_EQ(windows, 0);
     EXPECT_EQ(popups, 0);
     EXPECT_FALSE(menu.IsOpen());

@@ -5,6 +5,7 @@
 #include "editing/AdvMenuUtil.h"
 #include "editing/AdvMenus.h"
 #include "editing/ThemeApi.h"
+#include "testing/MenuTesting.h"
 
 #include "../../common/EnvScope.h"
 #include "../../common/PumpUntil.h"
@@ -20,8 +21,8 @@ namespace {
 // The program's exposure-range menu with a checked item, a separator and a disabled item.
 struct TRenderFixture : ::testing::Test {
     std::unique_ptr<TAdvPopupMenu> menu = std::make_unique<TAdvPopupMenu>(nullptr);
-    TMenuWindowHook old;
-    void TearDown() override { SetMenuWindowHook(old); }
+    MenuTesting::TMenuWindowHook old;
+    void TearDown() override { MenuTesting::SetMenuWindowHook(old); }
 
     TMenuItem* Add(const AnsiString& caption) {
         auto* item = new TMenuItem(nullptr);
@@ -32,8 +33,8 @@ struct TRenderFixture : ::testing::Test {
     // Opens the menu, selects the item at index `hover` (-1: none), grabs the window and closes.
     TShot Open(int hover) {
         TShot shot;
-        old = SetMenuWindowHook([&](HWND w) {
-            SetMenuWindowHook(nullptr);
+        old = MenuTesting::SetMenuWindowHook([&](HWND w) {
+            MenuTesting::SetMenuWindowHook(nullptr);
             for (int i = 0; i <= hover; ++i)
                 SendMessageA(w, WM_KEYDOWN, VK_DOWN, 0);
             shot = Grab(w);
@@ -170,8 +171,8 @@ TEST_F(TRenderFixture, WindowSetUpAndItsUndoing) {
         COLORREF KeptOnErase = 0, ErasedAfter = 0;
         LONG_PTR UserDataAfter = 1;
     } seen;
-    old = SetMenuWindowHook([&](HWND w) {
-        SetMenuWindowHook(nullptr);
+    old = MenuTesting::SetMenuWindowHook([&](HWND w) {
+        MenuTesting::SetMenuWindowHook(nullptr);
         seen.Hooked = MenuWindowHooked(w);
         GetWindowRect(w, &seen.Window);
         HRGN r = CreateRectRgn(0, 0, 0, 0);
@@ -215,8 +216,8 @@ TEST_F(TRenderFixture, CloseAndDestroyUndoTheSetUpToo) {
     Add("AVI");
     for (UINT msg : {WM_CLOSE, WM_DESTROY}) {
         bool hookedAfter = true;
-        old = SetMenuWindowHook([&](HWND w) {
-            SetMenuWindowHook(nullptr);
+        old = MenuTesting::SetMenuWindowHook([&](HWND w) {
+            MenuTesting::SetMenuWindowHook(nullptr);
             SendMessageA(w, msg, 0, 0);
             hookedAfter = MenuWindowHooked(w);
             SendMessageA(w, WM_KEYDOWN, VK_ESCAPE, 0);
@@ -240,7 +241,7 @@ TEST_F(TRenderFixture, SubmenuOffsetsBySide) {
         RECT parent{}, sub{};
         TMenuWindowInfo subInfo;
         TRect itemRect;
-        old = SetMenuWindowHook([&](HWND w) {
+        old = MenuTesting::SetMenuWindowHook([&](HWND w) {
             TMenuWindowInfo info;
             GetMenuWindowInfo(w, info);
             if (info.Level == 1) {
@@ -256,7 +257,7 @@ TEST_F(TRenderFixture, SubmenuOffsetsBySide) {
             SendMessageA(OpenMenuWindow(1), WM_KEYDOWN, VK_ESCAPE, 0);
         });
         menu->Popup(row.X, 10);
-        SetMenuWindowHook(nullptr);
+        MenuTesting::SetMenuWindowHook(nullptr);
         ASSERT_EQ(subInfo.Level, 2);
         EXPECT_EQ(subInfo.OpensLeft, row.Left);
         const int subWidth = sub.right - sub.left;

@@ -2,6 +2,7 @@
 // its menu window, the chosen item's OnClick after the menu closed, disabled items, Escape, and
 // pictures of the program's two menus.
 #include "editing/AdvMenus.h"
+#include "testing/MenuTesting.h"
 
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
@@ -23,7 +24,7 @@ struct TMenuFixture : ::testing::Test {
     TAdvPopupMenu* menu = nullptr;
     std::vector<TMenuItem*> items;
     std::vector<AnsiString> clicked;
-    TMenuWindowHook oldHook;
+    MenuTesting::TMenuWindowHook oldHook;
 
     void SetUp() override {
         form->SetBounds(100, 100, 300, 200);
@@ -34,7 +35,7 @@ struct TMenuFixture : ::testing::Test {
         panel->SetPopupMenu(menu);
         form->Show();
     }
-    void TearDown() override { SetMenuWindowHook(oldHook); }
+    void TearDown() override { MenuTesting::SetMenuWindowHook(oldHook); }
 
     TMenuItem* Add(const AnsiString& caption) {
         auto* item = new TMenuItem(form.get());
@@ -50,8 +51,8 @@ struct TMenuFixture : ::testing::Test {
     }
     // Runs the steps in the menu window once it is shown.
     void OnOpen(std::function<void(HWND)> steps) {
-        oldHook = SetMenuWindowHook([steps](HWND w) {
-            SetMenuWindowHook(nullptr);
+        oldHook = MenuTesting::SetMenuWindowHook([steps](HWND w) {
+            MenuTesting::SetMenuWindowHook(nullptr);
             steps(w);
         });
     }

@@ -1,6 +1,7 @@
 // Keys pressed in quick succession on a key pad: every press is a key, as the numeric keypads of the
 // main window need ("1" three times 150 ms apart gives 111, "300" typed at normal speed stays 300).
 #include "instruments/VrKeyPad.h"
+#include "testing/ControlsTesting.h"
 #include "vcl/Forms.h"
 
 #include <gtest/gtest.h>
@@ -33,8 +34,8 @@ TEST(VrKeyPadQuickPresses, EveryPressOfAQuickSeriesIsAKey) {
     int t = 500000;
     for (int tag : {1, 1, 1, 3, 0, 0}) {
         const TPoint p = centre(tag);
-        Vcl::MouseInput(p, mbLeft, true, t);
-        Vcl::MouseInput(p, mbLeft, false, t + 40);
+        ControlsTesting::MouseInput(p, mbLeft, true, t);
+        ControlsTesting::MouseInput(p, mbLeft, false, t + 40);
         t += tag == 1 ? 150 : 120;
     }
     EXPECT_EQ(keys, (std::vector<int>{1, 1, 1, 3, 0, 0}));

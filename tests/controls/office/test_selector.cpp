@@ -2,6 +2,7 @@
 // tools, item rules, placement of the drop-down, cube and spectrum geometry, the colour
 // selector's tools, press rules, stored index and the colour dialog through the modal hook.
 #include "office/AdvOfficeSelectors.h"
+#include "testing/UserTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -17,16 +18,16 @@ LPARAM At(int x, int y) {
 // Answers the colour dialog with a colour (or cancels) and counts the requests.
 struct TColorAnswer {
     int requests = 0;
-    TDialogHook previous;
+    UserTesting::TDialogHook previous;
     TColorAnswer(bool ok, DWORD colour) {
-        previous = SetDialogHook([this, ok, colour](TDialogRequest& r) {
+        previous = UserTesting::SetDialogHook([this, ok, colour](TDialogRequest& r) {
             if (r.Kind != TDialogRequest::dkColor) return IDOK;
             ++requests;
             r.Color = colour;
             return ok ? IDOK : IDCANCEL;
         });
     }
-    ~TColorAnswer() { SetDialogHook(previous); }
+    ~TColorAnswer() { UserTesting::SetDialogHook(previous); }
 };
 
 std::unique_ptr<TBitmap> Canvas(int w, int h, TColor fill = clWhite) {

@@ -1,5 +1,6 @@
 // Tests that a signal or a close wakes only the waits on that object.
 #include "kernel/Kernel.h"
+#include "testing/base/KernelTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@ namespace {
 // Waits until the object of the handle has the given number of running waits; false on time-out.
 bool WaitForWaiters(HANDLE handle, std::size_t count) {
     const std::uint64_t deadline = GetTickCount64() + 10000;
-    while (WaitsOnObject(handle) != count) {
+    while (KernelTesting::WaitsOnObject(handle) != count) {
         if (GetTickCount64() >= deadline) return false;
         std::this_thread::yield();
     }
@@ -27,10 +28,10 @@ struct TWaitOutcome {
 // Runs one wait on another thread and records its result and how often it woke.
 std::thread StartWait(DWORD count, const HANDLE* handles, TWaitOutcome& outcome) {
     return std::thread([count, handles, &outcome] {
-        const std::uint64_t before = WaitWakeUpsOfThisThread();
+        const std::uint64_t before = KernelTesting::WaitWakeUpsOfThisThread();
         outcome.Result = WaitForMultipleObjects(count, handles, FALSE, 60000);
         outcome.Error = GetLastError();
-        outcome.WakeUps = WaitWakeUpsOfThisThread() - before;
+        outcome.WakeUps = KernelTesting::WaitWakeUpsOfThisThread() - before;
     });
 }
 
@@ -67,7 +68,7 @@ TEST_P(TargetedWake, SignalsOfAnotherObjectDoNotWakeAWaitAndItsCloseDoes) {
     std::thread waiter = StartWait(1, &watched, outcome);
     ASSERT_TRUE(WaitForWaiters(watched, 1));
     SignalAndTake(other, GetParam().OtherIsEvent, 1000);
-    EXPECT_EQ(WaitsOnObject(other), 0u);
+    EXPECT_EQ(KernelTesting::WaitsOnObject(other), 0u);
     EXPECT_TRUE(CloseHandle(watched));
     waiter.join();
     EXPECT_EQ(outcome.Result, WAIT_FAILED);
@@ -91,7 +92,7 @@ TEST(TargetedWake, AWaitOnSeveralObjectsIsListedOnEachAndWokenByAnyOfThem) {
     TWaitOutcome outcome;
     std::thread waiter = StartWait(2, handles, outcome);
     ASSERT_TRUE(WaitForWaiters(handles[0], 1));
-    EXPECT_EQ(WaitsOnObject(handles[1]), 1u);
+    EXPECT_EQ(KernelTesting::WaitsOnObject(handles[1]), 1u);
     SignalAndTake(unrelated, false, 1000);
     EXPECT_TRUE(SetEvent(handles[1]));
     waiter.join();
@@ -99,8 +100,8 @@ TEST(TargetedWake, AWaitOnSeveralObjectsIsListedOnEachAndWokenByAnyOfThem) {
     EXPECT_GE(outcome.WakeUps, 1u);
     EXPECT_LE(outcome.WakeUps, FewWakeUps);
     // A finished wait leaves no trace on its objects.
-    EXPECT_EQ(WaitsOnObject(handles[0]), 0u);
-    EXPECT_EQ(WaitsOnObject(handles[1]), 0u);
+    EXPECT_EQ(KernelTesting::WaitsOnObject(handles[0]), 0u);
+    EXPECT_EQ(KernelTesting::WaitsOnObject(handles[1]), 0u);
     for (HANDLE h : {handles[0], handles[1], unrelated})
         CloseHandle(h);
 }
@@ -115,7 +116,7 @@ TEST(TargetedWake, ReleaseThroughAnotherHandleOfANamedObjectWakesTheWait) {
     EXPECT_TRUE(ReleaseSemaphore(released, 1, nullptr));
     waiter.join();
     EXPECT_EQ(outcome.Result, WAIT_OBJECT_0);
-    EXPECT_EQ(WaitsOnObject(waited), 0u);
+    EXPECT_EQ(KernelTesting::WaitsOnObject(waited), 0u);
     CloseHandle(waited);
     CloseHandle(released);
 }
@@ -123,10 +124,10 @@ TEST(TargetedWake, ReleaseThroughAnotherHandleOfANamedObjectWakesTheWait) {
 TEST(TargetedWake, TimedOutWaitsLeaveNoTraceAndInvalidHandlesHaveNoWaits) {
     HANDLE semaphore = CreateSemaphoreA(nullptr, 0, 1, nullptr);
     EXPECT_EQ(WaitForSingleObject(semaphore, 1), WAIT_TIMEOUT);
-    EXPECT_EQ(WaitsOnObject(semaphore), 0u);
+    EXPECT_EQ(KernelTesting::WaitsOnObject(semaphore), 0u);
     CloseHandle(semaphore);
-    EXPECT_EQ(WaitsOnObject(semaphore), 0u);
-    EXPECT_EQ(WaitsOnObject(nullptr), 0u);
+    EXPECT_EQ(KernelTesting::WaitsOnObject(semaphore), 0u);
+    EXPECT_EQ(KernelTesting::WaitsOnObject(nullptr), 0u);
 }
 
 } // namespace

@@ -26,17 +26,17 @@ struct QuitCase {
 class RealDialogs {
 protected:
     void SetUp() {
-        previous_ = SetDialogHook(TDialogHook{});
+        previous_ = UserTesting::SetDialogHook(UserTesting::TDialogHook{});
         if (const char* a = std::getenv("SKARVEL_AUTO_ANSWER")) savedAnswer_ = a;
         unsetenv("SKARVEL_AUTO_ANSWER");
     }
     void TearDown() {
-        SetDialogHook(previous_);
+        UserTesting::SetDialogHook(previous_);
         if (!savedAnswer_.empty()) setenv("SKARVEL_AUTO_ANSWER", savedAnswer_.c_str(), 1);
     }
 
 private:
-    TDialogHook previous_;
+    UserTesting::TDialogHook previous_;
     std::string savedAnswer_;
 };
 

@@ -1,5 +1,6 @@
 // Tests of the dialog hook, message boxes, automatic answers and modal waits.
 #include "user/User.h"
+#include "testing/UserTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +14,12 @@ namespace {
 // Installs a hook for one test and restores the previous one.
 class THookScope {
 public:
-    explicit THookScope(TDialogHook hook) : previous_(SetDialogHook(std::move(hook))) {}
-    ~THookScope() { SetDialogHook(previous_); }
+    explicit THookScope(UserTesting::TDialogHook hook)
+        : previous_(UserTesting::SetDialogHook(std::move(hook))) {}
+    ~THookScope() { UserTesting::SetDialogHook(previous_); }
 
 private:
-    TDialogHook previous_;
+    UserTesting::TDialogHook previous_;
 };
 
 // Sets an environment variable for one test and removes it afterwards.
@@ -45,13 +47,13 @@ TEST(DialogHook, ReceivesMessageBoxTextAndAnswers) {
 }
 
 TEST(DialogHook, SetReturnsThePreviousHook) {
-    TDialogHook first = [](TDialogRequest&) { return 11; };
-    TDialogHook outer = SetDialogHook(first);
-    TDialogHook back = SetDialogHook([](TDialogRequest&) { return 12; });
+    UserTesting::TDialogHook first = [](TDialogRequest&) { return 11; };
+    UserTesting::TDialogHook outer = UserTesting::SetDialogHook(first);
+    UserTesting::TDialogHook back = UserTesting::SetDialogHook([](TDialogRequest&) { return 12; });
     ASSERT_TRUE(static_cast<bool>(back));
     TDialogRequest r;
     EXPECT_EQ(back(r), 11);
-    SetDialogHook(outer);
+    UserTesting::SetDialogHook(outer);
 }
 
 TEST(DialogHook, AnswersFromAWorkerThreadWithoutTheLoop) {
@@ -117,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<TAutoAnswerCase>& info) { return std::string(info.param.Name); });
 
 TEST(AutoAnswer, WritesTheMessageToStandardError) {
-    THookScope noHook{TDialogHook{}};
+    THookScope noHook{UserTesting::TDialogHook{}};
     TEnvScope env("SKARVEL_AUTO_ANSWER", "1");
     testing::internal::CaptureStderr();
     const int answer = MessageBoxA(nullptr, "No camera found", "Skarvel", MB_YESNO);
@@ -127,7 +129,7 @@ TEST(AutoAnswer, WritesTheMessageToStandardError) {
 }
 
 TEST(AutoAnswer, LeavesChooserValuesUnchanged) {
-    THookScope noHook{TDialogHook{}};
+    THookScope noHook{UserTesting::TDialogHook{}};
     TEnvScope env("SKARVEL_AUTO_ANSWER", "yes");
     TDialogRequest r;
     r.Kind = TDialogRequest::dkSelectFolder;
@@ -148,7 +150,7 @@ TEST(AutoAnswerText, NamesKindCaptionAndText) {
 }
 
 TEST(ModalWait, WithoutHookShowsTheWindowUntilItIsHidden) {
-    THookScope noHook{TDialogHook{}};
+    THookScope noHook{UserTesting::TDialogHook{}};
     HWND window = nullptr;
     bool sawVisible = false;
     window = AllocateHWnd([&](UINT msg, WPARAM, LPARAM) {
@@ -169,7 +171,7 @@ TEST(ModalWait, WithoutHookShowsTheWindowUntilItIsHidden) {
 }
 
 TEST(ModalWait, ForAnUnknownWindowReturnsAtOnce) {
-    THookScope noHook{TDialogHook{}};
+    THookScope noHook{UserTesting::TDialogHook{}};
     TDialogRequest r;
     r.Kind = TDialogRequest::dkModalWait;
     r.Window = nullptr;

@@ -4,6 +4,7 @@
 // dialog, which still gives its answer.
 #include "kernel/Kernel.h"
 #include "testing/UserTesting.h"
+#include "testing/MenuTesting.h"
 #include "user/User.h"
 #include "vcl/Menus.h"
 
@@ -100,7 +101,7 @@ void PrintTo(const TOwnerCase& c, std::ostream* os) {
 class DialogOwnerTest : public testing::TestWithParam<TOwnerCase> {
 protected:
     void SetUp() override {
-        previousHook_ = SetDialogHook(TDialogHook{});
+        previousHook_ = UserTesting::SetDialogHook(UserTesting::TDialogHook{});
         if (const char* a = std::getenv("SKARVEL_AUTO_ANSWER")) savedAnswer_ = a;
         unsetenv("SKARVEL_AUTO_ANSWER");
         window_ = UserTesting::CreateTopWindow([] {});
@@ -113,20 +114,20 @@ protected:
         menu_->GetItems()->Add(item);
     }
     void TearDown() override {
-        SetMenuWindowHook(previousMenuHook_);
+        MenuTesting::SetMenuWindowHook(previousMenuHook_);
         menu_.reset();
         if (window_) UserTesting::DestroyTopWindow(window_);
-        SetDialogHook(previousHook_);
+        UserTesting::SetDialogHook(previousHook_);
         if (!savedAnswer_.empty()) setenv("SKARVEL_AUTO_ANSWER", savedAnswer_.c_str(), 1);
         ProcessPendingMessages();
     }
 
     HWND window_ = nullptr;
     std::unique_ptr<TPopupMenu> menu_ = std::make_unique<TPopupMenu>(nullptr);
-    TMenuWindowHook previousMenuHook_;
+    MenuTesting::TMenuWindowHook previousMenuHook_;
 
 private:
-    TDialogHook previousHook_;
+    UserTesting::TDialogHook previousHook_;
     std::string savedAnswer_;
 };
 
@@ -191,12 +192,12 @@ TEST_P(DialogOwnerTest, GoesOverItsWindowAndOutlivesWhatCloses) {
         steps.Start();
         break;
     case scMenuOpen:
-        previousMenuHook_ = SetMenuWindowHook([&steps](HWND) { steps.Start(); });
+        previousMenuHook_ = MenuTesting::SetMenuWindowHook([&steps](HWND) { steps.Start(); });
         menu_->Popup(600, 450);
         break;
     case scMenuCommand:
         menu_->GetItems()->GetItem(0)->OnClick = [&steps](TObject*) { steps.Start(); };
-        previousMenuHook_ = SetMenuWindowHook([](HWND w) { SendMessageA(w, WM_CHAR, 's', 0); });
+        previousMenuHook_ = MenuTesting::SetMenuWindowHook([](HWND w) { SendMessageA(w, WM_CHAR, 's', 0); });
         menu_->Popup(600, 450);
         break;
     }

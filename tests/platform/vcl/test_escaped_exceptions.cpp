@@ -8,6 +8,7 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/Timer.h"
+#include "testing/UserTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -23,16 +24,16 @@ namespace {
 class TShownBoxes {
 public:
     TShownBoxes() {
-        previous_ = SetDialogHook([this](TDialogRequest& r) {
+        previous_ = UserTesting::SetDialogHook([this](TDialogRequest& r) {
             if (r.Kind == TDialogRequest::dkMessageBox) Texts.push_back(r.Text);
             return IDOK;
         });
     }
-    ~TShownBoxes() { SetDialogHook(previous_); }
+    ~TShownBoxes() { UserTesting::SetDialogHook(previous_); }
     std::vector<AnsiString> Texts;
 
 private:
-    TDialogHook previous_;
+    UserTesting::TDialogHook previous_;
 };
 
 // A windowed control whose first paints throw (with a message each) until told otherwise.
@@ -148,7 +149,7 @@ TEST(EscapedExceptions, PaintFailureBoxOpensAfterThePaint) {
     control->SetParent(form.get());
     ASSERT_TRUE(PumpUntil([&] { return control->Paints > 0; }));
     std::vector<bool> painting;
-    TDialogHook previous = SetDialogHook([&](TDialogRequest& r) {
+    UserTesting::TDialogHook previous = UserTesting::SetDialogHook([&](TDialogRequest& r) {
         if (r.Kind == TDialogRequest::dkMessageBox)
             painting.push_back(ControlsTesting::PaintingActive(control));
         return IDOK;
@@ -156,7 +157,7 @@ TEST(EscapedExceptions, PaintFailureBoxOpensAfterThePaint) {
     control->Throws = 1;
     control->Invalidate();
     const bool shown = PumpUntil([&] { return !painting.empty(); });
-    SetDialogHook(previous);
+    UserTesting::SetDialogHook(previous);
     ASSERT_TRUE(shown);
     EXPECT_EQ(painting, std::vector<bool>{false});
 }
@@ -205,7 +206,7 @@ TEST(EscapedExceptions, PaintThatAlwaysThrowsShowsOneBox) {
     auto form = ShownForm();
     std::vector<TThrowingControl*> controls;
     int boxes = 0;
-    TDialogHook previous = SetDialogHook([&](TDialogRequest& r) {
+    UserTesting::TDialogHook previous = UserTesting::SetDialogHook([&](TDialogRequest& r) {
         if (r.Kind != TDialogRequest::dkMessageBox) return IDOK;
         ++boxes;
         for (TThrowingControl* c : controls)
@@ -233,7 +234,7 @@ TEST(EscapedExceptions, PaintThatAlwaysThrowsShowsOneBox) {
     control->Throws = 1;
     control->Repaint();
     EXPECT_TRUE(PumpUntil([&] { return boxes == 2; }));
-    SetDialogHook(previous);
+    UserTesting::SetDialogHook(previous);
 }
 
 TEST(EscapedExceptions, ThrowingClickHandlerIsShown) {
@@ -250,8 +251,8 @@ TEST(EscapedExceptions, ThrowingClickHandlerIsShown) {
     Application->ProcessMessages();
     const TPoint p = panel->ClientToScreen(TPoint(20, 20));
     for (int round = 0; round < 2; ++round) {
-        Vcl::MouseInput(p, mbLeft, true, 50000 + round * 5000);
-        Vcl::MouseInput(p, mbLeft, false, 50010 + round * 5000);
+        ControlsTesting::MouseInput(p, mbLeft, true, 50000 + round * 5000);
+        ControlsTesting::MouseInput(p, mbLeft, false, 50010 + round * 5000);
     }
     EXPECT_EQ(clicks, 2);
     EXPECT_EQ(boxes.Texts.size(), 2u);

@@ -9,6 +9,7 @@
 #include "vcl/Menus.h"
 #include "vcl/Resources.h"
 #include "vcl/StdCtrls.h"
+#include "testing/UserTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -365,12 +366,12 @@ TEST(Forms, CloseQueryCanRefuse) {
 TEST(Forms, ShowModalReturnsTheHookAnswer) {
     std::unique_ptr<TTestForm> form(CreateForm<TTestForm>(nullptr));
     TDialogRequest seen;
-    TDialogHook old = SetDialogHook([&](TDialogRequest& r) {
+    UserTesting::TDialogHook old = UserTesting::SetDialogHook([&](TDialogRequest& r) {
         seen = r;
         return IDOK;
     });
     TModalResult result = form->ShowModal();
-    SetDialogHook(old);
+    UserTesting::SetDialogHook(old);
     EXPECT_EQ(seen.Kind, TDialogRequest::dkModalWait);
     EXPECT_EQ(seen.Caption, "Test window");
     EXPECT_EQ(result, mrOk);

@@ -2,6 +2,7 @@
 // geometry, keys, access keys and submenus, window regions, procedures, user data and window DCs,
 // the popup list's messages, standard shortcut texts, monochrome bitmaps and image lists.
 #include "testing/EditTesting.h"
+#include "testing/MenuTesting.h"
 #include "vcl/Controls.h"
 #include "vcl/ImgList.h"
 #include "vcl/Menus.h"
@@ -22,10 +23,10 @@ struct TOwnerDrawFixture : ::testing::Test {
     std::unique_ptr<TPopupMenu> menu = std::make_unique<TPopupMenu>(nullptr);
     std::vector<AnsiString> clicked;
     std::vector<TOwnerDrawState> drawn;
-    TMenuWindowHook oldHook;
+    MenuTesting::TMenuWindowHook oldHook;
 
     void SetUp() override { menu->SetOwnerDraw(true); }
-    void TearDown() override { SetMenuWindowHook(oldHook); }
+    void TearDown() override { MenuTesting::SetMenuWindowHook(oldHook); }
 
     TMenuItem* Add(TMenuItem* parent, const AnsiString& caption, int w, int h) {
         auto* item = new TMenuItem(nullptr);
@@ -45,7 +46,7 @@ struct TOwnerDrawFixture : ::testing::Test {
         return item;
     }
     void OnOpen(int level, std::function<void(HWND)> steps) {
-        oldHook = SetMenuWindowHook([level, steps](HWND w) {
+        oldHook = MenuTesting::SetMenuWindowHook([level, steps](HWND w) {
             TMenuWindowInfo info;
             if (!GetMenuWindowInfo(w, info) || info.Level != level) return;
             steps(w);
@@ -208,7 +209,7 @@ TEST_F(TOwnerDrawFixture, SubmenusOpenRightOrLeftAndEscapeGoesBack) {
         RECT parentRect{}, subRect{};
         HWND subWindow = nullptr;
         bool rootStillOpen = false;
-        oldHook = SetMenuWindowHook([&](HWND w) {
+        oldHook = MenuTesting::SetMenuWindowHook([&](HWND w) {
             if (Info(w).Level == 1) {
                 GetWindowRect(w, &parentRect);
                 SendMessageA(w, WM_KEYDOWN, VK_DOWN, 0);

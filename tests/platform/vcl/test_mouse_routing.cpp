@@ -1,5 +1,6 @@
 // Mouse input through the window system's path: which sibling a press reaches where controls
 // overlap, and how a quick second press arrives at controls with and without double-clicks.
+#include "testing/ControlsTesting.h"
 #include "vcl/Buttons.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
@@ -27,8 +28,8 @@ std::unique_ptr<TForm> ShownForm(int w, int h) {
 // A left click (press and release) at a client point of the form, at the given time.
 void ClickAt(TForm* form, int x, int y, int timeMs) {
     const TPoint p = form->ClientToScreen(TPoint(x, y));
-    Vcl::MouseInput(p, mbLeft, true, timeMs);
-    Vcl::MouseInput(p, mbLeft, false, timeMs + 10);
+    ControlsTesting::MouseInput(p, mbLeft, true, timeMs);
+    ControlsTesting::MouseInput(p, mbLeft, false, timeMs + 10);
 }
 
 enum class TKind { Windowed, Graphic };

@@ -9,6 +9,7 @@
 #include "vcl/Menus.h"
 #include "vcl/Spin.h"
 #include "vcl/StdCtrls.h"
+#include "testing/UserTesting.h"
 
 #include "common/PumpUntil.h"
 
@@ -24,17 +25,17 @@ namespace {
 class TDialogRecorder {
 public:
     explicit TDialogRecorder(int answer, std::function<void(TDialogRequest&)> fill = {}) {
-        old_ = SetDialogHook([this, answer, fill](TDialogRequest& r) {
+        old_ = UserTesting::SetDialogHook([this, answer, fill](TDialogRequest& r) {
             Requests.push_back(r);
             if (fill) fill(r);
             return answer;
         });
     }
-    ~TDialogRecorder() { SetDialogHook(old_); }
+    ~TDialogRecorder() { UserTesting::SetDialogHook(old_); }
     std::vector<TDialogRequest> Requests;
 
 private:
-    TDialogHook old_;
+    UserTesting::TDialogHook old_;
 };
 
 TEST(StdCtrls, MenuRadioItemsOfAGroupUncheckEachOther) {
@@ -296,12 +297,12 @@ TEST(StdCtrls, ButtonSetsTheModalResultOfItsForm) {
     ok->SetParent(&form);
     ok->SetModalResult(mrOk);
     TModalResult result = mrNone;
-    TDialogHook old = SetDialogHook([&](TDialogRequest&) {
+    UserTesting::TDialogHook old = UserTesting::SetDialogHook([&](TDialogRequest&) {
         ok->Click();
         return 0;
     });
     result = form.ShowModal();
-    SetDialogHook(old);
+    UserTesting::SetDialogHook(old);
     EXPECT_EQ(result, mrOk);
 }
 
