@@ -126,7 +126,7 @@ void TConfText::Button1Click(TObject*) {
 }
 
 void TConfText::BitBtn1Click(TObject*) {
-    ToggleKeyboardBelow(this, fixed);
+    ToggleKeyboardBelow(this, Place, fixed);
 }
 
 void TConfText::FormHide(TObject*) {

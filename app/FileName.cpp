@@ -64,5 +64,5 @@ void TForm5::FormHide(TObject*) {
 }
 
 void TForm5::BitBtn1Click(TObject*) {
-    ToggleKeyboardBelow(this, Edit1);
+    ToggleKeyboardBelow(this, Place, Edit1);
 }

@@ -1,6 +1,7 @@
 // The output file-name window TForm5: the base name of the capture files and its preview line.
 #pragma once
 
+#include "ToolPlace.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
@@ -24,6 +25,8 @@ public:
     TButton* Button1 = nullptr;
     TButton* Button2 = nullptr;
     TAdvGlassButton* AdvGlassButton1 = nullptr; // opens the virtual keyboard
+    // Where the program placed it when it opened (see PlaceToolWindow).
+    TToolPlace Place;
 
     void FormCreate(TObject* Sender);
     // Label2 := the base name + "_n.[BMP/FIT/AVI/SER]".

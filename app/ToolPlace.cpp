@@ -1,5 +1,5 @@
 // Where a tool window opens: at its own place when free, else the nearest free place; never over
-// an open keypad or a title bar; and where the user put it.
+// an open keypad, a title bar or a borderless window's controls; and where the user put it.
 #include "ToolPlace.h"
 
 #include "instruments/VrKeyPad.h"
@@ -125,38 +125,58 @@ TPoint NearestFreePlace(const TPoint& wanted, const TSize& size, const TRect& ma
     return KeptOnWorkArea(wanted, size, workArea);
 }
 
-TPoint ChoosePlace(const TPoint& wanted, const TSize& size, const TPlaceScene& scene, int title) {
+namespace {
+
+// What a place covers, in order of what matters most to the user.
+struct TCost {
+    std::int64_t Never, Borderless, Controls, OwnTitle, Windows, Distance;
+    bool operator<(const TCost& o) const {
+        if (Never != o.Never) return Never < o.Never;
+        if (Borderless != o.Borderless) return Borderless < o.Borderless;
+        if (Controls != o.Controls) return Controls < o.Controls;
+        if (OwnTitle != o.OwnTitle) return OwnTitle < o.OwnTitle;
+        if (Windows != o.Windows) return Windows < o.Windows;
+        return Distance < o.Distance;
+    }
+};
+
+// Never covered where that can be helped: keypads and title bars, its own title bar by the windows
+// above; then the controls of borderless windows.
+TCost CostOf(const TPoint& p, const TSize& size, const TPoint& wanted, int title, const TPlaceScene& scene) {
+    const TRect r(p.x, p.y, p.x + size.cx, p.y + size.cy);
+    const TRect ownTitle(r.Left, r.Top, r.Right, r.Top + title);
+    const std::int64_t dx = p.x - wanted.x, dy = p.y - wanted.y;
+    return TCost{Covered(r, scene.Keypads) + Covered(r, scene.TitleBars) + Covered(ownTitle, scene.Above),
+                 Covered(r, scene.Borderless),
+                 Covered(r, scene.Controls),
+                 Covered(ownTitle, scene.Windows),
+                 Covered(r, scene.Windows),
+                 dx * dx + dy * dy};
+}
+
+std::vector<TRect> TakenIn(const TPlaceScene& scene) {
     std::vector<TRect> taken = scene.Controls;
-    for (const std::vector<TRect>* v : {&scene.Keypads, &scene.Windows, &scene.TitleBars})
+    for (const std::vector<TRect>* v : {&scene.Keypads, &scene.Windows, &scene.TitleBars, &scene.Borderless})
         taken.insert(taken.end(), v->begin(), v->end());
+    return taken;
+}
+
+} // namespace
+
+TPoint ChoosePlace(const TPoint& wanted, const TSize& size, const TPlaceScene& scene, int title) {
+    const std::vector<TRect> taken = TakenIn(scene);
     const TPoint free = NearestFreePlace(wanted, size, scene.Main, scene.Work, taken);
     if (PlaceIsFree(free, size, scene.Work, taken)) return free;
-    // No free place: the one that covers least, in order of what matters most to the user.
-    std::vector<TRect> never = scene.Keypads;
-    never.insert(never.end(), scene.TitleBars.begin(), scene.TitleBars.end());
+    // No free place: the one that covers least.
     std::vector<int> xs, ys;
     Candidates(wanted, size, scene.Work, taken, xs, ys);
-    struct TCost {
-        std::int64_t Never, Controls, OwnTitle, Windows, Distance;
-        bool operator<(const TCost& o) const {
-            if (Never != o.Never) return Never < o.Never;
-            if (Controls != o.Controls) return Controls < o.Controls;
-            if (OwnTitle != o.OwnTitle) return OwnTitle < o.OwnTitle;
-            if (Windows != o.Windows) return Windows < o.Windows;
-            return Distance < o.Distance;
-        }
-    };
     bool found = false;
     TCost best{};
     TPoint at = KeptOnWorkArea(wanted, size, scene.Work);
     for (int x : xs)
         for (int y : ys) {
-            const TRect r(x, y, x + size.cx, y + size.cy);
             if (!PlaceIsFree(TPoint(x, y), size, scene.Work, {})) continue;
-            const std::int64_t dx = x - wanted.x, dy = y - wanted.y;
-            const TRect ownTitle(r.Left, r.Top, r.Right, r.Top + title);
-            const TCost cost{Covered(r, never) + Covered(ownTitle, scene.Above), Covered(r, scene.Controls),
-                             Covered(ownTitle, scene.Windows), Covered(r, scene.Windows), dx * dx + dy * dy};
+            const TCost cost = CostOf(TPoint(x, y), size, wanted, title, scene);
             if (found && !(cost < best)) continue;
             found = true;
             best = cost;
@@ -206,7 +226,46 @@ std::vector<TRect> MainWindowControls(TCustomForm* mainWindow, TControl* liveIma
     return parts;
 }
 
-TPlaceScene SceneFor(const TCustomForm* tool, TCustomForm* mainWindow, TControl* liveImage) {
+namespace {
+
+// A window as the others see it: its frame's size, its title bar and, without a border, its
+// controls (from the frame's corner).
+struct TShape {
+    TSize Size;
+    int Title = 0;
+    std::vector<TRect> Controls;
+};
+
+TShape ShapeOf(const TCustomForm* f) {
+    const TRect frame = FrameOf(f);
+    TShape shape{TSize(frame.Width(), frame.Height()), TitleHeight(f, frame), {}};
+    if (f->GetBorderStyle() != bsNone) return shape;
+    // Its client area is its bounds.
+    const int dx = f->GetLeft() - frame.Left, dy = f->GetTop() - frame.Top;
+    for (int j = 0; j < f->ControlCount(); ++j) {
+        const TControl* c = f->GetControl(j);
+        if (!c->GetVisible() || c->GetWidth() <= 0 || c->GetHeight() <= 0) continue;
+        const TRect r = BoundsOf(c);
+        shape.Controls.emplace_back(dx + r.Left, dy + r.Top, dx + r.Right, dy + r.Bottom);
+    }
+    return shape;
+}
+
+// Adds a window with its frame's corner at `at` to a scene.
+void AddWindow(TPlaceScene& scene, const TShape& shape, const TPoint& at) {
+    scene.Windows.emplace_back(at.x, at.y, at.x + shape.Size.cx, at.y + shape.Size.cy);
+    if (shape.Title > 0) scene.TitleBars.emplace_back(at.x, at.y, at.x + shape.Size.cx, at.y + shape.Title);
+    for (const TRect& c : shape.Controls)
+        scene.Borderless.emplace_back(at.x + c.Left, at.y + c.Top, at.x + c.Right, at.y + c.Bottom);
+}
+
+bool IsAmong(const TCustomForm* f, const std::vector<const TCustomForm*>& forms) {
+    return std::find(forms.begin(), forms.end(), f) != forms.end();
+}
+
+// The scene without the given windows.
+TPlaceScene SceneWithout(const std::vector<const TCustomForm*>& without, TCustomForm* mainWindow,
+                         TControl* liveImage) {
     TPlaceScene scene;
     scene.Work = Screen->GetWorkAreaRect();
     scene.Main = FrameOf(mainWindow);
@@ -224,27 +283,26 @@ TPlaceScene SceneFor(const TCustomForm* tool, TCustomForm* mainWindow, TControl*
     }
     for (int i = 0; i < Screen->FormCount(); ++i) {
         TCustomForm* f = Screen->GetForm(i);
-        if (f == tool || f == mainWindow || !f->GetVisible()) continue;
+        if (f == mainWindow || !f->GetVisible() || IsAmong(f, without)) continue;
         const TRect frame = FrameOf(f);
-        scene.Windows.push_back(frame);
-        const int title = TitleHeight(f, frame);
-        if (title > 0) scene.TitleBars.emplace_back(frame.Left, frame.Top, frame.Right, frame.Top + title);
+        AddWindow(scene, ShapeOf(f), TPoint(frame.Left, frame.Top));
     }
     return scene;
 }
 
+} // namespace
+
+TPlaceScene SceneFor(const TCustomForm* tool, TCustomForm* mainWindow, TControl* liveImage) {
+    return SceneWithout({tool}, mainWindow, liveImage);
+}
+
 namespace {
 
-// Moves a window to the place ChoosePlace gives from wanted (a form position). A window that opens
-// comes up above the others; one that stays open keeps its level, under those that came up later.
+// Moves a window that opens (above the others) to the place ChoosePlace gives from wanted (a form
+// position).
 void MoveTo(TCustomForm* tool, const TPoint& wanted, TCustomForm* mainWindow, TControl* liveImage,
-            TToolPlace& place, bool keepsLevel = false) {
-    TPlaceScene scene = SceneFor(tool, mainWindow, liveImage);
-    for (int i = 0; keepsLevel && i < Screen->FormCount(); ++i) {
-        const TCustomForm* f = Screen->GetForm(i);
-        if (f != tool && f != mainWindow && f->GetVisible() && f->GetStackLevel() > tool->GetStackLevel())
-            scene.Above.push_back(FrameOf(f));
-    }
+            TToolPlace& place) {
+    const TPlaceScene scene = SceneFor(tool, mainWindow, liveImage);
     const TRect frame = FrameOf(tool);
     // The frame may start left of or above the form's position.
     const TPoint shift(frame.Left - tool->GetLeft(), frame.Top - tool->GetTop());
@@ -253,6 +311,163 @@ void MoveTo(TCustomForm* tool, const TPoint& wanted, TCustomForm* mainWindow, TC
     tool->SetBounds(at.x - shift.x, at.y - shift.y, tool->GetWidth(), tool->GetHeight());
     place.Placed = true;
     place.At = TPoint(tool->GetLeft(), tool->GetTop());
+}
+
+// A window placed together with others: its shape, where its frame is (or wants to open), its level,
+// and where it goes.
+struct TMover {
+    TCustomForm* Form;
+    TToolPlace* Place;
+    TShape Shape;
+    TPoint From;
+    unsigned long long Level;
+    TPoint At;
+    bool Placed = false; // At holds its new place
+};
+
+// The windows that stay, each with its level.
+struct TStay {
+    TPlaceScene Scene;
+    std::vector<std::pair<TRect, unsigned long long>> Levels;
+};
+
+TStay StayingWhile(const std::vector<TMover>& movers, TCustomForm* mainWindow, TControl* liveImage) {
+    std::vector<const TCustomForm*> moving;
+    for (const TMover& m : movers)
+        moving.push_back(m.Form);
+    TStay stay{SceneWithout(moving, mainWindow, liveImage), {}};
+    for (int i = 0; i < Screen->FormCount(); ++i) {
+        const TCustomForm* f = Screen->GetForm(i);
+        if (f != mainWindow && f->GetVisible() && !IsAmong(f, moving))
+            stay.Levels.emplace_back(FrameOf(f), f->GetStackLevel());
+    }
+    return stay;
+}
+
+bool ByLevel(const TMover& a, const TMover& b) {
+    return a.Level < b.Level;
+}
+
+// What a mover covers of what is never to be covered: keypads and title bars first, then the
+// controls of borderless windows.
+struct TCover {
+    std::int64_t Never = 0, Borderless = 0;
+    bool Any() const { return Never > 0 || Borderless > 0; }
+    bool operator<(const TCover& o) const {
+        return Never != o.Never ? Never < o.Never : Borderless < o.Borderless;
+    }
+};
+
+// Places mover k by ChoosePlace from wanted: the other movers where they go when placed, else where
+// they are (with onlyPlaced, only those placed); the windows above it off its title bar. Returns
+// what it covers.
+TCost PlaceMover(std::vector<TMover>& movers, std::size_t k, const TPoint& wanted, const TStay& stay,
+                 bool onlyPlaced = false) {
+    TMover& m = movers[k];
+    TPlaceScene scene = stay.Scene;
+    for (const auto& [frame, level] : stay.Levels)
+        if (level > m.Level) scene.Above.push_back(frame);
+    for (std::size_t j = 0; j < movers.size(); ++j) {
+        if (j == k || (onlyPlaced && !movers[j].Placed)) continue;
+        AddWindow(scene, movers[j].Shape, movers[j].Placed ? movers[j].At : movers[j].From);
+        if (movers[j].Level > m.Level) scene.Above.push_back(scene.Windows.back());
+    }
+    m.At = ChoosePlace(wanted, m.Shape.Size, scene, m.Shape.Title);
+    m.Placed = true;
+    return CostOf(m.At, m.Shape.Size, wanted, m.Shape.Title, scene);
+}
+
+// Places every mover in turn, the lowest first, by PlaceMover from where it is. Returns what they
+// cover.
+TCover PlaceInTurn(std::vector<TMover>& movers, const TStay& stay, bool onlyPlaced) {
+    TCover cover;
+    for (std::size_t k = 0; k < movers.size(); ++k) {
+        const TCost c = PlaceMover(movers, k, movers[k].From, stay, onlyPlaced);
+        cover.Never += c.Never;
+        cover.Borderless += c.Borderless;
+    }
+    return cover;
+}
+
+// The borderless movers make room for one another: the lowest of them tries its places that cover
+// nothing never to be covered, nearest first; the others go, from the lowest up, where ChoosePlace
+// puts them from where they are (following the lowest when follow is set); the other movers stay
+// where they go. Of the tries where none of them covers anything never to be covered, the first that
+// covers the least of the main window's controls is kept. Returns whether there was one.
+bool MakeRoom(std::vector<TMover>& movers, const TStay& stay, bool follow) {
+    std::vector<std::size_t> bare;
+    for (std::size_t k = 0; k < movers.size(); ++k)
+        if (movers[k].Form->GetBorderStyle() == bsNone) bare.push_back(k);
+    if (bare.size() < 2) return false;
+    const TMover lowest = movers[bare.front()];
+    TPlaceScene scene = stay.Scene;
+    for (const auto& [frame, level] : stay.Levels)
+        if (level > lowest.Level) scene.Above.push_back(frame);
+    for (std::size_t j = 0; j < movers.size(); ++j) {
+        if (std::find(bare.begin(), bare.end(), j) != bare.end()) continue;
+        AddWindow(scene, movers[j].Shape, movers[j].At);
+        if (movers[j].Level > lowest.Level) scene.Above.push_back(scene.Windows.back());
+    }
+    std::vector<int> xs, ys;
+    Candidates(lowest.From, lowest.Shape.Size, scene.Work, TakenIn(scene), xs, ys);
+    std::vector<std::pair<TCost, TPoint>> places;
+    for (int x : xs)
+        for (int y : ys) {
+            const TPoint p(x, y);
+            if (!PlaceIsFree(p, lowest.Shape.Size, scene.Work, {})) continue;
+            const TCost cost = CostOf(p, lowest.Shape.Size, lowest.From, lowest.Shape.Title, scene);
+            if (cost.Never == 0 && cost.Borderless == 0) places.emplace_back(cost, p);
+        }
+    std::stable_sort(places.begin(), places.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Enough for every place near the window; the rest would be far from where the user looks.
+    constexpr std::size_t Tries = 300;
+    if (places.size() > Tries) places.resize(Tries);
+    bool found = false;
+    std::int64_t least = 0;
+    std::vector<TMover> best;
+    for (const auto& [cost, place] : places) {
+        std::vector<TMover> trial = movers;
+        for (std::size_t k : bare)
+            trial[k].Placed = false;
+        trial[bare.front()].At = place;
+        trial[bare.front()].Placed = true;
+        const TPoint moved(place.x - lowest.From.x, place.y - lowest.From.y);
+        std::int64_t controls = cost.Controls;
+        bool clear = true;
+        for (std::size_t i = 1; clear && i < bare.size(); ++i) {
+            const TMover& m = trial[bare[i]];
+            const TPoint wanted = follow ? TPoint(m.From.x + moved.x, m.From.y + moved.y) : m.From;
+            const TCost c = PlaceMover(trial, bare[i], wanted, stay);
+            clear = c.Never == 0 && c.Borderless == 0;
+            controls += c.Controls;
+        }
+        if (!clear || (found && controls >= least)) continue;
+        found = true;
+        least = controls;
+        best = std::move(trial);
+        if (least == 0) break;
+    }
+    if (found) movers = std::move(best);
+    return found;
+}
+
+// Moves the movers' forms to where they go; the program placed them there.
+void MoveForms(const std::vector<TMover>& movers) {
+    for (const TMover& m : movers) {
+        if (!m.Placed) continue;
+        TCustomForm* form = m.Form;
+        TToolPlace& place = *m.Place;
+        // Whether the user had moved it or not, it stays at its new place from now on.
+        const bool byUser =
+            place.ByUser || (place.Placed && (form->GetLeft() != place.At.x || form->GetTop() != place.At.y));
+        const TRect frame = FrameOf(form);
+        const TPoint shift(frame.Left - form->GetLeft(), frame.Top - form->GetTop());
+        form->SetBounds(m.At.x - shift.x, m.At.y - shift.y, form->GetWidth(), form->GetHeight());
+        place.Placed = true;
+        place.At = TPoint(form->GetLeft(), form->GetTop());
+        place.ByUser = byUser;
+    }
 }
 
 } // namespace
@@ -303,18 +518,73 @@ void ClearKeypad(const TControl* keypad, TCustomForm* mainWindow, TControl* live
     if (!keypad || !keypad->GetVisible() || !mainWindow) return;
     const TPoint p = mainWindow->ClientToScreen(TPoint(keypad->GetLeft(), keypad->GetTop()));
     const TRect pad(p.x, p.y, p.x + keypad->GetWidth(), p.y + keypad->GetHeight());
-    // From the lowest up, so that each keeps off the title bars of those moved before it.
-    std::vector<TPlacedWindow> bottomUp(windows);
-    std::stable_sort(bottomUp.begin(), bottomUp.end(), [](const TPlacedWindow& a, const TPlacedWindow& b) {
-        return (a.Form ? a.Form->GetStackLevel() : 0) < (b.Form ? b.Form->GetStackLevel() : 0);
-    });
-    for (const TPlacedWindow& w : bottomUp) {
-        if (!w.Form || !w.Place || !w.Form->GetVisible() || !Overlaps(FrameOf(w.Form), pad)) continue;
-        // Whether the user had moved it or not, it stays at its new place from now on.
-        const bool byUser =
-            w.Place->ByUser ||
-            (w.Place->Placed && (w.Form->GetLeft() != w.Place->At.x || w.Form->GetTop() != w.Place->At.y));
-        MoveTo(w.Form, TPoint(w.Form->GetLeft(), w.Form->GetTop()), mainWindow, liveImage, *w.Place, true);
-        w.Place->ByUser = byUser;
+    std::vector<TMover> movers;
+    for (const TPlacedWindow& w : windows) {
+        if (!w.Form || !w.Place || !w.Form->GetVisible()) continue;
+        const TRect frame = FrameOf(w.Form);
+        if (!Overlaps(frame, pad)) continue;
+        const TPoint corner(frame.Left, frame.Top);
+        movers.push_back(TMover{w.Form, w.Place, ShapeOf(w.Form), corner, w.Form->GetStackLevel(), corner});
     }
+    if (movers.empty()) return;
+    // From the lowest up, so that each keeps off the title bars of those moved before it.
+    std::stable_sort(movers.begin(), movers.end(), ByLevel);
+    TStay stay = StayingWhile(movers, mainWindow, liveImage);
+    TCover cover = PlaceInTurn(movers, stay, false);
+    if (cover.Any()) {
+        // Each clear of those below it only, those above making way for it in turn.
+        std::vector<TMover> apart = movers;
+        for (TMover& m : apart)
+            m.Placed = false;
+        const TCover c = PlaceInTurn(apart, stay, true);
+        if (c < cover) {
+            movers = apart;
+            cover = c;
+        }
+    }
+    if (cover.Any()) {
+        // The borderless windows, over the keypad or not, make room for one another.
+        for (const TPlacedWindow& w : windows) {
+            if (!w.Form || !w.Place || !w.Form->GetVisible() || w.Form->GetBorderStyle() != bsNone) continue;
+            if (std::any_of(movers.begin(), movers.end(), [&](const TMover& m) { return m.Form == w.Form; }))
+                continue;
+            const TRect frame = FrameOf(w.Form);
+            const TPoint corner(frame.Left, frame.Top);
+            movers.push_back(
+                TMover{w.Form, w.Place, ShapeOf(w.Form), corner, w.Form->GetStackLevel(), corner});
+        }
+        std::stable_sort(movers.begin(), movers.end(), ByLevel);
+        stay = StayingWhile(movers, mainWindow, liveImage);
+        MakeRoom(movers, stay, false);
+    }
+    MoveForms(movers);
+}
+
+void PlaceToolWindow(TCustomForm* tool, const TPoint& wanted, TToolPlace& place,
+                     const TPlacedWindow& opener) {
+    if (!tool) return;
+    if (!HostWindow) {
+        tool->SetBounds(wanted.x, wanted.y, tool->GetWidth(), tool->GetHeight());
+        return;
+    }
+    const bool userPlace =
+        place.ByUser || (place.Placed && (tool->GetLeft() != place.At.x || tool->GetTop() != place.At.y));
+    PlaceToolWindow(tool, &wanted, HostWindow, HostImage, place);
+    if (userPlace || !opener.Form || !opener.Place || !opener.Form->GetVisible()) return;
+    // Where it went covers what is never to be covered: the window it opens from may make room.
+    const TRect frame = FrameOf(tool);
+    const TRect from = FrameOf(opener.Form);
+    const TPoint shift(frame.Left - tool->GetLeft(), frame.Top - tool->GetTop());
+    unsigned long long top = 0;
+    for (int i = 0; i < Screen->FormCount(); ++i)
+        top = std::max(top, Screen->GetForm(i)->GetStackLevel());
+    std::vector<TMover> movers{
+        TMover{opener.Form, opener.Place, ShapeOf(opener.Form), TPoint(from.Left, from.Top),
+               opener.Form->GetStackLevel(), TPoint(from.Left, from.Top)},
+        TMover{tool, &place, ShapeOf(tool), TPoint(wanted.x + shift.x, wanted.y + shift.y), top + 1,
+               TPoint(frame.Left, frame.Top), true}};
+    const TStay stay = StayingWhile(movers, HostWindow, HostImage);
+    const TCost cost = PlaceMover(movers, 1, movers[1].From, stay);
+    if (cost.Never == 0 && cost.Borderless == 0) return;
+    if (MakeRoom(movers, stay, true)) MoveForms(movers);
 }

@@ -1,6 +1,6 @@
 // Where a tool window opens: at its own place when that is free, else at the nearest free place,
-// beside the main window first; never over an open keypad or a title bar; and, once the user has
-// moved it, where the user put it.
+// beside the main window first; never over an open keypad, a title bar or the controls of a window
+// without a border; and, once the user has moved it, where the user put it.
 #pragma once
 
 #include "vcl/Forms.h"
@@ -10,13 +10,14 @@
 // What a tool window must leave uncovered, in screen coordinates (window frames with their
 // decoration where the window system reports it).
 struct TPlaceScene {
-    TRect Work;                   // the work area
-    TRect Main;                   // the main window's frame
-    std::vector<TRect> Controls;  // the main window but its live image, and its controls over the image
-    std::vector<TRect> Keypads;   // the main window's open keypads
-    std::vector<TRect> Windows;   // the other visible windows of the program
-    std::vector<TRect> TitleBars; // their title bars, and the main window's title and menu bars
-    std::vector<TRect> Above;     // windows that may stack above the placed one: off its title bar
+    TRect Work;                    // the work area
+    TRect Main;                    // the main window's frame
+    std::vector<TRect> Controls;   // the main window but its live image, and its controls over the image
+    std::vector<TRect> Keypads;    // the main window's open keypads
+    std::vector<TRect> Windows;    // the other visible windows of the program
+    std::vector<TRect> TitleBars;  // their title bars, and the main window's title and menu bars
+    std::vector<TRect> Borderless; // the controls of those without a border: nothing drags them clear
+    std::vector<TRect> Above;      // windows that may stack above the placed one: off its title bar
 };
 
 // True when a window of the given size at p lies on the work area and covers none of taken.
@@ -32,8 +33,9 @@ TPoint NearestFreePlace(const TPoint& wanted, const TSize& size, const TRect& ma
 // The place for a window of the given frame size and title-bar height: wanted when it is free, else
 // the nearest free place (off the main window first). Where nothing is free, the place on the work
 // area that covers the least: no keypad and no title bar, and its own title bar under none of Above,
-// if it can; then as little of the main window's controls, then its own title bar over as little of
-// the other windows, then as little of the other windows as it can, then the nearest.
+// if it can; then as little of the controls of borderless windows, then of the main window's
+// controls, then its own title bar over as little of the other windows, then as little of the other
+// windows as it can, then the nearest.
 TPoint ChoosePlace(const TPoint& wanted, const TSize& size, const TPlaceScene& scene, int title = 0);
 
 // Where a window with no place of its own wants to be: right of the main window, level with its top.
@@ -77,9 +79,16 @@ void SetToolPlaceHost(TCustomForm* mainWindow, TControl* liveImage);
 void ClearToolPlaceHost(const TCustomForm* mainWindow);
 // PlaceToolWindow against the registered main window; with none, the window goes to wanted.
 void PlaceToolWindow(TCustomForm* tool, const TPoint& wanted, TToolPlace& place);
+// The same for a borderless window that opens from another borderless one (the virtual keyboard from
+// the window it types into): where its place would cover a keypad, a title bar or a borderless
+// window's control, the window it opens from moves too: to the nearest place that leaves room for
+// both (over as little of the main window's controls as it can), the opening one following it.
+void PlaceToolWindow(TCustomForm* tool, const TPoint& wanted, TToolPlace& place, const TPlacedWindow& opener);
 
 // A keypad has opened: every visible one of windows over it moves to the nearest free place, and
 // comes back there when it opens again. A moved window keeps its level: the lowest moves first, and
-// where no place is free its title bar keeps clear of the windows that came up after it.
+// where no place is free its title bar keeps clear of the windows that came up after it. Where that
+// leaves a keypad, a title bar or a borderless window's control covered, the borderless ones of
+// windows, over the keypad or not, move to make room for one another where they can.
 void ClearKeypad(const TControl* keypad, TCustomForm* mainWindow, TControl* liveImage,
                  const std::vector<TPlacedWindow>& windows);

@@ -215,13 +215,13 @@ void TForm4::Timer1Timer(TObject*) {
     }
 }
 
-void ToggleKeyboardBelow(TForm* window, TWinControl* focus) {
+void ToggleKeyboardBelow(TForm* window, TToolPlace& windowPlace, TWinControl* focus) {
     if (!Form4 || !window) return;
     if (!Form4->GetVisible())
         PlaceToolWindow(Form4,
                         TPoint(window->GetLeft() - (Form4->GetWidth() - window->GetWidth()) / 2,
                                window->GetTop() + window->GetHeight() + 20),
-                        Form4->Place);
+                        Form4->Place, TPlacedWindow{window, &windowPlace});
     Form4->SetVisible(!Form4->GetVisible());
     if (focus && focus->CanFocus()) focus->SetFocus();
 }

@@ -74,6 +74,8 @@ private:
 extern TForm4* Form4;
 extern TPoint KeyboardClickPoint;
 
-// Places the keyboard centred under window (or at the nearest free place), toggles its visibility and gives
-// focus the keyboard focus (the overlay settings' and the file-name window's keyboard buttons).
-void ToggleKeyboardBelow(TForm* window, TWinControl* focus);
+// Places the keyboard centred under window (or at the nearest free place; where none leaves window's
+// controls clear, window moves too), toggles its visibility and gives focus the keyboard focus (the
+// overlay settings' and the file-name window's keyboard buttons). windowPlace: what the program knows
+// of window's place.
+void ToggleKeyboardBelow(TForm* window, TToolPlace& windowPlace, TWinControl* focus);

@@ -161,6 +161,68 @@ TEST(ChoosePlace, WithNoFreePlaceNeitherAKeypadNorATitleBarIsCovered) {
     EXPECT_TRUE(r.Left >= 0 && r.Top >= 0 && r.Right <= 800 && r.Bottom <= 600);
 }
 
+// ---------------------------------------------------------------------------------------------
+// A 458 × 142 keyboard wanted centred under a borderless window B (100, 40)-(440, 340) on a main
+// window that fills a 800 × 700 work area: its image (0, 20)-(600, 520), an open keypad beside B.
+// B's controls stay uncovered as a title bar does; its bare parts do not.
+
+struct BorderlessRow {
+    const char* Name;
+    TRect Keypad;
+    std::vector<TRect> Controls; // B's controls
+    TPoint Wanted;
+    TPoint Expected;
+};
+
+class BorderlessControlsTable : public testing::TestWithParam<BorderlessRow> {};
+
+TEST_P(BorderlessControlsTable, ChosenPlace) {
+    const BorderlessRow& r = GetParam();
+    TPlaceScene scene;
+    scene.Work = TRect(0, 0, 800, 700);
+    scene.Main = scene.Work;
+    scene.Controls = {TRect(0, 0, 800, 20), TRect(0, 520, 800, 700), TRect(600, 20, 800, 520)};
+    scene.TitleBars = {TRect(0, 0, 800, 20)};
+    scene.Keypads = {r.Keypad};
+    scene.Windows = {TRect(100, 40, 440, 340)};
+    scene.Borderless = r.Controls;
+    const TSize size(458, 142);
+    const TPoint at = ChoosePlace(r.Wanted, size, scene);
+    EXPECT_EQ(at.x, r.Expected.x);
+    EXPECT_EQ(at.y, r.Expected.y);
+    const TRect placed(at.x, at.y, at.x + size.cx, at.y + size.cy);
+    for (const TRect& c : r.Controls)
+        EXPECT_FALSE(placed.Left < c.Right && c.Left < placed.Right && placed.Top < c.Bottom &&
+                     c.Top < placed.Bottom)
+            << "over B's control at " << c.Left << "," << c.Top;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, BorderlessControlsTable,
+    testing::Values(
+        // Room under B left of the keypad: the nearest free place.
+        BorderlessRow{"FreePlaceUnderTheWindow",
+                      TRect(470, 300, 593, 490),
+                      {TRect(110, 50, 430, 140), TRect(110, 150, 430, 180), TRect(110, 300, 430, 330)},
+                      TPoint(41, 360),
+                      TPoint(12, 360)},
+        // No free place: over the main window's bottom band below the keypad rather than over B's
+        // format group above it, though that place covers none of the main window's controls.
+        BorderlessRow{"NoFreePlaceCoversTheMainControlsNotTheWindowsControls",
+                      TRect(450, 300, 593, 490),
+                      {TRect(110, 50, 430, 140), TRect(110, 150, 430, 180), TRect(110, 300, 430, 330)},
+                      TPoint(41, 360),
+                      TPoint(41, 490)},
+        // No free place, and B's lower half bare: over as little of that as it can between B's
+        // edit and the keypad, rather than over the main window's controls or over B's format group
+        // at the top of the image (which would cover less of B).
+        BorderlessRow{"NoFreePlaceCoversTheWindowsBarePart",
+                      TRect(450, 350, 593, 540),
+                      {TRect(110, 50, 430, 140), TRect(110, 150, 430, 180)},
+                      TPoint(41, 360),
+                      TPoint(142, 208)}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 bool Overlap(const TControl* a, const TControl* b) {
     return a->GetLeft() < b->GetLeft() + b->GetWidth() && b->GetLeft() < a->GetLeft() + a->GetWidth() &&
            a->GetTop() < b->GetTop() + b->GetHeight() && b->GetTop() < a->GetTop() + a->GetHeight();
@@ -303,10 +365,11 @@ protected:
     std::vector<TCustomForm*> Tools() const {
         return {HistogramForm, ScopeCtrl, Form7, FocusForm, Form8, RoddierForm};
     }
-    // With the borderless time-stamp window and virtual keyboard.
+    // With the borderless time-stamp window, file-name window and virtual keyboard.
     std::vector<TCustomForm*> AllTools() const {
         std::vector<TCustomForm*> all = Tools();
         all.push_back(ConfText);
+        all.push_back(Form5);
         all.push_back(Form4);
         return all;
     }
@@ -656,6 +719,146 @@ INSTANTIATE_TEST_SUITE_P(Orders, PlacementOrders,
 INSTANTIATE_TEST_SUITE_P(SmallScreenOrders, PlacementOrders,
                          testing::Combine(testing::ValuesIn(SmallScreen), testing::ValuesIn(OrderRows)),
                          OrderName);
+
+// ---------------------------------------------------------------------------------------------
+// The virtual keyboard under the time-stamp window (both borderless, so that neither can be dragged
+// clear) while the main window's keypads open: one keypad or all in turn after the two windows, or a
+// keypad before them, at two screen sizes. Whether it opens or makes way for a keypad, the keyboard
+// covers none of the window's controls (its prefix edit and keyboard button among them); neither
+// window covers an open keypad or leaves the screen.
+
+struct KeypadRow {
+    const char* Name;
+    std::vector<int> Pads; // KEY1 .. KEY5 by number, in the order they open
+    bool PadsFirst;        // the keypads open before the two windows, else after
+};
+
+const KeypadRow KeypadRows[] = {
+    {"Exposure", {1}, false},
+    {"Delay", {2}, false},
+    {"FrameCount", {3}, false},
+    {"Gain", {4}, false},
+    {"DarkCount", {5}, false},
+    {"AllInTurn", {4, 1, 3, 2, 5}, false},
+    {"DelayBeforeTheWindows", {2}, true},
+    {"DarkCountBeforeTheWindows", {5}, true},
+};
+
+class KeyboardClearOfItsWindow : public ToolWindowScene,
+                                 public testing::WithParamInterface<std::tuple<ScreenRow, KeypadRow>> {
+protected:
+    KeyboardClearOfItsWindow() : ToolWindowScene(std::get<0>(GetParam()).Size) {}
+    TVrKeyPad* Pad(int n) const {
+        TVrKeyPad* pads[] = {form_->KEY1, form_->KEY2, form_->KEY3, form_->KEY4, form_->KEY5};
+        return pads[n - 1];
+    }
+    void OpenPad(int n) {
+        switch (n) {
+        case 1:
+            form_->KEYBACKClick(nullptr);
+            break;
+        case 2:
+            form_->BitBtn1Click(nullptr);
+            break;
+        case 3:
+            form_->BitBtn2Click(nullptr);
+            break;
+        case 4:
+            form_->KEY4BACKClick(nullptr);
+            break;
+        default:
+            form_->BitBtn3Click(nullptr);
+            break;
+        }
+    }
+    std::string Faults(const std::string& step) const {
+        std::ostringstream out;
+        const TRect keyboard = FrameOf(Form4);
+        for (int i = 0; i < ConfText->ControlCount(); ++i) {
+            const TControl* c = ConfText->GetControl(i);
+            if (c->GetVisible() && Overlap(keyboard, ScreenRect(c)))
+                out << step << ": keyboard over " << c->GetName() << "; ";
+        }
+        const TRect work = Screen->GetWorkAreaRect();
+        for (const TCustomForm* f :
+             {static_cast<const TCustomForm*>(ConfText), static_cast<const TCustomForm*>(Form4)}) {
+            const TRect a = FrameOf(f);
+            if (a.Left < work.Left || a.Top < work.Top || a.Right > work.Right || a.Bottom > work.Bottom)
+                out << step << ": " << f->GetName() << " off the screen; ";
+            for (int n = 1; n <= 5; ++n)
+                if (Pad(n)->GetVisible() && Overlap(a, ScreenRect(Pad(n))))
+                    out << step << ": " << f->GetName() << " over " << Pad(n)->GetName() << "; ";
+        }
+        return out.str();
+    }
+};
+
+TEST_P(KeyboardClearOfItsWindow, NeverOverTheWindowsControls) {
+    const KeypadRow& row = std::get<1>(GetParam());
+    std::ostringstream places;
+    std::string faults;
+    const auto step = [&](const std::string& name) {
+        places << name << ": time stamp " << FrameOf(ConfText).Left << "," << FrameOf(ConfText).Top
+               << " keyboard " << FrameOf(Form4).Left << "," << FrameOf(Form4).Top << "; ";
+        faults += Faults(name);
+    };
+    const auto openPads = [&] {
+        for (int n : row.Pads) {
+            OpenPad(n);
+            ASSERT_TRUE(Pad(n)->GetVisible()) << n;
+            if (Form4->GetVisible()) step(Pad(n)->GetName());
+        }
+    };
+    if (row.PadsFirst) {
+        ASSERT_NO_FATAL_FAILURE(openPads());
+    }
+    form_->ShowOverlaySettings();
+    ASSERT_TRUE(ConfText->GetVisible());
+    ConfText->BitBtn1Click(ConfText->AdvGlassButton1);
+    ASSERT_TRUE(Form4->GetVisible());
+    step("opened");
+    if (!row.PadsFirst) {
+        ASSERT_NO_FATAL_FAILURE(openPads());
+    }
+    EXPECT_EQ(faults, "") << places.str();
+}
+
+std::string KeypadRowName(const testing::TestParamInfo<std::tuple<ScreenRow, KeypadRow>>& info) {
+    return std::string(std::get<0>(info.param).Name) + "_" + std::get<1>(info.param).Name;
+}
+
+const ScreenRow BothScreens[] = {{"Screen800x600", "800x600"}, {"Screen1280x1024", "1280x1024"}};
+
+INSTANTIATE_TEST_SUITE_P(Keypads, KeyboardClearOfItsWindow,
+                         testing::Combine(testing::ValuesIn(BothScreens), testing::ValuesIn(KeypadRows)),
+                         KeypadRowName);
+
+class BorderlessScene : public ToolWindowScene {
+protected:
+    BorderlessScene() : ToolWindowScene("1280x1024") {}
+};
+
+TEST_F(BorderlessScene, HoldsTheControlsOfBorderlessWindowsOnly) {
+    form_->ShowOverlaySettings();
+    form_->Histogram1->SetChecked(true);
+    form_->Histogram1Click(form_->Histogram1);
+    ASSERT_TRUE(ConfText->GetVisible());
+    ASSERT_TRUE(HistogramForm->GetVisible());
+    const TPlaceScene scene = SceneFor(Form4, form_, form_->ScrollBox1);
+    int shown = 0;
+    for (int i = 0; i < ConfText->ControlCount(); ++i) {
+        const TControl* c = ConfText->GetControl(i);
+        if (!c->GetVisible()) continue;
+        ++shown;
+        const TRect r = ScreenRect(c);
+        EXPECT_TRUE(std::any_of(scene.Borderless.begin(), scene.Borderless.end(), [&](const TRect& b) {
+            return b.Left == r.Left && b.Top == r.Top && b.Right == r.Right && b.Bottom == r.Bottom;
+        })) << c->GetName();
+    }
+    EXPECT_GE(shown, 2);
+    // The histogram has a border: its title bar is held, not its controls.
+    EXPECT_EQ(static_cast<int>(scene.Borderless.size()), shown);
+}
 
 // ---------------------------------------------------------------------------------------------
 // A place the user chose is kept on every reopen, whatever it covers.
