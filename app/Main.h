@@ -272,6 +272,7 @@ public:
     // each does what the window's absence means.
     void ShowFocusAid();                    // a focus click shows the focus aid
     void ShowOverlaySettings();             // the time-stamp window placed and shown
+    void ShowFileNameWindow();              // the file-name window placed and shown
     void ResetFocusMinimum();               // the focus aid's MIN counter := 999
     void SyncSolarWindow(bool colour);      // solar window hidden in colour; solar.Down follows it
     void ResetVideoTypeChoice();            // the file-name window's type choice := 0

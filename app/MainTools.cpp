@@ -148,6 +148,7 @@ std::vector<TPlacedWindow> PlacedToolWindows() {
     add(Form7);
     add(RoddierForm);
     add(ConfText);
+    add(Form5);
     add(Form4);
     return windows;
 }
@@ -238,10 +239,19 @@ void TForm1::solarClick(TObject*) {
     Form7->SetVisible(solar->GetDown());
 }
 
+void TForm1::ShowFileNameWindow() {
+    if (!Form5) return;
+    if (!Form5->GetVisible()) {
+        // Its own place: centred on the main window, 70 below its top.
+        const TPoint own(GetLeft() + (GetWidth() - Form5->GetWidth()) / 2, GetTop() + 70);
+        PlaceToolWindow(Form5, &own, this, ScrollBox1, Form5->Place);
+    }
+    Form5->Show();
+}
+
 void TForm1::SetCaptureFilename1Click(TObject*) {
     if (!Form5) return;
-    Form5->SetLeft(GetLeft() + (GetWidth() - Form5->GetWidth()) / 2);
-    Form5->SetTop(GetTop() + 70);
+    ShowFileNameWindow();
     ShowUntilHidden(Form5);
     if (!Application->GetTerminated()) TakeCaptureFileName();
 }

@@ -861,6 +861,89 @@ TEST_F(BorderlessScene, HoldsTheControlsOfBorderlessWindowsOnly) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The file-name window opens at its own place (centred on the main window, 70 below its top) when
+// that is free; else, with a free place left, it covers no open tool window, title bar or keypad.
+
+enum TNamesScene { nsNothingOpen, nsMeasurement, nsMeasurementMovedOnto, nsHistogramMovedOnto, nsKeypad };
+
+struct NamesRow {
+    const char* Name;
+    const char* Size;
+    TNamesScene Scene;
+};
+
+class FileNameWindowPlace : public ToolWindowScene, public testing::WithParamInterface<NamesRow> {
+protected:
+    FileNameWindowPlace() : ToolWindowScene(GetParam().Size) {}
+};
+
+TEST_P(FileNameWindowPlace, OffTheTitleBarsWhileAPlaceIsFree) {
+    const TPoint own(form_->GetLeft() + (form_->GetWidth() - Form5->GetWidth()) / 2, form_->GetTop() + 70);
+    TCustomForm* other = nullptr;
+    switch (GetParam().Scene) {
+    case nsNothingOpen:
+        break;
+    case nsKeypad:
+        form_->KEY4BACKClick(nullptr);
+        ASSERT_TRUE(form_->KEY4->GetVisible());
+        break;
+    case nsMeasurement:
+    case nsMeasurementMovedOnto:
+        form_->Measure->SetDown(true);
+        form_->MeasureClick(form_->Measure);
+        other = Form8;
+        break;
+    case nsHistogramMovedOnto:
+        form_->Histogram1->SetChecked(true);
+        form_->Histogram1Click(form_->Histogram1);
+        other = HistogramForm;
+        break;
+    }
+    if (other) {
+        ASSERT_TRUE(other->GetVisible());
+        // The user drags it so that its title bar lies across the file-name window's own place.
+        if (GetParam().Scene != nsMeasurement)
+            other->SetBounds(own.x - 40, own.y - 5, other->GetWidth(), other->GetHeight());
+    }
+    ASSERT_TRUE(FreePlaceExists(Form5));
+    form_->ShowFileNameWindow();
+    ASSERT_TRUE(Form5->GetVisible());
+    const TRect names = FrameOf(Form5);
+    std::ostringstream where;
+    where << "file-name window " << names.Left << "," << names.Top << "-" << names.Right << ","
+          << names.Bottom;
+    if (GetParam().Scene == nsNothingOpen) {
+        EXPECT_EQ(Form5->GetLeft(), own.x);
+        EXPECT_EQ(Form5->GetTop(), own.y);
+    }
+    if (other) {
+        const TRect frame = FrameOf(other);
+        const TRect title(frame.Left, frame.Top, frame.Right, frame.Top + TitleHeight(other));
+        ASSERT_GT(title.Height(), 0);
+        EXPECT_FALSE(Overlap(names, title)) << where.str() << " over the title bar of " << other->GetName();
+        EXPECT_FALSE(Overlap(names, frame)) << where.str() << " over " << other->GetName();
+    }
+    for (const auto& part : Forbidden())
+        EXPECT_FALSE(Overlap(names, part.second)) << where.str() << " over the " << part.first;
+    const TRect work = Screen->GetWorkAreaRect();
+    EXPECT_TRUE(names.Left >= work.Left && names.Top >= work.Top && names.Right <= work.Right &&
+                names.Bottom <= work.Bottom)
+        << where.str();
+    Form5->Hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FileNameWindowPlace,
+    testing::Values(NamesRow{"OwnPlaceWhenFree", "1280x1024", nsNothingOpen},
+                    NamesRow{"OwnPlaceWhenFreeOnTheSmallScreen", "800x600", nsNothingOpen},
+                    NamesRow{"BesideTheMeasurementWindow", "800x600", nsMeasurement},
+                    NamesRow{"BesideTheMeasurementWindowOnALargeScreen", "1280x1024", nsMeasurement},
+                    NamesRow{"OffAMeasurementTitleBarOnItsPlace", "1280x1024", nsMeasurementMovedOnto},
+                    NamesRow{"OffAHistogramTitleBarOnItsPlace", "800x600", nsHistogramMovedOnto},
+                    NamesRow{"OffAnOpenKeypad", "800x600", nsKeypad}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// ---------------------------------------------------------------------------------------------
 // A place the user chose is kept on every reopen, whatever it covers.
 
 enum TReopenWindow { rwHistogram, rwMeasure };
