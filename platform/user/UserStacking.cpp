@@ -17,7 +17,9 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -67,7 +69,8 @@ TOrder StackingOrder(xcb_connection_t* connection, bool& managed) {
         managed = !order.empty();
         if (managed) return order;
     }
-    if (xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr)) {
+    if (xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr)) {
         const xcb_window_t* children = xcb_query_tree_children(tree);
         order.assign(children, children + xcb_query_tree_children_length(tree));
         std::free(tree);
@@ -75,15 +78,16 @@ TOrder StackingOrder(xcb_connection_t* connection, bool& managed) {
     return order;
 }
 
-bool Held(const QWidget* window) {
+bool Kept(const QWidget* window) {
     return std::any_of(A().Windows.begin(), A().Windows.end(),
                        [window](const QPointer<QWidget>& w) { return w == window; });
 }
 
-// A window that belongs to one kept above (its own message box, a menu): left where it is.
-bool OpenedFromHeld(const QWidget* window) {
+// A window kept above, or one that belongs to such a window (its own message box, a menu): left
+// where it is.
+bool OpenedFromKept(const QWidget* window) {
     for (int depth = 0; window && depth < 64; ++depth) {
-        if (Held(window)) return true;
+        if (Kept(window)) return true;
         if (const QWidget* parent = window->parentWidget()) {
             window = parent->window();
             continue;
@@ -107,7 +111,8 @@ void PutBelow(xcb_connection_t* connection, xcb_window_t window, xcb_window_t ot
         xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_STACK_MODE, values);
     } else {
         const std::uint32_t values[] = {other, XCB_STACK_MODE_BELOW};
-        xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+        xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE,
+                             values);
     }
 }
 
@@ -115,10 +120,12 @@ void PutBelow(xcb_connection_t* connection, xcb_window_t window, xcb_window_t ot
 // program (but what was opened from a kept one) below the first kept one.
 void Check() {
     A().CheckPosted = false;
-    auto& held = A().Windows;
-    held.erase(std::remove_if(held.begin(), held.end(), [](const QPointer<QWidget>& w) { return !w; }), held.end());
+    auto& windows = A().Windows;
+    windows.erase(
+        std::remove_if(windows.begin(), windows.end(), [](const QPointer<QWidget>& w) { return !w; }),
+        windows.end());
     xcb_connection_t* connection = Connection();
-    if (held.empty() || !connection) return;
+    if (windows.empty() || !connection) return;
     bool managed = false;
     const TOrder order = StackingOrder(connection, managed);
     const auto place = [&order](const QWidget* w) -> long {
@@ -128,7 +135,7 @@ void Check() {
     };
     // The shown kept windows the stacking holds; one not there yet brings another look once it is.
     std::vector<const QWidget*> kept;
-    for (const QPointer<QWidget>& w : held)
+    for (const QPointer<QWidget>& w : windows)
         if (w->isVisible() && place(w) >= 0) kept.push_back(w);
     if (kept.empty()) return;
     std::vector<std::pair<xcb_window_t, xcb_window_t>> moves;
@@ -137,7 +144,7 @@ void Check() {
     const long first = place(kept.front());
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (!w->isVisible() || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip) continue;
-        if (OpenedFromHeld(w)) continue;
+        if (OpenedFromKept(w)) continue;
         if (place(w) > first) moves.emplace_back(Id(w), Id(kept.front()));
     }
     if (moves.empty()) {
@@ -171,7 +178,8 @@ public:
             PostCheck();
             break;
         case XCB_PROPERTY_NOTIFY:
-            if (static_cast<const xcb_property_notify_event_t*>(message)->atom == A().ClientStacking) PostCheck();
+            if (static_cast<const xcb_property_notify_event_t*>(message)->atom == A().ClientStacking)
+                PostCheck();
             break;
         default:
             break;
@@ -188,10 +196,11 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Hide) {
-            auto& held = A().Windows;
-            held.erase(std::remove_if(held.begin(), held.end(),
-                                      [watched](const QPointer<QWidget>& w) { return w.data() == watched; }),
-                       held.end());
+            auto& windows = A().Windows;
+            windows.erase(
+                std::remove_if(windows.begin(), windows.end(),
+                               [watched](const QPointer<QWidget>& w) { return w.data() == watched; }),
+                windows.end());
             watched->removeEventFilter(this);
         }
         return false;
@@ -205,8 +214,8 @@ void InstallFilter(xcb_connection_t* connection) {
     // The root window's property changes reach the toolkit's connection already; asked for here in
     // case they do not, keeping what the toolkit asked for.
     const xcb_window_t root = Root(connection);
-    if (xcb_get_window_attributes_reply_t* attributes =
-            xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, root), nullptr)) {
+    if (xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+            connection, xcb_get_window_attributes(connection, root), nullptr)) {
         const std::uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_PROPERTY_CHANGE;
         if (mask != attributes->your_event_mask)
             xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
@@ -223,7 +232,7 @@ void KeepAboveProgram(QWidget* window) {
     // Read by the window manager when the window is mapped; changed on a shown window it would
     // hide it.
     if (!window->isVisible()) window->setWindowFlag(Qt::WindowStaysOnTopHint);
-    if (Held(window)) return;
+    if (Kept(window)) return;
     static QPointer<THideWatch> watch;
     if (!watch) watch = new THideWatch(qApp);
     A().Windows.emplace_back(window);

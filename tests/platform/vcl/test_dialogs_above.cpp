@@ -90,8 +90,9 @@ TEST_P(DialogAboveTest, StaysOnTopWhileUp) {
     r.Color = RGB(10, 200, 30);
     r.Folder = "/tmp";
     bool onTop = false;
-    WhenUp(UserTesting::ModalDialogUp, [&] { onTop = UserTesting::ModalDialogStaysOnTop(); },
-           [] { EXPECT_TRUE(UserTesting::AcceptModalDialog()); });
+    WhenUp(
+        UserTesting::ModalDialogUp, [&] { onTop = UserTesting::ModalDialogStaysOnTop(); },
+        [] { EXPECT_TRUE(UserTesting::AcceptModalDialog()); });
     RunDialog(r);
     EXPECT_TRUE(onTop);
     EXPECT_FALSE(UserTesting::ModalDialogUp());
@@ -143,11 +144,11 @@ TEST_P(FormAboveTest, StaysOnTopWhileShownAsADialog) {
     form->Hide();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Forms, FormAboveTest,
-    testing::Values(TFormCase{"modal", fsNormal, true, false}, TFormCase{"as_dialog", fsNormal, false, false},
-                    TFormCase{"stay_on_top_modal", fsStayOnTop, true, true},
-                    TFormCase{"stay_on_top_as_dialog", fsStayOnTop, false, true}),
-    [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Forms, FormAboveTest,
+                         testing::Values(TFormCase{"modal", fsNormal, true, false},
+                                         TFormCase{"as_dialog", fsNormal, false, false},
+                                         TFormCase{"stay_on_top_modal", fsStayOnTop, true, true},
+                                         TFormCase{"stay_on_top_as_dialog", fsStayOnTop, false, true}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace
