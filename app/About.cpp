@@ -41,7 +41,8 @@ void TAboutBox::OKButtonClick(TObject*) {
 }
 
 void TAboutBox::ShowAndWait() {
-    Show();
+    // Over the stay-on-top tool windows too, as a dialog.
+    ShowAsDialog();
     while (GetVisible() && !Application->GetTerminated()) {
         Application->ProcessMessages();
         Sleep(100);

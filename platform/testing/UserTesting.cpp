@@ -111,6 +111,16 @@ std::uint64_t ModifierQueryCount() {
     return ModifierQueries.load(std::memory_order_relaxed);
 }
 
+bool StaysOnTop(HWND window) {
+    QWidget* widget = WidgetFromHandle(window);
+    return widget && widget->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+bool ModalDialogStaysOnTop() {
+    QWidget* dialog = QApplication::activeModalWidget();
+    return dialog && dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
 bool ModalDialogRect(RECT& rect) {
     QWidget* dialog = QApplication::activeModalWidget();
     if (!dialog) return false;

@@ -32,6 +32,11 @@ bool ShownFontChoice(AnsiString& family, int& points);
 // How often the window layer has asked the window system for the modifier keys (a round trip
 // each: GetKeyState of a modifier, the keyboard moving between windows).
 std::uint64_t ModifierQueryCount();
+// The top-level window of the handle asks the window system to keep it on top (above windows that
+// do not ask so); false for an unknown handle.
+bool StaysOnTop(HWND window);
+// The modal dialog that is up asks so; false when none is up.
+bool ModalDialogStaysOnTop();
 // The frame of the modal dialog that is up, in screen coordinates; false when none is.
 bool ModalDialogRect(RECT& rect);
 // The window that is active now (a popup menu's window included); nullptr when none is or it has

@@ -33,6 +33,9 @@ AnsiString A(const QString& s) {
 // as the toolkit places a child dialog, but leaves it no one's child: a child goes with its parent,
 // and this dialog lives on its caller's stack while that window may be deleted under it.
 void PlaceOver(QDialog& dialog, HWND window) {
+    // Nor does a stay-on-top tool window of the program hide it (its flag first: a change of the
+    // flags writes the window's type afresh).
+    KeepAboveProgram(&dialog);
     QWidget* owner = OwnerWindow(WidgetFromHandle(window));
     dialog.winId(); // the dialog's window, to hold the owner's as its transient parent
     if (QWindow* handle = dialog.windowHandle())

@@ -47,6 +47,11 @@ bool RouteBlockedClose(QWindow* window);
 // tool or dialog window). Call before each show: managers read it when the window is mapped, and
 // the toolkit writes the window's type afresh when its flags change.
 void AskNoMinimiseMaximise(QWidget* window);
+// Keeps the top-level window above every other window of the program (the stay-on-top ones too)
+// until it is hidden: for a window the program waits on. Call before the show; on a shown window
+// it asks the window manager nothing new and only restacks. Windows kept so stack in the order
+// they were shown; a window opened from one of them is left where it is.
+void KeepAboveProgram(QWidget* window);
 // The handle of the widget or of its nearest ancestor that has one.
 HWND HandleOfWidgetOrParent(const QWidget* widget);
 // The window something opened now over widget (the active window for nullptr) belongs to: the

@@ -705,7 +705,7 @@ void TCustomForm::ApplyWindowFlags() {
         break;
     }
     }
-    if (formStyle_ == fsStayOnTop) f |= Qt::WindowStaysOnTopHint;
+    if (formStyle_ == fsStayOnTop || asDialog_) f |= Qt::WindowStaysOnTopHint;
     if (noActivate_) f |= Qt::WindowDoesNotAcceptFocus;
     if (frame_->windowFlags() == f) return;
     bool shown = frame_->isVisible();
@@ -792,6 +792,7 @@ void TCustomForm::SetVisible(bool v) {
         stackLevel_ = ++LastStackLevel;
         Realign();
     } else {
+        asDialog_ = false;
         frame_->hide();
         if (OnHide) OnHide(this);
     }
@@ -800,6 +801,12 @@ void TCustomForm::SetVisible(bool v) {
 void TCustomForm::Show() {
     SetVisible(true);
     BringToFront();
+}
+
+void TCustomForm::ShowAsDialog() {
+    asDialog_ = true;
+    KeepAboveProgram(frame_);
+    Show();
 }
 
 void TCustomForm::BringToFront() {
@@ -870,7 +877,7 @@ TModalResult TCustomForm::ShowModal() {
         bool& flag;
         ~TReset() { flag = false; }
     } reset{modal_};
-    Show();
+    ShowAsDialog();
     TDialogRequest request;
     request.Kind = TDialogRequest::dkModalWait;
     request.Caption = GetCaption();

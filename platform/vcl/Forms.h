@@ -213,6 +213,10 @@ public:
     void SetText(const AnsiString& s) override;
 
     void Show();
+    // Shows the form as ShowModal does, above every other window of the program (the stay-on-top
+    // ones too) until it is hidden, but returns at once: for a caller that waits on it with a loop
+    // of its own.
+    void ShowAsDialog();
     void Hide() { SetVisible(false); }
     // Asks OnCloseQuery, then OnClose decides: hide, free, minimise or nothing. Closing the main
     // form ends the application.
@@ -278,6 +282,7 @@ protected:
     std::unique_ptr<TIcon> icon_;
     TModalResult modalResult_ = mrNone;
     bool modal_ = false;
+    bool asDialog_ = false; // shown by ShowAsDialog, until hidden
     bool placed_ = false;
     bool closing_ = false;
     bool sysMinimizeDone_ = false;
