@@ -98,6 +98,15 @@ void ShowUntilHidden(TForm* window) {
     }
 }
 
+// Shows a window that opens at its own place: centred on the main window, below under its top.
+void ShowCentredUnderTop(TForm1* main, TForm* window, TToolPlace& place, int below) {
+    if (!window->GetVisible()) {
+        const TPoint own(main->GetLeft() + (main->GetWidth() - window->GetWidth()) / 2, main->GetTop() + below);
+        PlaceToolWindow(window, &own, main, main->ScrollBox1, place);
+    }
+    window->Show();
+}
+
 // The 3-D plot needs more than an 800 × 600 screen.
 bool SmallScreen() {
     return Screen->GetWidth() == 800 && Screen->GetHeight() == 600;
@@ -240,13 +249,7 @@ void TForm1::solarClick(TObject*) {
 }
 
 void TForm1::ShowFileNameWindow() {
-    if (!Form5) return;
-    if (!Form5->GetVisible()) {
-        // Its own place: centred on the main window, 70 below its top.
-        const TPoint own(GetLeft() + (GetWidth() - Form5->GetWidth()) / 2, GetTop() + 70);
-        PlaceToolWindow(Form5, &own, this, ScrollBox1, Form5->Place);
-    }
-    Form5->Show();
+    if (Form5) ShowCentredUnderTop(this, Form5, Form5->Place, 70);
 }
 
 void TForm1::SetCaptureFilename1Click(TObject*) {
@@ -257,13 +260,7 @@ void TForm1::SetCaptureFilename1Click(TObject*) {
 }
 
 void TForm1::ShowOverlaySettings() {
-    if (!ConfText) return;
-    if (!ConfText->GetVisible()) {
-        // Its own place: centred on the main window, 55 below its top.
-        const TPoint own(GetLeft() + (GetWidth() - ConfText->GetWidth()) / 2, GetTop() + 55);
-        PlaceToolWindow(ConfText, &own, this, ScrollBox1, ConfText->Place);
-    }
-    ConfText->Show();
+    if (ConfText) ShowCentredUnderTop(this, ConfText, ConfText->Place, 55);
 }
 
 void TForm1::Configure1Click(TObject*) {

@@ -298,14 +298,24 @@ TPlaceScene SceneFor(const TCustomForm* tool, TCustomForm* mainWindow, TControl*
 
 namespace {
 
+// Where a form's frame starts from its position: it may start left of or above it.
+TPoint FrameShift(const TCustomForm* form) {
+    const TRect frame = FrameOf(form);
+    return TPoint(frame.Left - form->GetLeft(), frame.Top - form->GetTop());
+}
+
+// The window was placed by the program and has been moved since, or the user's place stands.
+bool MovedByUser(const TCustomForm* form, const TToolPlace& place) {
+    return place.ByUser || (place.Placed && (form->GetLeft() != place.At.x || form->GetTop() != place.At.y));
+}
+
 // Moves a window that opens (above the others) to the place ChoosePlace gives from wanted (a form
 // position).
 void MoveTo(TCustomForm* tool, const TPoint& wanted, TCustomForm* mainWindow, TControl* liveImage,
             TToolPlace& place) {
     const TPlaceScene scene = SceneFor(tool, mainWindow, liveImage);
     const TRect frame = FrameOf(tool);
-    // The frame may start left of or above the form's position.
-    const TPoint shift(frame.Left - tool->GetLeft(), frame.Top - tool->GetTop());
+    const TPoint shift = FrameShift(tool);
     const TPoint at = ChoosePlace(TPoint(wanted.x + shift.x, wanted.y + shift.y),
                                   TSize(frame.Width(), frame.Height()), scene, TitleHeight(tool, frame));
     tool->SetBounds(at.x - shift.x, at.y - shift.y, tool->GetWidth(), tool->GetHeight());
@@ -324,6 +334,13 @@ struct TMover {
     TPoint At;
     bool Placed = false; // At holds its new place
 };
+
+// A window that stays where its frame is unless placed.
+TMover MoverOf(TCustomForm* form, TToolPlace* place) {
+    const TRect frame = FrameOf(form);
+    const TPoint corner(frame.Left, frame.Top);
+    return TMover{form, place, ShapeOf(form), corner, form->GetStackLevel(), corner};
+}
 
 // The windows that stay, each with its level.
 struct TStay {
@@ -459,10 +476,8 @@ void MoveForms(const std::vector<TMover>& movers) {
         TCustomForm* form = m.Form;
         TToolPlace& place = *m.Place;
         // Whether the user had moved it or not, it stays at its new place from now on.
-        const bool byUser =
-            place.ByUser || (place.Placed && (form->GetLeft() != place.At.x || form->GetTop() != place.At.y));
-        const TRect frame = FrameOf(form);
-        const TPoint shift(frame.Left - form->GetLeft(), frame.Top - form->GetTop());
+        const bool byUser = MovedByUser(form, place);
+        const TPoint shift = FrameShift(form);
         form->SetBounds(m.At.x - shift.x, m.At.y - shift.y, form->GetWidth(), form->GetHeight());
         place.Placed = true;
         place.At = TPoint(form->GetLeft(), form->GetTop());
@@ -475,20 +490,19 @@ void MoveForms(const std::vector<TMover>& movers) {
 void PlaceToolWindow(TCustomForm* tool, const TPoint* wanted, TCustomForm* mainWindow, TControl* liveImage,
                      TToolPlace& place) {
     if (!tool || !mainWindow) return;
-    const TPoint now(tool->GetLeft(), tool->GetTop());
     // Moved by the user since the program placed it: the user's place stands from now on.
-    if (place.Placed && (now.x != place.At.x || now.y != place.At.y)) {
+    if (MovedByUser(tool, place)) {
         place.ByUser = true;
-        place.At = now;
+        place.At = TPoint(tool->GetLeft(), tool->GetTop());
+        return;
     }
-    if (place.ByUser) return;
     TPoint from;
     if (wanted)
         from = *wanted;
     else {
-        const TRect frame = FrameOf(tool);
+        const TPoint shift = FrameShift(tool);
         const TPoint beside = BesideMainWindow(SceneFor(tool, mainWindow, liveImage));
-        from = TPoint(beside.x - (frame.Left - tool->GetLeft()), beside.y - (frame.Top - tool->GetTop()));
+        from = TPoint(beside.x - shift.x, beside.y - shift.y);
     }
     MoveTo(tool, from, mainWindow, liveImage, place);
 }
@@ -521,10 +535,7 @@ void ClearKeypad(const TControl* keypad, TCustomForm* mainWindow, TControl* live
     std::vector<TMover> movers;
     for (const TPlacedWindow& w : windows) {
         if (!w.Form || !w.Place || !w.Form->GetVisible()) continue;
-        const TRect frame = FrameOf(w.Form);
-        if (!Overlaps(frame, pad)) continue;
-        const TPoint corner(frame.Left, frame.Top);
-        movers.push_back(TMover{w.Form, w.Place, ShapeOf(w.Form), corner, w.Form->GetStackLevel(), corner});
+        if (Overlaps(FrameOf(w.Form), pad)) movers.push_back(MoverOf(w.Form, w.Place));
     }
     if (movers.empty()) return;
     // From the lowest up, so that each keeps off the title bars of those moved before it.
@@ -548,10 +559,7 @@ void ClearKeypad(const TControl* keypad, TCustomForm* mainWindow, TControl* live
             if (!w.Form || !w.Place || !w.Form->GetVisible() || w.Form->GetBorderStyle() != bsNone) continue;
             if (std::any_of(movers.begin(), movers.end(), [&](const TMover& m) { return m.Form == w.Form; }))
                 continue;
-            const TRect frame = FrameOf(w.Form);
-            const TPoint corner(frame.Left, frame.Top);
-            movers.push_back(
-                TMover{w.Form, w.Place, ShapeOf(w.Form), corner, w.Form->GetStackLevel(), corner});
+            movers.push_back(MoverOf(w.Form, w.Place));
         }
         std::stable_sort(movers.begin(), movers.end(), ByLevel);
         stay = StayingWhile(movers, mainWindow, liveImage);
@@ -567,20 +575,17 @@ void PlaceToolWindow(TCustomForm* tool, const TPoint& wanted, TToolPlace& place,
         tool->SetBounds(wanted.x, wanted.y, tool->GetWidth(), tool->GetHeight());
         return;
     }
-    const bool userPlace =
-        place.ByUser || (place.Placed && (tool->GetLeft() != place.At.x || tool->GetTop() != place.At.y));
+    const bool userPlace = MovedByUser(tool, place);
     PlaceToolWindow(tool, &wanted, HostWindow, HostImage, place);
     if (userPlace || !opener.Form || !opener.Place || !opener.Form->GetVisible()) return;
     // Where it went covers what is never to be covered: the window it opens from may make room.
     const TRect frame = FrameOf(tool);
-    const TRect from = FrameOf(opener.Form);
-    const TPoint shift(frame.Left - tool->GetLeft(), frame.Top - tool->GetTop());
+    const TPoint shift = FrameShift(tool);
     unsigned long long top = 0;
     for (int i = 0; i < Screen->FormCount(); ++i)
         top = std::max(top, Screen->GetForm(i)->GetStackLevel());
     std::vector<TMover> movers{
-        TMover{opener.Form, opener.Place, ShapeOf(opener.Form), TPoint(from.Left, from.Top),
-               opener.Form->GetStackLevel(), TPoint(from.Left, from.Top)},
+        MoverOf(opener.Form, opener.Place),
         TMover{tool, &place, ShapeOf(tool), TPoint(wanted.x + shift.x, wanted.y + shift.y), top + 1,
                TPoint(frame.Left, frame.Top), true}};
     const TStay stay = StayingWhile(movers, HostWindow, HostImage);

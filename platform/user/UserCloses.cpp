@@ -68,10 +68,10 @@ bool RouteBlockedClose(QWindow* window) {
 
 namespace UserPrivate {
 void InstallCloseRouting() {
-    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->connection()) return;
-    const xcb_atom_t protocols = UserPrivate::InternAtom(x11->connection(), "WM_PROTOCOLS");
-    const xcb_atom_t deleteWindow = UserPrivate::InternAtom(x11->connection(), "WM_DELETE_WINDOW");
+    xcb_connection_t* connection = XConnection();
+    if (!connection) return;
+    const xcb_atom_t protocols = InternAtom(connection, "WM_PROTOCOLS");
+    const xcb_atom_t deleteWindow = InternAtom(connection, "WM_DELETE_WINDOW");
     if (protocols == XCB_ATOM_NONE || deleteWindow == XCB_ATOM_NONE) return;
     // Lives as long as the process: the application object keeps a pointer to it.
     qApp->installNativeEventFilter(new TBlockedCloseFilter(protocols, deleteWindow));
@@ -84,6 +84,16 @@ xcb_atom_t InternAtom(xcb_connection_t* connection, const char* name) {
     const xcb_atom_t atom = reply->atom;
     std::free(reply);
     return atom;
+}
+
+xcb_connection_t* XConnection() {
+    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_window_t RootWindow(xcb_connection_t* connection) {
+    const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    return screens.rem ? screens.data->root : XCB_NONE;
 }
 
 } // namespace UserPrivate

@@ -10,7 +10,6 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
-#include <QtGui/qguiapplication_platform.h>
 
 #include "user/UserXcb.h"
 
@@ -39,22 +38,12 @@ TAbove& A() {
     return state;
 }
 
-xcb_connection_t* Connection() {
-    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_window_t Root(xcb_connection_t* connection) {
-    const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    return screens.rem ? screens.data->root : XCB_NONE;
-}
-
 // The top-level windows bottom first: the window manager's list of its clients (managed), or
 // without a window manager the root window's children.
 TOrder StackingOrder(xcb_connection_t* connection, bool& managed) {
     TOrder order;
     managed = false;
-    const xcb_window_t root = Root(connection);
+    const xcb_window_t root = UserPrivate::RootWindow(connection);
     if (root == XCB_NONE) return order;
     if (A().ClientStacking != XCB_ATOM_NONE) {
         const auto cookie =
@@ -124,7 +113,7 @@ void Check() {
     windows.erase(
         std::remove_if(windows.begin(), windows.end(), [](const QPointer<QWidget>& w) { return !w; }),
         windows.end());
-    xcb_connection_t* connection = Connection();
+    xcb_connection_t* connection = UserPrivate::XConnection();
     if (windows.empty() || !connection) return;
     bool managed = false;
     const TOrder order = StackingOrder(connection, managed);
@@ -213,7 +202,7 @@ void InstallFilter(xcb_connection_t* connection) {
     A().ClientStacking = UserPrivate::InternAtom(connection, "_NET_CLIENT_LIST_STACKING");
     // The root window's property changes reach the toolkit's connection already; asked for here in
     // case they do not, keeping what the toolkit asked for.
-    const xcb_window_t root = Root(connection);
+    const xcb_window_t root = UserPrivate::RootWindow(connection);
     if (xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
             connection, xcb_get_window_attributes(connection, root), nullptr)) {
         const std::uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_PROPERTY_CHANGE;
@@ -237,7 +226,7 @@ void KeepAboveProgram(QWidget* window) {
     if (!watch) watch = new THideWatch(qApp);
     A().Windows.emplace_back(window);
     window->installEventFilter(watch);
-    if (xcb_connection_t* connection = Connection()) {
+    if (xcb_connection_t* connection = UserPrivate::XConnection()) {
         InstallFilter(connection);
         A().Restacked.clear();
         PostCheck();

@@ -1,9 +1,7 @@
 // What a tool or dialog window asks of the window manager: no minimise and no maximise button.
 #include "user/UserPrivate.h"
 
-#include <QApplication>
 #include <QWidget>
-#include <QtGui/qguiapplication_platform.h>
 
 #include "user/UserXcb.h"
 
@@ -49,15 +47,13 @@ std::string ManagerName(xcb_connection_t* connection, xcb_window_t root) {
 } // namespace
 
 void AskNoMinimiseMaximise(QWidget* window) {
-    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!window || !x11 || !x11->connection() || !window->isWindow()) return;
-    xcb_connection_t* connection = x11->connection();
+    xcb_connection_t* connection = UserPrivate::XConnection();
+    if (!window || !connection || !window->isWindow()) return;
     // The toolkit's window flags already give the Motif hints without those buttons (read by most
     // managers). Openbox keeps its buttons whatever those hints say and drops them only for a
     // window of the toolbar type, which it otherwise treats as the utility type it would be.
-    const xcb_setup_t* setup = xcb_get_setup(connection);
-    const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
-    if (!screens.rem || ManagerName(connection, screens.data->root) != "Openbox") return;
+    const xcb_window_t root = UserPrivate::RootWindow(connection);
+    if (root == XCB_NONE || ManagerName(connection, root) != "Openbox") return;
     const xcb_atom_t type = UserPrivate::InternAtom(connection, "_NET_WM_WINDOW_TYPE");
     const xcb_atom_t toolbar = UserPrivate::InternAtom(connection, "_NET_WM_WINDOW_TYPE_TOOLBAR");
     if (type == XCB_ATOM_NONE || toolbar == XCB_ATOM_NONE) return;

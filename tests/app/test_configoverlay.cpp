@@ -9,6 +9,7 @@
 #include "gdi/Gdi.h"
 #include "user/User.h"
 #include "testing/UserTesting.h"
+#include "common/RealDialogs.h"
 #include "vcl/SysUtils.h"
 
 #include <gtest/gtest.h>
@@ -142,10 +143,7 @@ TEST_F(OverlayWindow, FontChooserStartsOnTheStampsFont) {
 
     // The real chooser, started from the stamp's first font.
     SetOverlaySettings(TOverlaySettings{});
-    const UserTesting::TDialogHook previous = UserTesting::SetDialogHook(UserTesting::TDialogHook{});
-    std::string savedAnswer;
-    if (const char* a = std::getenv("SKARVEL_AUTO_ANSWER")) savedAnswer = a;
-    unsetenv("SKARVEL_AUTO_ANSWER");
+    auto real = std::make_unique<TRealDialogs>();
     bool shown = false;
     AnsiString family;
     int points = 0;
@@ -161,8 +159,7 @@ TEST_F(OverlayWindow, FontChooserStartsOnTheStampsFont) {
     if (!shown) RunMessageLoop();
     ProcessPendingMessages();
     DeallocateHWnd(helper);
-    UserTesting::SetDialogHook(previous);
-    if (!savedAnswer.empty()) setenv("SKARVEL_AUTO_ANSWER", savedAnswer.c_str(), 1);
+    real.reset();
     ASSERT_TRUE(shown);
     const TOverlaySettings drawn = TOverlaySettings{};
     EXPECT_EQ(family, SubstituteFontFamily(drawn.FontName.c_str(), DEFAULT_PITCH));

@@ -1,4 +1,5 @@
-// Test helper: sets an environment variable for a scope and restores the old value afterwards.
+// Test helper: sets (or unsets) an environment variable for a scope and restores the old value
+// afterwards.
 #pragma once
 
 #include <cstdlib>
@@ -10,6 +11,10 @@ public:
     TEnvironmentScope(const char* name, const std::string& value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
         setenv(name, value.c_str(), 1);
+    }
+    explicit TEnvironmentScope(const char* name) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        unsetenv(name);
     }
     ~TEnvironmentScope() {
         if (old_)

@@ -3,6 +3,7 @@
 // close that reaches a window under such a dialog is carried out, and a main window's close ends
 // the dialog as the end does. The choosers still give the user's answer.
 #include "common/PumpUntil.h"
+#include "common/RealDialogs.h"
 #include "gdi/Gdi.h"
 #include "testing/UserTesting.h"
 #include "user/User.h"
@@ -22,35 +23,9 @@ struct QuitCase {
     int expected;
 };
 
-// Real dialogs, not the hook's or the automatic answers.
-class RealDialogs {
-protected:
-    void SetUp() {
-        previous_ = UserTesting::SetDialogHook(UserTesting::TDialogHook{});
-        if (const char* a = std::getenv("SKARVEL_AUTO_ANSWER")) savedAnswer_ = a;
-        unsetenv("SKARVEL_AUTO_ANSWER");
-    }
-    void TearDown() {
-        UserTesting::SetDialogHook(previous_);
-        if (!savedAnswer_.empty()) setenv("SKARVEL_AUTO_ANSWER", savedAnswer_.c_str(), 1);
-    }
+class DialogQuitTest : public testing::TestWithParam<QuitCase>, protected TRealDialogs {};
 
-private:
-    UserTesting::TDialogHook previous_;
-    std::string savedAnswer_;
-};
-
-class DialogQuitTest : public testing::TestWithParam<QuitCase>, protected RealDialogs {
-protected:
-    void SetUp() override { RealDialogs::SetUp(); }
-    void TearDown() override { RealDialogs::TearDown(); }
-};
-
-class RealDialogTest : public testing::Test, protected RealDialogs {
-protected:
-    void SetUp() override { RealDialogs::SetUp(); }
-    void TearDown() override { RealDialogs::TearDown(); }
-};
+class RealDialogTest : public testing::Test, protected TRealDialogs {};
 
 // Runs work from inside the next dialog's own loop (a posted message is served there).
 class TFromDialogLoop {
@@ -138,11 +113,7 @@ struct AnswerCase {
     TDialogRequest::TKind kind;
 };
 
-class ChooserAnswerTest : public testing::TestWithParam<AnswerCase>, protected RealDialogs {
-protected:
-    void SetUp() override { RealDialogs::SetUp(); }
-    void TearDown() override { RealDialogs::TearDown(); }
-};
+class ChooserAnswerTest : public testing::TestWithParam<AnswerCase>, protected TRealDialogs {};
 
 TEST_P(ChooserAnswerTest, AcceptGivesTheShownChoice) {
     // Accepting the chooser gives what it shows, which is what the request brought in.
@@ -180,11 +151,7 @@ struct FaceCase {
     const char* drawn; // the installed face that name is drawn in
 };
 
-class FontChooserStartTest : public testing::TestWithParam<FaceCase>, protected RealDialogs {
-protected:
-    void SetUp() override { RealDialogs::SetUp(); }
-    void TearDown() override { RealDialogs::TearDown(); }
-};
+class FontChooserStartTest : public testing::TestWithParam<FaceCase>, protected TRealDialogs {};
 
 TEST_P(FontChooserStartTest, StartsOnTheFaceTheNameIsDrawnIn) {
     const FaceCase& c = GetParam();

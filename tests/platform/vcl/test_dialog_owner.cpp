@@ -8,12 +8,13 @@
 #include "user/User.h"
 #include "vcl/Menus.h"
 
-#include "../../common/PumpUntil.h"
+#include "common/PostedSteps.h"
+#include "common/PumpUntil.h"
+#include "common/RealDialogs.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -21,61 +22,6 @@
 #include <vector>
 
 namespace {
-
-// Steps run from posted messages in whichever loop serves them (a menu's, a dialog's): a step waits
-// until it is ready, then acts; an act may open a modal loop, inside which the next steps run. A
-// step not ready in time ends every loop (a quit) and marks the run failed.
-class TPostedSteps {
-public:
-    struct TStep {
-        const char* Name;
-        std::function<bool()> Ready;
-        std::function<void()> Act;
-    };
-
-    TPostedSteps() {
-        window_ = AllocateHWnd([this](UINT msg, WPARAM, LPARAM) {
-            if (msg == WM_USER) Run();
-            return LRESULT{0};
-        });
-    }
-    ~TPostedSteps() { DeallocateHWnd(window_); }
-
-    void Add(const char* name, std::function<bool()> ready, std::function<void()> act) {
-        steps_.push_back(TStep{name, std::move(ready), std::move(act)});
-    }
-    void Start() {
-        deadline_ = GetTickCount64() + 10000;
-        PostMessageA(window_, WM_USER, 0, 0);
-    }
-    bool Finished() const { return next_ == steps_.size() && failed_.empty(); }
-    // The step that was not ready in time; empty when none.
-    const std::string& Failed() const { return failed_; }
-
-private:
-    void Run() {
-        if (next_ >= steps_.size() || !failed_.empty()) return;
-        TStep& step = steps_[next_];
-        if (!step.Ready()) {
-            if (GetTickCount64() > deadline_) {
-                failed_ = step.Name;
-                PostQuitMessage(0);
-                return;
-            }
-            PostMessageA(window_, WM_USER, 0, 0);
-            return;
-        }
-        ++next_;
-        PostMessageA(window_, WM_USER, 0, 0);
-        step.Act();
-    }
-
-    HWND window_ = nullptr;
-    std::vector<TStep> steps_;
-    std::size_t next_ = 0;
-    std::string failed_;
-    std::uint64_t deadline_ = 0;
-};
 
 enum TScene {
     scPlain,       // no menu
@@ -101,9 +47,6 @@ void PrintTo(const TOwnerCase& c, std::ostream* os) {
 class DialogOwnerTest : public testing::TestWithParam<TOwnerCase> {
 protected:
     void SetUp() override {
-        previousHook_ = UserTesting::SetDialogHook(UserTesting::TDialogHook{});
-        if (const char* a = std::getenv("SKARVEL_AUTO_ANSWER")) savedAnswer_ = a;
-        unsetenv("SKARVEL_AUTO_ANSWER");
         window_ = UserTesting::CreateTopWindow([] {});
         SetWindowPos(window_, nullptr, 0, 0, 700, 580, SWP_NOZORDER);
         SetForegroundWindow(window_);
@@ -117,8 +60,6 @@ protected:
         MenuTesting::SetMenuWindowHook(previousMenuHook_);
         menu_.reset();
         if (window_) UserTesting::DestroyTopWindow(window_);
-        UserTesting::SetDialogHook(previousHook_);
-        if (!savedAnswer_.empty()) setenv("SKARVEL_AUTO_ANSWER", savedAnswer_.c_str(), 1);
         ProcessPendingMessages();
     }
 
@@ -127,22 +68,13 @@ protected:
     MenuTesting::TMenuWindowHook previousMenuHook_;
 
 private:
-    UserTesting::TDialogHook previousHook_;
-    std::string savedAnswer_;
+    TRealDialogs real_;
 };
 
 TEST_P(DialogOwnerTest, GoesOverItsWindowAndOutlivesWhatCloses) {
     const TOwnerCase& c = GetParam();
-    TDialogRequest r;
-    r.Kind = c.Kind;
+    TDialogRequest r = SampleDialogRequest(c.Kind, c.Flags, "Recording stopped.");
     r.Window = c.NamesTheWindow ? window_ : nullptr;
-    r.Caption = "Skarvel";
-    r.Text = "Recording stopped.";
-    r.Flags = c.Flags;
-    r.FontName = "DejaVu Sans";
-    r.FontSize = 12;
-    r.Color = RGB(10, 200, 30);
-    r.Folder = "/tmp";
     RECT w{};
     ASSERT_TRUE(GetWindowRect(window_, &w));
     // Without the menu's windows: those closed by earlier tests are gone, and the popup menu keeps one

@@ -1,6 +1,8 @@
 // Dialogs stack above the stay-on-top windows: a message box, a chooser, a form shown modally or as
 // a dialog asks the window system to keep it on top while it is up; a form shown as usual again
 // asks it no more, unless its own style does.
+#include "common/PostedSteps.h"
+#include "common/RealDialogs.h"
 #include "kernel/Kernel.h"
 #include "testing/UserTesting.h"
 #include "user/User.h"
@@ -19,51 +21,24 @@ namespace {
 // Real dialogs: no hook and no automatic answers while a test runs.
 class RealDialogs : public testing::Test {
 protected:
-    void SetUp() override {
-        previousHook_ = UserTesting::SetDialogHook(UserTesting::TDialogHook{});
-        if (const char* a = std::getenv("SKARVEL_AUTO_ANSWER")) savedAnswer_ = a;
-        unsetenv("SKARVEL_AUTO_ANSWER");
-    }
     void TearDown() override {
-        UserTesting::SetDialogHook(previousHook_);
-        if (!savedAnswer_.empty()) setenv("SKARVEL_AUTO_ANSWER", savedAnswer_.c_str(), 1);
+        EXPECT_TRUE(steps_.Finished()) << "the dialog never came up";
         ProcessPendingMessages();
     }
 
     // Runs look() once ready() holds, from a posted message inside whatever modal loop is up, then
     // end(); fails the test when ready() does not come within 10 s.
     void WhenUp(std::function<bool()> ready, std::function<void()> look, std::function<void()> end) {
-        deadline_ = GetTickCount64() + 10000;
-        ready_ = std::move(ready);
-        look_ = std::move(look);
-        end_ = std::move(end);
-        PostMessageA(steps_, WM_USER, 0, 0);
+        steps_.Add("up", std::move(ready), [look = std::move(look), end = std::move(end)] {
+            look();
+            end();
+        });
+        steps_.Start();
     }
 
-    HWND steps_ = AllocateHWnd([this](UINT msg, WPARAM, LPARAM) {
-        if (msg != WM_USER) return LRESULT{0};
-        if (!ready_()) {
-            if (GetTickCount64() < deadline_) {
-                PostMessageA(steps_, WM_USER, 0, 0);
-            } else {
-                ADD_FAILURE() << "the dialog never came up";
-                PostQuitMessage(0);
-            }
-            return LRESULT{0};
-        }
-        look_();
-        end_();
-        return LRESULT{0};
-    });
-    ~RealDialogs() override { DeallocateHWnd(steps_); }
-
 private:
-    UserTesting::TDialogHook previousHook_;
-    std::string savedAnswer_;
-    std::uint64_t deadline_ = 0;
-    std::function<bool()> ready_;
-    std::function<void()> look_;
-    std::function<void()> end_;
+    TRealDialogs real_;
+    TPostedSteps steps_;
 };
 
 struct TKindCase {
@@ -80,15 +55,7 @@ class DialogAboveTest : public RealDialogs, public testing::WithParamInterface<T
 
 TEST_P(DialogAboveTest, StaysOnTopWhileUp) {
     const TKindCase& c = GetParam();
-    TDialogRequest r;
-    r.Kind = c.Kind;
-    r.Caption = "Skarvel";
-    r.Text = "The output file could not be opened.";
-    r.Flags = c.Flags;
-    r.FontName = "DejaVu Sans";
-    r.FontSize = 12;
-    r.Color = RGB(10, 200, 30);
-    r.Folder = "/tmp";
+    TDialogRequest r = SampleDialogRequest(c.Kind, c.Flags, "The output file could not be opened.");
     bool onTop = false;
     WhenUp(
         UserTesting::ModalDialogUp, [&] { onTop = UserTesting::ModalDialogStaysOnTop(); },
