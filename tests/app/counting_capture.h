@@ -8,6 +8,8 @@
 #include "user/User.h"
 #include "testing/UserTesting.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -36,6 +38,14 @@ protected:
         });
     }
     void CloseRecorder() { UserTesting::SetDialogHook(oldHook); }
+    // Ends as the program does: the capture thread stopped, the file closed at the program's end,
+    // the queue emptied and the messages given back.
+    void EndRecorder() {
+        EXPECT_TRUE(capture.StopAndWait(2000));
+        recorder.StopCapture(reExit);
+        FlushFrames();
+        CloseRecorder();
+    }
 
     TCountingCapture capture;
     TAVIExport recorder;

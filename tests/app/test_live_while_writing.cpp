@@ -67,10 +67,7 @@ protected:
         capture_test::OpenSimulatedCamera("present", "test");
     }
     void TearDown() override {
-        EXPECT_TRUE(capture.StopAndWait(2000));
-        recorder.StopCapture(reExit);
-        FlushFrames();
-        CloseRecorder();
+        EndRecorder();
         FrameBudgetCap = savedCap;
         PreviewPending = -1;
         RecordStepPending = false;

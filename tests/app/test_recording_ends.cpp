@@ -110,10 +110,7 @@ protected:
         capture.Start();
     }
     void TearDown() override {
-        EXPECT_TRUE(capture.StopAndWait(2000));
-        recorder.StopCapture(reExit);
-        FlushFrames();
-        CloseRecorder();
+        EndRecorder();
         FreeMemoryFloor = savedFloor;
         FrameBudgetCap = savedCap;
         AviEntries = savedAvi;

@@ -46,10 +46,7 @@ protected:
         capture_test::OpenSimulatedCamera("present", "test");
     }
     void Close() {
-        EXPECT_TRUE(capture.StopAndWait(2000));
-        recorder.StopCapture(reExit);
-        FlushFrames();
-        CloseRecorder();
+        EndRecorder();
         capture_test::RestoreSimulatedCamera();
     }
     TRecordingOutcome Click(bool down, TMode mode, int width, int count) {
